@@ -1,0 +1,33 @@
+#pragma once
+// The key services: one key or mouse-button press as the PC pair (ASCII, scan code).
+
+#include <string>
+
+namespace console {
+
+// What WAITKEY and POLLKEY return: the key and the button presses collected with it.
+struct KeyEvent {
+  int ascii = 0;
+  int scan = 0;
+  int left = 0;
+  int middle = 0;
+  int right = 0;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+  bool is_ascii() const { return ascii != 0; }
+  bool is_extended() const { return ascii == 0 && scan != 0; }
+  bool is_click() const { return ascii == 0 && scan == 0 && (left || middle || right); }
+};
+
+// Waits for a key or, with mouse_use nonzero, a button press.
+KeyEvent WAITKEY(int mouse_use);
+
+// The same without waiting: nothing pending gives all zeros.
+KeyEvent POLLKEY(int mouse_use);
+
+// The oldest waiting key as a key text (NUL + scan for extended keys), or "".
+std::string KEYBUFFER();
+
+// Key text of a key event: one character, or NUL followed by the scan code.
+std::string key_text(const KeyEvent& key);
+
+}  // namespace console

@@ -1,0 +1,89 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "console/control.h"
+#include "console/mouse.h"
+#include "support/session.h"
+
+namespace {
+
+using console::KeyEvent;
+using testing_support::ScriptedSession;
+
+TEST(Waitkey, MouseUseZeroIgnoresClicks) {
+  ScriptedSession s;
+  s.term().click(2).key(13);
+  EXPECT_EQ(console::WAITKEY(0), (KeyEvent{13, 0, 0, 0, 0}));
+}
+
+TEST(Waitkey, RightClickWithMouseUse) {
+  ScriptedSession s;
+  s.term().click(2);
+  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{0, 0, 0, 0, 1}));
+}
+
+TEST(Waitkey, EnterCollectsPendingClick) {
+  ScriptedSession s;
+  s.term().click(0);
+  EXPECT_EQ(console::POLLKEY(0), KeyEvent{});  // the press stays counted
+  s.term().key(13);
+  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{13, 0, 1, 0, 0}));
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{}));
+}
+
+TEST(Waitkey, ExtendedKeyAndKeyText) {
+  ScriptedSession s;
+  s.term().ext(59);
+  KeyEvent k = console::WAITKEY(1);
+  EXPECT_TRUE(k.is_extended());
+  EXPECT_EQ(console::key_text(k), std::string("\0;", 2));
+}
+
+TEST(Waitkey, EndOfScriptEndsTheRun) {
+  ScriptedSession s;
+  EXPECT_THROW(console::WAITKEY(1), console::TerminalClosed);
+}
+
+TEST(Pollkey, NothingPendingGivesZeros) {
+  ScriptedSession s;
+  EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
+}
+
+TEST(Keybuffer, OldestKeyFirst) {
+  ScriptedSession s;
+  s.term().key('A').ext(72);
+  EXPECT_EQ(console::KEYBUFFER(), "A");
+  EXPECT_EQ(console::KEYBUFFER(), std::string("\0H", 2));
+  EXPECT_EQ(console::KEYBUFFER(), "");
+}
+
+TEST(Mouse, MotionMovesVirtualPositionByDelta) {
+  ScriptedSession s;
+  EXPECT_EQ(console::MOUSEINIT(), 3);
+  console::MOUSEMOVE(10, 10);
+  s.term().move(5, 5).move(6, 8);
+  console::POLLKEY(1);
+  auto at = console::MOUSEWHERE();
+  EXPECT_EQ(at.row, 11);
+  EXPECT_EQ(at.col, 13);
+}
+
+TEST(Mouse, LimitConfines) {
+  ScriptedSession s;
+  console::MOUSEINIT();
+  console::MOUSELIMIT(5, 5, 10, 20);
+  console::MOUSEMOVE(10, 20);
+  s.term().move(1, 1).move(20, 70);
+  console::POLLKEY(1);
+  auto at = console::MOUSEWHERE();
+  EXPECT_EQ(at.row, 10);
+  EXPECT_EQ(at.col, 20);
+}
+
+TEST(Mouse, NoMouseTerminalReportsNoButtons) {
+  ScriptedSession s(false);
+  EXPECT_EQ(console::MOUSEINIT(), 0);
+}
+
+}  // namespace
