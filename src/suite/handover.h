@@ -1,0 +1,19 @@
+#pragma once
+// Handing control to another program of the suite: the process is replaced by the
+// sibling's program file, which receives the shared state and the open record files.
+
+#include "state/shared_state.h"
+
+namespace suite {
+
+// Program names of the siblings.
+inline constexpr const char* kMainProgram = "HARRIER";
+inline constexpr const char* kUtilitiesProgram = "PLOVER";
+
+// Starts program directory + program_to_run + ".EXE" in place of this program, with
+// the state written to a state file (see state_file.h) and the record files left open.
+// When the program file is missing it shows " PUT DISK WITH `...' & RETRY " and
+// enters the main menu. Never returns.
+[[noreturn]] void HANDOVER(state::SharedState& s);
+
+}  // namespace suite
