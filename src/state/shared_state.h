@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/file_spec.h"
@@ -70,6 +71,11 @@ struct SharedState {
   std::array<std::string, 2> answer_keys{};
   std::string help_file = "KESTREL";
   int help_topic = 1;
+  // Shows the online help of a help file at a topic (leaving the last topic in it). The
+  // viewer sits above the widgets that offer it on F1, so start-up plugs it in here;
+  // null means F1 does nothing.
+  using HelpViewer = void (*)(std::string_view help_file, int& topic);
+  HelpViewer help_viewer = nullptr;
   int mouse = 1;
   int display_page = 0;
   int fast_write = 1;

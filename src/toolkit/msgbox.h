@@ -1,0 +1,14 @@
+#pragma once
+// The message box: a one-line message in a framed box near the bottom of the screen,
+// dismissed by any key (or a mouse click), with the whole screen put back afterwards.
+
+#include <string_view>
+
+namespace toolkit {
+
+// Shows the message (at most 72 characters; empty shows only the prompt line), sounds
+// the attention beep, waits for one key or, with mouse nonzero, one button press, and
+// restores the screen. monochrome 1 gives a black box, any other value a red one.
+void MSGBOX(std::string_view message, int monochrome, int mouse);
+
+}  // namespace toolkit
