@@ -1,0 +1,26 @@
+#pragma once
+// Recalculating every player's league age from the date of birth and the charter's
+// age cut-off date, followed by a reindex of all files.
+
+#include "state/shared_state.h"
+
+namespace batch {
+
+// What the age rule did to the PLAYER record image.
+enum class AgeOutcome {
+  NoBirthDate,      // D.O.B is empty: LG.AGE untouched
+  Set,              // LG.AGE holds the age on the cut-off date (it may be unchanged)
+  BornAfterCutoff,  // the birth date lies after the cut-off date: LG.AGE untouched
+};
+
+// Sets LG.AGE of the PLAYER record image to the whole years between D.O.B and the
+// cut-off date of the shared state. Two-digit years: a cut-off year below the birth
+// year is taken in the next century.
+AgeOutcome apply_age_rule(state::SharedState& st);
+
+// The "Recalc Player League Ages" job: rewrites each live player whose league age
+// changed, shows the count, then reindexes. Esc at a prompt or during the pass leaves
+// for the main menu.
+void recalc_league_ages(state::SharedState& st);
+
+}  // namespace batch
