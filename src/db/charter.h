@@ -1,0 +1,17 @@
+#pragma once
+// The charter record: opening it with the record counters, and saving the counters.
+
+#include "state/shared_state.h"
+
+namespace db {
+
+// Opens CHARTER.DBR in the data directory (LOADSPEC 0), reads the charter record and
+// takes the record counters, capacities, age cut-off date and charter name from it. A
+// missing CHARTER.DBR hands control to the utilities program with request code 2.
+void OPENCHARTER(state::SharedState& s);
+
+// Copies the record counters and capacities into the charter record image and writes
+// the charter record (with the edit stamp); current file and channel are unchanged.
+void SAVECOUNTERS(state::SharedState& s);
+
+}  // namespace db

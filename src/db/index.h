@@ -1,0 +1,38 @@
+#pragma once
+// The index files: loading the current file's index into the index buffer, writing
+// it back, and reporting a failed transfer.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "state/shared_state.h"
+
+namespace db {
+
+inline constexpr int kIndexTooBig = 255;  // file error code: more than 65000 bytes
+
+// Makes the shared state's current file (s.file) current: name, channel, counters, entry
+// length and maximum records; loads its index from the data directory into the index
+// buffer. A file error shows " ProBas ERROR no " and enters the main menu.
+void SELECTFILE(state::SharedState& s);
+
+// Reads entry_count x entry_length bytes from the start of the index file into the
+// buffer (grown to hold them). Returns the file error code: 0, a DOS code, -1 for a short
+// file, 255 for more than 65000 bytes.
+int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int entry_length,
+              int entry_count);
+
+// Writes entry_count x entry_length bytes of the buffer over the start of the existing
+// index file, which keeps any bytes beyond them. The file is replaced whole (new copy,
+// flushed, renamed over it), so it is always either the old or the new one. Returns the
+// file error code as READINDEX does (2 when the file is missing).
+int WRITEINDEX(const std::string& path, std::span<const std::uint8_t> buffer, int entry_length,
+               int entry_count);
+
+// Returns when the shared file error code is 0; otherwise shows " ProBas ERROR no " and
+// the code in the message box and enters the main menu.
+void CHECKFILEERR(state::SharedState& s);
+
+}  // namespace db
