@@ -29,6 +29,15 @@ struct Channel {
   int record_length = 0;
 };
 
+// What the tag browser keeps from one call to the next: the paging direction of the
+// middle button and the last successful letter search.
+struct TagBrowserMemory {
+  bool page_down = false;
+  int letter = 0;
+  int found = 0;
+  std::string prefix;  // the characters before the name column of the entry found
+};
+
 inline constexpr int kTaggedListSize = 1251;  // record numbers, indices 0..1250
 inline constexpr int kIndexBufferMax = 65000;
 
@@ -94,6 +103,7 @@ struct SharedState {
   int file_error = 0;
   int cur_index_order = 1;
   int name_position = 1;
+  TagBrowserMemory tag_memory{};
   std::string current_path;
   std::string prompt;
   std::string initial;

@@ -1,0 +1,27 @@
+#pragma once
+// PRTTEST: the printer check around a printout, and the printed field list of the
+// current file that the global edit offers.
+
+#include <string>
+
+#include "state/shared_state.h"
+
+namespace globaledit {
+
+inline constexpr int kAboutToPrint = 1;
+inline constexpr int kPrintingDone = 2;
+
+// Tests printer port 1. Not ready: the " PRINTER NOT READY " message, and true comes
+// back. Ready: shows (mode 1) or erases (mode 2) the "Printing to" notice at (row, col).
+bool PRTTEST(state::SharedState& state, int mode, int row, int col, const std::string& device,
+             int monochrome, int notice_attr, int erase_attr);
+
+// Runs PRTTEST at row 22, column 20 until the printer is ready. Returns false when the
+// user gave up with Esc at the not-ready message.
+bool printer_check_loop(state::SharedState& state, int mode);
+
+// Prints the numbers, labels and display lengths of the current file's fields in two
+// columns, framed by the printer start and end texts.
+void print_field_list(state::SharedState& state);
+
+}  // namespace globaledit
