@@ -1,0 +1,18 @@
+#pragma once
+// DOS-era path texts (from KS.INI, or data directory + name + extension) and the
+// host paths they are opened under. The texts are shown as stored; only opening
+// uses the host path.
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The host path for a DOS path text: "\" separates directories, a leading drive
+// letter ("C:") is dropped, and a component that does not exist as typed is
+// replaced by the entry of the same directory that matches it ignoring ASCII case
+// (the first in byte order when several do). A component with no match, ".", ".."
+// and everything after the first NUL stay as typed; nothing is expanded.
+std::string host_path(std::string_view dos_path);
+
+}  // namespace console
