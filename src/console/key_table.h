@@ -1,0 +1,68 @@
+#pragma once
+// The PC keyboard as one table: each key's (ASCII, scan) pair and those of its Shift,
+// Ctrl and Alt variants, and the translation of what the terminal library decodes
+// (its key names, characters, ESC before a key for Alt) into those pairs.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace console::keytable {
+
+// The PC pair: ASCII code (0 for an extended key) and scan code.
+struct PcPair {
+  int ascii = 0;
+  int scan = 0;
+  friend bool operator==(const PcPair&, const PcPair&) = default;
+};
+
+// One key of the PC keyboard; a variant of {0, 0} does not exist.
+struct PcKey {
+  std::string_view name;  // "F1", "Home", "A", "1", "Tab", ...
+  PcPair plain;
+  PcPair shift;
+  PcPair ctrl;
+  PcPair alt;
+};
+
+// Modifier keys held with a key.
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// The xterm modifier parameter (CSI 1;5F: 5) as modifiers: value - 1 is a bit set of
+// Shift 1, Alt 2, Ctrl 4. Values below 2 mean no modifier.
+Modifiers from_xterm_parameter(int parameter);
+
+// The whole table.
+std::span<const PcKey> keys();
+
+// The key of that name, or null.
+const PcKey* find(std::string_view name);
+
+// The pair a key gives with modifiers held: Alt wins over Ctrl, Ctrl over Shift; a
+// variant the PC keyboard lacks falls back to the next weaker one.
+std::optional<PcPair> pair_of(const PcKey& key, Modifiers mods);
+
+// The pair for a key the terminal library decoded, by the library's name for it:
+// "KEY_HOME", "KEY_F(58)" (F13.. are the Shift, Ctrl, Ctrl-Shift, Alt variants of
+// F1..F12), "KEY_BTAB", "KEY_SLEFT", the extended names "kEND5", "kUP3", "kDC5", ...
+// None for names that are not PC keys (KEY_MOUSE, KEY_RESIZE, unknown).
+std::optional<PcPair> pair_for_keyname(std::string_view name);
+
+// The pair for a character typed, Unicode; alt when it came right after ESC.
+// Characters outside the PC character set give none.
+std::optional<PcPair> pair_for_char(char32_t ch, bool alt);
+
+// A byte sequence xterm-like terminals send for a PC key with modifiers, for keys a
+// terminal's own key definitions may lack (both Home/End forms, CSI 1;5F, CSI 21;3~, ...).
+struct KnownSequence {
+  std::string_view bytes;
+  std::string_view key;  // name in the key table
+  Modifiers mods;
+};
+std::span<const KnownSequence> known_sequences();
+
+}  // namespace console::keytable
