@@ -31,8 +31,8 @@ std::string parse_state(std::string_view bytes, state::SharedState& into);
 // file. Returns "" or what is wrong.
 std::string check_channels(const state::SharedState& s);
 
-// Writes the state into a new private temporary file and returns its path; throws
-// console::RuntimeError when it cannot be written.
+// Writes the state into a new private temporary file and returns its path, or ""
+// when it cannot be written.
 std::string write_state_file(const state::SharedState& s);
 
 // What a start found in its environment.

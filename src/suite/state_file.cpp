@@ -1,0 +1,498 @@
+// The hand-over state file: writing it, and reading it back as hostile input.
+
+#include "suite/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace suite {
+namespace {
+
+using state::SharedState;
+
+constexpr std::string_view kMagic = "SUITE-STATE";
+constexpr std::string_view kEnd = "END";
+constexpr std::size_t kLineMax = 40000;
+constexpr std::size_t kTextMax = 255;
+constexpr std::size_t kRawMax = 8192;
+constexpr long long kInt16Min = -32768;
+constexpr long long kInt16Max = 32767;
+constexpr long long kInt32Min = -2147483648LL;
+constexpr long long kInt32Max = 2147483647LL;
+
+// Index ranges of an item: up to three indices, each first..first+extent-1.
+struct Dims {
+  int count = 0;
+  std::array<int, 3> first{};
+  std::array<int, 3> extent{};
+};
+using Idx = std::array<int, 3>;
+
+constexpr Dims kNone{};
+constexpr Dims kFiles{1, {0}, {state::kFileCount}};
+constexpr Dims kFields{2, {0, 0}, {state::kFileCount, state::kMaxFields}};
+constexpr Dims kPositions{3, {0, 0, 0}, {state::kFileCount, state::kMaxPages, state::kMaxPositions}};
+constexpr Dims kRules{2, {0, 0}, {state::kFileCount, state::kMaxRules}};
+constexpr Dims kRecordChannels{1, {1}, {state::kFileCount}};
+constexpr Dims kConfigTexts{1, {0}, {10}};
+constexpr Dims kAnswerKeys{1, {0}, {2}};
+
+struct IntItem {
+  std::string_view name;
+  Dims dims;
+  long long min;
+  long long max;
+  int& (*ref)(SharedState&, const Idx&);
+};
+
+struct TextItem {
+  std::string_view name;
+  Dims dims;
+  std::size_t max_len;
+  bool allow_nul;  // raw record bytes may hold anything; names and paths may not
+  std::string& (*ref)(SharedState&, const Idx&);
+};
+
+struct RealItem {
+  std::string_view name;
+  Dims dims;
+  double& (*ref)(SharedState&, const Idx&);
+};
+
+// The handed-over items. Start-up items and working items are not carried: every
+// program sets them itself before it reads them.
+const std::vector<IntItem>& int_items() {
+  static const std::vector<IntItem> items = {
+      {"fg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.fg; }},
+      {"bg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.bg; }},
+      {"monochrome", kNone, 0, 1, [](SharedState& s, const Idx&) -> int& { return s.monochrome; }},
+      {"attr.normal", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.normal; }},
+      {"attr.reverse", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.reverse; }},
+      {"attr.blink", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.blink; }},
+      {"attr.bar", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.bar; }},
+      {"attr.accent", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.accent; }},
+      {"attr.cursor", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.cursor; }},
+      {"attr.menu_selection", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.menu_selection; }},
+      {"config_number", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.config_number; }},
+      {"spec.field_count", kFiles, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].field_count; }},
+      {"spec.last_field", kFiles, -1, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].last_field; }},
+      {"spec.numeric_count", kFiles, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].numeric_count; }},
+      {"spec.max_records", kFiles, 0, 65535,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].max_records; }},
+      {"spec.record_length", kFiles, 0, static_cast<long long>(kRawMax),
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].record_length; }},
+      {"spec.rule_count", kFiles, 0, state::kMaxRules - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rule_count; }},
+      {"spec.page_count", kFiles, 0, state::kMaxPages,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].page_count; }},
+      {"spec.field.type", kFields, 0, 9,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].type; }},
+      {"spec.field.offset", kFields, 0, static_cast<long long>(kRawMax),
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].offset; }},
+      {"spec.field.length", kFields, 0, static_cast<long long>(kRawMax),
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].length; }},
+      {"spec.field.width", kFields, 0, 255,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].width; }},
+      {"spec.page.field", kPositions, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].field; }},
+      {"spec.page.row", kPositions, 0, 25,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].row; }},
+      {"spec.page.col", kPositions, 0, 80,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].col; }},
+      {"spec.rule.target", kRules, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].target; }},
+      {"spec.rule.first", kRules, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].first; }},
+      {"spec.rule.operation", kRules, 0, 255,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].operation; }},
+      {"spec.rule.second", kRules, 0, state::kMaxFields - 1,
+       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].second; }},
+      {"image.int", kFields, kInt32Min, kInt32Max,
+       [](SharedState& s, const Idx& i) -> int& { return s.image[i[0]][i[1]].integer; }},
+      {"channel.fd", kRecordChannels, -1, 65535,
+       [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].fd; }},
+      {"channel.record_length", kRecordChannels, 0, static_cast<long long>(kRawMax),
+       [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].record_length; }},
+      {"counters.nt", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
+      {"counters.nx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
+      {"counters.ix", kFiles, 0, 255, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
+      {"counters.mx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].mx; }},
+      {"entry_length", kFiles, 3, 1024, [](SharedState& s, const Idx& i) -> int& { return s.entry_length[i[0]]; }},
+      {"help_topic", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.help_topic; }},
+      {"mouse", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.mouse; }},
+      {"display_page", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.display_page; }},
+      {"fast_write", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.fast_write; }},
+      {"request_code", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.request_code; }},
+      {"return_flag", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.return_flag; }},
+  };
+  return items;
+}
+
+const std::vector<TextItem>& text_items() {
+  static const std::vector<TextItem> items = {
+      {"data_dir", kNone, kTextMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
+      {"printer_device", kNone, kTextMax, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.printer_device; }},
+      {"printer_start", kNone, kTextMax, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.printer_start; }},
+      {"config_text", kConfigTexts, kTextMax, true,
+       [](SharedState& s, const Idx& i) -> std::string& { return s.config_texts[i[0]]; }},
+      {"program_dir", kNone, kTextMax, false,
+       [](SharedState& s, const Idx&) -> std::string& { return s.program_dir; }},
+      {"spec.field.label", kFields, 80, true,
+       [](SharedState& s, const Idx& i) -> std::string& { return s.specs[i[0]].fields[i[1]].label; }},
+      {"spec.field.picture", kFields, 80, true,
+       [](SharedState& s, const Idx& i) -> std::string& { return s.specs[i[0]].fields[i[1]].picture; }},
+      {"image.raw", kFields, kRawMax, true,
+       [](SharedState& s, const Idx& i) -> std::string& { return s.image[i[0]][i[1]].raw; }},
+      {"age_cutoff", kNone, 3, true, [](SharedState& s, const Idx&) -> std::string& { return s.age_cutoff; }},
+      {"charter_name", kNone, kTextMax, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.charter_name; }},
+      {"edit_stamp", kNone, 3, true, [](SharedState& s, const Idx&) -> std::string& { return s.edit_stamp; }},
+      {"heading", kNone, kTextMax, true, [](SharedState& s, const Idx&) -> std::string& { return s.heading; }},
+      {"printer_end", kNone, kTextMax, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.printer_end; }},
+      {"answer_key", kAnswerKeys, 2, true,
+       [](SharedState& s, const Idx& i) -> std::string& { return s.answer_keys[i[0]]; }},
+      {"help_file", kNone, kTextMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.help_file; }},
+  };
+  return items;
+}
+
+const std::vector<RealItem>& real_items() {
+  static const std::vector<RealItem> items = {
+      {"image.real", kFields, [](SharedState& s, const Idx& i) -> double& { return s.image[i[0]][i[1]].real; }},
+  };
+  return items;
+}
+
+// Calls fn(index) for every index of the item's ranges, in ascending order.
+template <typename Fn>
+void for_each_index(const Dims& d, Fn fn) {
+  Idx i{};
+  const int n0 = d.count > 0 ? d.extent[0] : 1;
+  const int n1 = d.count > 1 ? d.extent[1] : 1;
+  const int n2 = d.count > 2 ? d.extent[2] : 1;
+  for (int a = 0; a < n0; ++a)
+    for (int b = 0; b < n1; ++b)
+      for (int c = 0; c < n2; ++c) {
+        i = {d.first[0] + a, d.first[1] + b, d.first[2] + c};
+        fn(i);
+      }
+}
+
+const SharedState& defaults() {
+  static const SharedState s{};
+  return s;
+}
+
+// A text as it stands in the file: in double quotes, printable ASCII as itself,
+// every other byte (and the quote and the backslash) as \xHH.
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    if (ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\') {
+      out += static_cast<char>(ch);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+void put_key(std::string& out, std::string_view name, const Dims& d, const Idx& i) {
+  out += name;
+  for (int k = 0; k < d.count; ++k) out += " " + std::to_string(i[k]);
+  out += ' ';
+}
+
+int hex_digit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// Reads a quoted text; "" error text on success.
+std::string unquote(std::string_view token, std::string& out) {
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return "text not in quotes";
+  out.clear();
+  for (std::size_t k = 1; k + 1 < token.size(); ++k) {
+    const char ch = token[k];
+    if (ch == '"') return "quote inside a text";
+    if (ch != '\\') {
+      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F)
+        return "unescaped control or high byte in a text";
+      out += ch;
+      continue;
+    }
+    if (k + 3 >= token.size() || token[k + 1] != 'x') return "bad escape in a text";
+    const int hi = hex_digit(token[k + 2]);
+    const int lo = hex_digit(token[k + 3]);
+    if (hi < 0 || lo < 0) return "bad escape in a text";
+    out += static_cast<char>(hi * 16 + lo);
+    k += 3;
+  }
+  return "";
+}
+
+bool parse_integer(std::string_view token, long long& value) {
+  if (token.empty() || token.size() > 20) return false;
+  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  return ec == std::errc{} && end == token.data() + token.size();
+}
+
+// Splits off the next blank-separated token; texts in quotes may hold no blank
+// unescaped, so the value is always the rest of the line.
+std::string_view next_token(std::string_view& rest) {
+  const auto blank = rest.find(' ');
+  std::string_view token = rest.substr(0, blank);
+  rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+  return token;
+}
+
+// Reads the indices of an item from the line; "" on success.
+std::string parse_indices(const Dims& d, std::string_view& rest, Idx& i) {
+  for (int k = 0; k < d.count; ++k) {
+    long long v = 0;
+    if (!parse_integer(next_token(rest), v)) return "bad index";
+    if (v < d.first[k] || v >= d.first[k] + d.extent[k]) return "index out of range";
+    i[k] = static_cast<int>(v);
+  }
+  return "";
+}
+
+std::string key_of(std::string_view name, const Dims& d, const Idx& i) {
+  std::string key(name);
+  for (int k = 0; k < d.count; ++k) key += " " + std::to_string(i[k]);
+  return key;
+}
+
+// One item line into the state; "" on success.
+std::string parse_item(std::string_view line, SharedState& s, std::set<std::string>& seen) {
+  std::string_view rest = line;
+  const std::string_view name = next_token(rest);
+  Idx i{};
+  for (const auto& item : int_items()) {
+    if (item.name != name) continue;
+    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
+    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
+    long long v = 0;
+    if (!parse_integer(rest, v)) return "bad number";
+    if (v < item.min || v > item.max) return "number out of range";
+    item.ref(s, i) = static_cast<int>(v);
+    return "";
+  }
+  for (const auto& item : text_items()) {
+    if (item.name != name) continue;
+    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
+    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
+    std::string text;
+    if (auto e = unquote(rest, text); !e.empty()) return e;
+    if (text.size() > item.max_len) return "text too long";
+    if (!item.allow_nul && text.find('\0') != std::string::npos) return "NUL byte in a name";
+    item.ref(s, i) = std::move(text);
+    return "";
+  }
+  for (const auto& item : real_items()) {
+    if (item.name != name) continue;
+    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
+    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
+    double v = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+    if (rest.empty() || ec != std::errc{} || end != rest.data() + rest.size() || !std::isfinite(v))
+      return "bad decimal number";
+    item.ref(s, i) = v;
+    return "";
+  }
+  return "unknown item";
+}
+
+// The checks that tie items together, so that no later use can index out of bounds.
+std::string check_consistency(const SharedState& s) {
+  for (int f = 0; f < state::kFileCount; ++f) {
+    const auto& spec = s.specs[f];
+    for (int k = 0; k < state::kMaxFields; ++k) {
+      const auto& field = spec.fields[k];
+      if (field.offset + field.length > spec.record_length && field.length > 0)
+        return "file " + std::to_string(f) + " field " + std::to_string(k) + " lies outside its record";
+    }
+    for (int p = 0; p < state::kMaxPages; ++p)
+      if (spec.pages[p][0].field >= state::kMaxPositions)
+        return "file " + std::to_string(f) + " page " + std::to_string(p) + " has too many positions";
+    if (spec.rules[0].target >= state::kMaxRules) return "file " + std::to_string(f) + " has too many rules";
+    const auto& channel = s.channels[f + 1];
+    if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
+    if (channel.fd >= 0 && channel.record_length <= 0) return "open record file without a record length";
+  }
+  if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
+  if (!s.edit_stamp.empty() && s.edit_stamp.size() != 3) return "edit stamp is not 3 bytes";
+  return "";
+}
+
+template <typename Items, typename Fn>
+void each_value(const Items& items, Fn fn) {
+  for (const auto& item : items) for_each_index(item.dims, [&](const Idx& i) { fn(item, i); });
+}
+
+// Copies every handed-over item from one state to another.
+void copy_carried(SharedState& from, SharedState& to) {
+  SharedState& src = from;
+  each_value(int_items(), [&](const IntItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+  each_value(text_items(), [&](const TextItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+  each_value(real_items(), [&](const RealItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+}
+
+}  // namespace
+
+std::string format_state(const SharedState& s) {
+  // The accessors are shared with the parser and take the state as writable.
+  SharedState src = s;
+  SharedState def = defaults();
+  std::string out = std::string(kMagic) + " " + std::to_string(kStateFormatVersion) + "\n";
+  // Items still at their default value are left out: the big tables are mostly empty.
+  each_value(int_items(), [&](const IntItem& it, const Idx& i) {
+    if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
+    put_key(out, it.name, it.dims, i);
+    out += std::to_string(it.ref(src, i)) + "\n";
+  });
+  each_value(text_items(), [&](const TextItem& it, const Idx& i) {
+    if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
+    put_key(out, it.name, it.dims, i);
+    out += quote(it.ref(src, i)) + "\n";
+  });
+  each_value(real_items(), [&](const RealItem& it, const Idx& i) {
+    const double v = it.ref(src, i);
+    if (it.dims.count > 0 && v == it.ref(def, i)) return;
+    put_key(out, it.name, it.dims, i);
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0);
+    out.append(buf, ec == std::errc{} ? end : buf);
+    out += "\n";
+  });
+  out += std::string(kEnd) + "\n";
+  return out;
+}
+
+std::string parse_state(std::string_view bytes, SharedState& into) {
+  if (bytes.size() > kStateFileMax) return "state file too large";
+  SharedState parsed{};
+  std::set<std::string> seen;
+  std::size_t pos = 0;
+  int line_no = 0;
+  bool ended = false;
+  while (pos < bytes.size()) {
+    const auto nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos) return "last line not ended";
+    const std::string_view line = bytes.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++line_no;
+    const std::string where = "line " + std::to_string(line_no) + ": ";
+    if (line.size() > kLineMax) return where + "line too long";
+    if (ended) return where + "text after the end";
+    if (line_no == 1) {
+      std::string_view rest = line;
+      if (next_token(rest) != kMagic) return "not a state file";
+      long long version = 0;
+      if (!parse_integer(rest, version)) return "not a state file";
+      if (version != kStateFormatVersion) return "state file version " + std::to_string(version) + " not supported";
+      continue;
+    }
+    if (line == kEnd) {
+      ended = true;
+      continue;
+    }
+    if (auto e = parse_item(line, parsed, seen); !e.empty()) return where + e;
+  }
+  if (line_no == 0) return "empty state file";
+  if (!ended) return "state file cut short";
+  if (auto e = check_consistency(parsed); !e.empty()) return e;
+  copy_carried(parsed, into);
+  return "";
+}
+
+std::string check_channels(const SharedState& s) {
+  for (int c = 1; c <= state::kFileCount; ++c) {
+    const int fd = s.channels[c].fd;
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0)
+      return "record file " + std::to_string(c) + " is not open";
+    if (!S_ISREG(st.st_mode)) return "record file " + std::to_string(c) + " is not a regular file";
+  }
+  return "";
+}
+
+std::string write_state_file(const SharedState& s) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrel-state-XXXXXX";
+  const int fd = mkstemp(path.data());  // private (0600) and new
+  if (fd < 0) return "";
+  const std::string bytes = format_state(s);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == bytes.size() && close(fd) == 0;
+  if (!ok) {
+    if (done != bytes.size()) close(fd);
+    unlink(path.c_str());
+    return "";
+  }
+  return path;
+}
+
+Received receive_state(SharedState& s) {
+  const char* value = std::getenv(kStateVariable);
+  if (value == nullptr) return {};
+  const std::string path = value;
+  // The variable is for this start only: never hand a stale one on.
+  unsetenv(kStateVariable);
+  const auto malformed = [](std::string problem) { return Received{Received::Kind::Malformed, std::move(problem)}; };
+  if (path.empty()) return malformed("no state file named");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return malformed("state file cannot be opened");
+  struct stat st {};
+  std::string bytes;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kStateFileMax;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+  }
+  close(fd);
+  if (!ok) return malformed("state file is not a regular file of a sane size");
+  SharedState received = s;
+  if (auto e = parse_state(bytes, received); !e.empty()) return malformed(e);
+  if (auto e = check_channels(received); !e.empty()) return malformed(e);
+  copy_carried(received, s);
+  unlink(path.c_str());
+  return {Received::Kind::Valid, ""};
+}
+
+}  // namespace suite
