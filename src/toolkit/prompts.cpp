@@ -1,0 +1,65 @@
+// CHECKSTOP, ASKLINE and ANYKEY: the three prompts through which a job asks the user
+// something and through which the user can abandon the job.
+
+#include "toolkit/prompts.h"
+
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/keyboard.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "toolkit/beep.h"
+#include "toolkit/lineedit.h"
+#include "toolkit/strip.h"
+
+namespace toolkit {
+namespace {
+
+const std::string kEnterKey(1, static_cast<char>(console::keys::kEnter));
+const std::string kEscKey(1, static_cast<char>(console::keys::kEsc));
+
+bool wants_out(const console::KeyEvent& key) { return key.ascii == console::keys::kEsc || key.right > 0; }
+
+}  // namespace
+
+// Lets the user break off a pass over the records between two records.
+void CHECKSTOP(state::SharedState& s) {
+  console::SCRWRITE(" Press `ESC' to STOP Current Process ", 21, 21, s.attr.reverse);
+  if (wants_out(console::POLLKEY(s.mouse))) throw console::BackToMenu{};
+}
+
+// Reads one typed answer of a job, right after its prompt.
+void ASKLINE(state::SharedState& s) {
+  const console::CursorPos at = console::GETCURSOR();
+  int col = at.col;
+  if (!s.prompt.empty()) {
+    console::SCRWRITE(s.prompt, at.row, col, s.attr.normal);
+    col += static_cast<int>(s.prompt.size());
+  }
+  s.ending_key.assign(1, ' ');
+  for (;;) {
+    LineEditResult edit = LINEEDIT(s, s.initial, at.row, col, s.attr.reverse, s.attr.cursor);
+    s.result = std::move(edit.text);
+    s.ending_key = std::move(edit.key);
+    STRIP(s.result);
+    if (s.ending_key == kEnterKey) return;
+    if (s.ending_key == kEscKey) throw console::BackToMenu{};
+    BEEP();
+  }
+}
+
+// Reads a typed answer where the job has drawn its own question.
+void ASKLINE_NOPROMPT(state::SharedState& s) {
+  s.prompt.clear();
+  ASKLINE(s);
+}
+
+// Stands between two screens of a job.
+void ANYKEY(state::SharedState& s) {
+  console::PRINTTEXT("", true);
+  console::PRINTTAB(20);
+  console::PRINTTEXT("Press any KEY to Continue or ESC to Exit");
+  if (wants_out(console::WAITKEY(s.mouse))) throw console::BackToMenu{};
+}
+
+}  // namespace toolkit
