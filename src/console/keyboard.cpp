@@ -52,6 +52,12 @@ KeyEvent POLLKEY(int mouse_use) {
   return none;
 }
 
+void WAITINPUT() {
+  input::drain();
+  if (!input::pending_keys().empty()) return;
+  if (!input::wait_for_event()) throw TerminalClosed{};
+}
+
 std::string KEYBUFFER() {
   present_if_due();
   input::drain();

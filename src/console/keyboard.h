@@ -24,6 +24,10 @@ KeyEvent WAITKEY(int mouse_use);
 // The same without waiting: nothing pending gives all zeros.
 KeyEvent POLLKEY(int mouse_use);
 
+// Waits until the terminal delivers any input event (key, button or pointer motion),
+// for widgets that poll because pointer motion alone moves their highlight.
+void WAITINPUT();
+
 // The oldest waiting key as a key text (NUL + scan for extended keys), or "".
 std::string KEYBUFFER();
 
