@@ -54,10 +54,15 @@ void absorb(const InputEvent& event) {
   }
 }
 
-void drain() {
+int drain() {
   Terminal* t = attached_terminal();
-  if (t == nullptr) return;
-  while (auto event = t->next_event(0)) absorb(*event);
+  if (t == nullptr) return 0;
+  int taken = 0;
+  while (auto event = t->next_event(0)) {
+    absorb(*event);
+    ++taken;
+  }
+  return taken;
 }
 
 bool wait_for_event() {

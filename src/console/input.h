@@ -27,8 +27,8 @@ std::deque<KeyEvent>& pending_keys();
 // Takes one terminal event into the input state.
 void absorb(const InputEvent& event);
 
-// Takes every event the terminal has ready, without waiting.
-void drain();
+// Takes every event the terminal has ready, without waiting; returns how many.
+int drain();
 
 // Waits for the next terminal event and takes it in; false when no terminal.
 bool wait_for_event();

@@ -53,8 +53,7 @@ KeyEvent POLLKEY(int mouse_use) {
 }
 
 void WAITINPUT() {
-  input::drain();
-  if (!input::pending_keys().empty()) return;
+  if (input::drain() > 0 || !input::pending_keys().empty()) return;
   if (!input::wait_for_event()) throw TerminalClosed{};
 }
 

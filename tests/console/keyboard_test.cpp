@@ -94,8 +94,8 @@ TEST(Waitinput, ReturnsOnMotionAndEndsWithTheScript) {
   testing_support::ScriptedSession s;
   console::MOUSEINIT();
   console::MOUSEMOVE(5, 5);
-  s.term().move(3, 3).move(4, 3);
-  console::WAITINPUT();  // first motion only sets the reference point
+  s.term().move(3, 3).then([] {}).move(4, 3);
+  console::WAITINPUT();  // the first motion only sets the reference point
   console::WAITINPUT();
   EXPECT_EQ(console::MOUSEWHERE().row, 6);
   EXPECT_THROW(console::WAITINPUT(), console::TerminalClosed);
