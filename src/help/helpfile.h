@@ -1,0 +1,45 @@
+#pragma once
+// The help file image: a header record with the topic count, a directory of one record
+// per topic and the text lines, all 56-byte records. Every read is checked against the
+// bytes the file really had, so a damaged or hostile file shows blanks, never memory
+// outside it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace help {
+
+inline constexpr int kRecordLength = 56;
+inline constexpr int kNameLength = 20;
+
+// Where a topic's text is: lines first .. first + count - 2 (count - 1 lines).
+struct TopicText {
+  int first = 0;
+  int count = 0;
+};
+
+class HelpFile {
+ public:
+  // header: the first record as read (a short one counts what is there); body: the
+  // bytes read after it. Record k of the body is buffer record k.
+  HelpFile(std::string_view header, std::vector<std::uint8_t> body);
+
+  // The topics the file has: the header's count, but never negative and never more
+  // than the directory records present in the body.
+  int topic_count() const { return topics_; }
+
+  // Buffer record k (56 bytes); bytes outside the body read as blanks.
+  std::string record(int k) const;
+  // The 20-byte name field of buffer record k.
+  std::string name(int k) const { return record(k).substr(0, kNameLength); }
+  // Where topic t's text lies; a topic the directory does not hold has no text.
+  TopicText topic(int t) const;
+
+ private:
+  std::vector<std::uint8_t> body_;
+  int topics_ = 0;
+};
+
+}  // namespace help

@@ -1,0 +1,304 @@
+// HELPVIEW: the online help, a topic list beside the text of the selected topic.
+
+#include "help/helpview.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/files.h"
+#include "console/input.h"
+#include "console/keyboard.h"
+#include "console/keys.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "help/helpfile.h"
+#include "toolkit/savedscreen.h"
+#include "toolkit/strip.h"
+
+namespace help {
+namespace {
+
+namespace keys = console::keys;
+
+// The viewer's colours do not follow the configured ones.
+constexpr int kPlain = 0x07;
+constexpr int kSelected = 0x70;
+constexpr int kFrameFg = 6;
+constexpr int kTitleFg = 14;
+constexpr int kKeyLine = 0x0E;
+constexpr int kLabel = 0x70;
+
+// Both windows have 22 interior rows, 2..23; the list is 20 columns wide from column 2,
+// the text 56 from column 24.
+constexpr int kFirstRow = 2;
+constexpr int kPageRows = 22;
+constexpr int kListCol = 2;
+constexpr int kListRight = 21;
+constexpr int kTextCol = 24;
+constexpr int kTextRight = 79;
+constexpr int kPageStep = 21;
+constexpr int kMaxFileSize = 65535;
+constexpr int kMinFileSize = 29;
+
+constexpr std::string_view kKeyLineText =
+    "        Select Topic                     to View Topic         Help        End  ";
+static_assert(kKeyLineText.size() == 80);
+
+constexpr std::array<std::string_view, 15> kHelpOnHelp = {
+    " ",
+    "    *** HOW TO USE ONLINE HELP ***",
+    " ",
+    "  Keyboard Users:",
+    "  Use Up/Dn arrows to select a TOPIC",
+    "  Use PgDn/PgUp to view all info on a TOPIC",
+    "  Press ESC key to exit back to program",
+    " ",
+    "  Mouse Users:",
+    "  Move mouse up/down to select a TOPIC",
+    "  Click LEFT  button to Page Down in text",
+    "  Click MID   button to Page Up   in text",
+    "  Click RIGHT button to exit back to program",
+    " ",
+    "    *** Press ESC to view TOPIC ***",
+};
+
+// An open help file, closed on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(int handle) : handle_(handle) {}
+  ~OpenFile() { console::FCLOSE(handle_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int handle() const { return handle_; }
+
+ private:
+  int handle_;
+};
+
+// Reads the whole help file; nothing when it is missing, unreadable or of a size the
+// viewer refuses.
+std::optional<HelpFile> load(std::string_view help_file) {
+  if (help_file.empty()) return std::nullopt;
+  const std::string path = std::string(help_file) + ".DAT";
+  if (console::FILEEXISTS(path) == 0) return std::nullopt;
+  int handle = -1;
+  int error = 0;
+  console::FOPEN(path, console::kAccessRead, 0, handle, error);
+  if (error != console::kFileOk) return std::nullopt;
+  const OpenFile file(handle);
+
+  std::string header(kRecordLength, '\0');
+  int done = 0;
+  console::FREADSTR(file.handle(), header, done, error);
+  if (error > 0) return std::nullopt;
+  header.resize(static_cast<std::size_t>(std::clamp(done, 0, kRecordLength)));
+
+  const std::int64_t size = console::FSIZE(file.handle());
+  if (size < kMinFileSize || size > kMaxFileSize) return std::nullopt;
+
+  // Asking for the whole size reads all there is after the header; what a short read
+  // leaves out is simply not in the image.
+  std::vector<std::uint8_t> body(static_cast<std::size_t>(size));
+  done = 0;
+  console::FREAD(file.handle(), body, done, error);
+  if (error > 0) return std::nullopt;
+  body.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, size)));
+  return HelpFile(header, std::move(body));
+}
+
+void write_key_line() {
+  console::SCRWRITE(kKeyLineText, 25, 1, kKeyLine);
+  console::SCRWRITE(std::string{' ', '\x18', '\x19', ' '}, 25, 4, kLabel);
+  console::SCRWRITE(" PgDn/PgUp ", 25, 30, kLabel);
+  console::SCRWRITE(" F1 ", 25, 59, kLabel);
+  console::SCRWRITE(" ESC ", 25, 70, kLabel);
+}
+
+void open_frame(int left, int right, int title_colour, std::string title) {
+  int style = console::kFrameDoubleTop;
+  int grow = 0;
+  int shadow = 0;
+  console::OPENWINDOW(kFirstRow, left, kFirstRow + kPageRows - 1, right, style, kFrameFg, 0,
+                      grow, shadow, title_colour, title);
+}
+
+// The viewer's state while it is open: selected topic s, first listed topic f and the
+// text's top line p.
+class Viewer {
+ public:
+  Viewer(HelpFile file, int topic, bool mouse)
+      : file_(std::move(file)), n_(file_.topic_count()), mouse_(mouse) {
+    if (topic > 1 && topic <= n_) {
+      s_ = topic;
+      if (s_ > kPageRows) {
+        f_ = n_ - (kPageRows - 1);
+        // Keep the selected topic in view when it lies far above the end of the list.
+        if (f_ > s_) f_ = s_ - (kPageRows - 1);
+      }
+    }
+  }
+
+  // Runs until the user leaves; returns the selected topic.
+  int run();
+
+ private:
+  int selected_row() const { return kFirstRow + s_ - f_; }
+  void place_mouse() const {
+    if (mouse_) console::MOUSEMOVE(selected_row(), 3);
+  }
+  void redraw_list();
+  void show_topic();
+  void draw_page() const;
+  void show_help_on_help() const;
+  console::KeyEvent next_key() const;
+  // Handles one key of the topic view; false when the viewer closes.
+  bool act(const console::KeyEvent& key);
+
+  HelpFile file_;
+  int n_;
+  bool mouse_;
+  int s_ = 1;
+  int f_ = 1;
+  int p_ = 1;
+  TopicText text_{};
+  bool help_on_help_ = false;
+};
+
+void Viewer::redraw_list() {
+  for (int i = 1; i <= kPageRows; ++i) {
+    const int entry = f_ + i - 1;
+    if (entry > n_ + 1) continue;
+    console::SCRWRITE(file_.name(entry), kFirstRow + i - 1, kListCol,
+                      entry == s_ ? kSelected : kPlain);
+  }
+  show_topic();
+  place_mouse();
+}
+
+void Viewer::show_topic() {
+  p_ = 1;
+  text_ = file_.topic(s_);
+  std::string name = file_.name(s_);
+  toolkit::STRIP(name);
+  open_frame(kTextCol, kTextRight, kSelected, " " + name + " ");
+  draw_page();
+}
+
+// The page from line p: lines F + p - 1 on, as long as they belong to the topic.
+void Viewer::draw_page() const {
+  const std::string blanks(kRecordLength, ' ');
+  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row)
+    console::SCRWRITE(blanks, row, kTextCol, kPlain);
+  const int last = text_.first + text_.count - 1;  // one past the topic's last line
+  for (int i = 1; i <= kPageRows; ++i) {
+    const int line = p_ + text_.first + i - 2;
+    if (line < last) console::SCRWRITE(file_.record(line), kFirstRow + i - 1, kTextCol, kPlain);
+  }
+}
+
+void Viewer::show_help_on_help() const {
+  const std::string blanks(kRecordLength, ' ');
+  for (int row = kFirstRow; row < kFirstRow + kPageRows; ++row)
+    console::SCRWRITE(blanks, row, kTextCol, kPlain);
+  int row = kFirstRow + 1;
+  for (std::string_view line : kHelpOnHelp) console::SCRWRITE(line, row++, kTextCol, kPlain);
+}
+
+// The next poll with something in it; a mouse moved off the selected row is Up or Down.
+console::KeyEvent Viewer::next_key() const {
+  for (;;) {
+    console::KeyEvent key = console::POLLKEY(mouse_ ? 1 : 0);
+    if (mouse_) {
+      const int row = console::MOUSEWHERE().row;
+      if (row != selected_row()) {
+        key.ascii = 0;
+        key.scan = row > selected_row() ? keys::kDown : keys::kUp;
+      }
+    }
+    if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
+    if (!console::input::wait_for_event()) throw console::TerminalClosed{};
+  }
+}
+
+bool Viewer::act(const console::KeyEvent& key) {
+  const bool ext = key.ascii == 0;
+  if (key.ascii == keys::kEsc || key.right) return false;
+  if ((ext && key.scan == keys::kUp) || key.ascii == keys::kCtrlE) {
+    if (s_ > 1) {
+      if (f_ == s_) --f_;
+      --s_;
+      redraw_list();
+    } else {
+      place_mouse();
+    }
+  } else if ((ext && key.scan == keys::kDown) || key.ascii == keys::kCtrlX) {
+    if (s_ < n_) {
+      ++s_;
+      if (s_ == f_ + kPageRows) ++f_;
+      redraw_list();
+    } else {
+      place_mouse();
+    }
+  } else if ((ext && key.scan == keys::kPgUp) || key.left) {
+    p_ = std::max(p_ - kPageStep, 1);
+    draw_page();
+  } else if ((ext && key.scan == keys::kPgDn) || key.middle) {
+    p_ = std::max(std::min(p_ + kPageStep, text_.count - 1), 1);
+    draw_page();
+  } else if (ext && key.scan == keys::kHome) {
+    f_ = 1;
+    s_ = 1;
+    redraw_list();
+  } else if (ext && key.scan == keys::kEnd) {
+    f_ = std::max(n_ - (kPageRows - 1), 1);
+    s_ = std::max(n_, 1);
+    redraw_list();
+  } else if (ext && key.scan == keys::kF1) {
+    show_help_on_help();
+    help_on_help_ = true;
+  }
+  return true;
+}
+
+int Viewer::run() {
+  if (mouse_) console::MOUSELIMIT(1, kListCol, kFirstRow + kPageRows, kListRight);
+  open_frame(kListCol, kListRight, kTitleFg, " HELP TOPIC ");
+  redraw_list();
+  write_key_line();
+  for (;;) {
+    const console::KeyEvent key = next_key();
+    if (help_on_help_) {
+      if (key.ascii == keys::kEsc || key.right) {
+        help_on_help_ = false;
+        draw_page();
+      } else {
+        console::BELL();
+        // One bell per move: the mouse goes back to the selected row.
+        place_mouse();
+      }
+      continue;
+    }
+    if (!act(key)) return s_;
+  }
+}
+
+}  // namespace
+
+void HELPVIEW(std::string_view help_file, int& topic) {
+  const bool mouse = console::MOUSEINIT() >= 1;
+  const toolkit::SavedScreen saved;
+  std::optional<HelpFile> file = load(help_file);
+  if (!file) {
+    console::BELL();
+    return;
+  }
+  Viewer viewer(std::move(*file), topic, mouse);
+  topic = viewer.run();
+}
+
+}  // namespace help
