@@ -7,10 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "console/control.h"
 #include "console/cursor.h"
 #include "console/files.h"
-#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -221,7 +219,7 @@ console::KeyEvent Viewer::next_key() const {
       }
     }
     if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
-    if (!console::input::wait_for_event()) throw console::TerminalClosed{};
+    console::WAITINPUT();
   }
 }
 

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/control.h"
 #include "console/cursor.h"
-#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -79,7 +77,7 @@ console::KeyEvent next_key(const Layout& at, int selection, int mouse) {
       }
     }
     if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
-    if (!console::input::wait_for_event()) throw console::TerminalClosed{};
+    console::WAITINPUT();
   }
 }
 
