@@ -1,7 +1,8 @@
 #pragma once
 // A memory block of equal-length entries numbered from 1 (the index buffer, the help
 // file image): copying entries in and out, opening and closing gaps, sorting in place.
-// Anything that would reach outside the block raises run-time error 9 and changes nothing.
+// A write or move that would reach outside the block raises run-time error 9 ("Subscript
+// out of range") and changes nothing.
 
 #include <cstdint>
 #include <span>
@@ -28,7 +29,8 @@ void BLOCKINSERT(std::span<std::uint8_t> block, int entry, int length, int count
 
 // Sorts entries 1..count in place, ascending by bytes first_col..last_col (1-based) of
 // each entry compared as signed bytes. The order of equal keys is that of the program's
-// stored index files, so the algorithm is fixed.
+// stored index files, so the algorithm is fixed. Key columns outside 1..length, or
+// last_col before first_col, raise run-time error 5 ("Illegal function call").
 void SORTRECS(std::span<std::uint8_t> block, int length, int first_col, int last_col, int count);
 
 }  // namespace console
