@@ -1,0 +1,67 @@
+// OPENCHARTER: the charter record opened and the record counters taken from it.
+#include "console/cursor.h"
+#include "console/dos_path.h"
+#include "console/files.h"
+#include "db/charter.h"
+#include "db/loadspec.h"
+#include "db/records.h"
+#include "db/specs.h"
+#include "suite/handover.h"
+
+namespace db {
+namespace {
+
+using namespace field;
+
+int integer(const state::SharedState& s, int f) { return s.image[state::CHARTER][f].integer; }
+
+}  // namespace
+
+// Without a charter there is nothing to work on: the utilities program makes one.
+void OPENCHARTER(state::SharedState& s) {
+  s.current_path = s.data_dir + "CHARTER.DBR";
+  if (console::FILEEXISTS(console::host_path(s.current_path)) == 0) {
+    console::SETTEXTCOLOR(s.fg, s.bg);
+    close_record_files(s);
+    s.request_code = 2;
+    s.program_to_run = suite::kUtilitiesProgram;
+    suite::HANDOVER(s);
+  }
+  s.file = state::CHARTER;
+  LOADSPEC(s, state::CHARTER, s.data_dir);
+  s.entry_length[state::CHARTER] = s.cur_entry_length;
+  s.record_number = 1;
+  s.channel = 1;
+  GETREC(s, 1, state::CHARTER, 1);
+
+  auto& c = s.counters;
+  c[state::CHARTER] = {1, 1, c[state::CHARTER].ix, 1};
+  c[state::PLAYER].nt = integer(s, kCharterNtPl);
+  c[state::PLAYER].nx = integer(s, kCharterNxPl);
+  c[state::ADULTS].nt = integer(s, kCharterNtAd);
+  c[state::ADULTS].nx = integer(s, kCharterNxAd);
+  c[state::TEAMS].nt = integer(s, kCharterNtTm);
+  c[state::TEAMS].nx = integer(s, kCharterNxTm);
+  c[state::LEAGUE].nt = integer(s, kCharterNtLg);
+  c[state::LEAGUE].nx = integer(s, kCharterNxLg);
+  c[state::SPONSORS].nt = integer(s, kCharterNtSp);
+  c[state::SPONSORS].nx = integer(s, kCharterNxSp);
+  c[state::PLAYER].ix = integer(s, kCharterIxPl);
+  c[state::ADULTS].ix = integer(s, kCharterIxLg);
+  s.age_cutoff = s.image[state::CHARTER][kCharterAgeCutoff].raw;
+  s.charter_name = s.image[state::CHARTER][kCharterName].raw;
+
+  for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
+    if (c[f].nx == 0) c[f].nx = 2;
+  }
+  if (c[state::PLAYER].ix == 0) c[state::PLAYER].ix = 1;
+  if (c[state::ADULTS].ix == 0) c[state::ADULTS].ix = 1;
+
+  c[state::SPONSORS].mx = integer(s, kCharterMxSp);
+  c[state::PLAYER].mx = integer(s, kCharterMxPl);
+  c[state::ADULTS].mx = integer(s, kCharterMxAd);
+  c[state::TEAMS].mx = integer(s, kCharterMxTm);
+  c[state::LEAGUE].mx = 16;
+}
+
+}  // namespace db

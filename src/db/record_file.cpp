@@ -1,0 +1,121 @@
+// The record files: whole records read and written by number on the open channels.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "console/control.h"
+#include "console/files.h"
+#include "console/sys_io.h"
+#include "db/records.h"
+
+namespace db {
+namespace {
+
+constexpr int kMaxRecordNumber = 32767;
+
+// The open channel's descriptor; a channel that is not open is a bad file number.
+const state::Channel& open_channel(const state::SharedState& s, int channel) {
+  if (channel < 1 || channel >= state::kChannelCount || s.channels[channel].fd < 0) {
+    throw console::RuntimeError{console::kErrBadFileNumber};
+  }
+  return s.channels[channel];
+}
+
+// The record length the channel was opened with must be the file's.
+int checked_length(const state::SharedState& s, const state::Channel& ch, int file) {
+  if (file < 0 || file >= state::kFileCount) throw console::RuntimeError{39};
+  int length = s.specs[file].record_length;
+  if (length <= 0 || ch.record_length != length) throw console::RuntimeError{59};
+  return length;
+}
+
+void check_record_number(int record) {
+  if (record < 1 || record > kMaxRecordNumber) {
+    throw console::RuntimeError{console::kErrBadRecordNumber};
+  }
+}
+
+off_t record_offset(int record, int length) {
+  return static_cast<off_t>(record - 1) * static_cast<off_t>(length);
+}
+
+}  // namespace
+
+// Reads one whole record into the record image; past the end it is all blanks.
+void GETREC(state::SharedState& s, int channel, int file, int record) {
+  const state::Channel& ch = open_channel(s, channel);
+  int length = checked_length(s, ch, file);
+  check_record_number(record);
+  std::string bytes(static_cast<std::size_t>(length), ' ');
+  console::sys::IoResult r =
+      console::sys::pread_full(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
+  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  unpack_record(s.specs[file], bytes, s.image[file]);
+}
+
+// Writes one whole record from the record image in a single write.
+void PUTREC(state::SharedState& s, int channel, int file, int record) {
+  const state::Channel& ch = open_channel(s, channel);
+  int length = checked_length(s, ch, file);
+  check_record_number(record);
+  if (record > record_count(s, channel) + 1) {
+    throw console::RuntimeError{console::kErrBadRecordNumber};
+  }
+  // A start that handed over no stamp still dates the edit, never blanks a date field.
+  std::string stamp = s.edit_stamp.empty() ? today_stamp() : s.edit_stamp;
+  const state::FileSpec& spec = s.specs[file];
+  std::string bytes = pack_record(spec, s.image[file], stamp);
+  // The numbers and the stamp now stand in the raw texts as they were written.
+  for (int f = 0; f <= spec.last_field; ++f) {
+    if (spec.fields[f].type >= state::kTypeMoney) {
+      s.image[file][f].raw = bytes.substr(static_cast<std::size_t>(spec.fields[f].offset),
+                                          static_cast<std::size_t>(spec.fields[f].length));
+    }
+  }
+  console::sys::IoResult r =
+      console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
+  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+}
+
+// Today's date as the three stored bytes.
+std::string today_stamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string stored;
+  stored.push_back(static_cast<char>(local.tm_year % 100));
+  stored.push_back(static_cast<char>(local.tm_mon + 1));
+  stored.push_back(static_cast<char>(local.tm_mday));
+  return stored;
+}
+
+// Whole records in the file on the channel, from its size.
+int record_count(const state::SharedState& s, int channel) {
+  const state::Channel& ch = open_channel(s, channel);
+  struct stat st{};
+  if (console::sys::fstat(ch.fd, &st) != 0) {
+    throw console::RuntimeError{console::runtime_error_for_errno(errno)};
+  }
+  if (ch.record_length <= 0) return 0;
+  return static_cast<int>(st.st_size / ch.record_length);
+}
+
+// Record numbers from index entries are checked with this before any read or write.
+bool record_in_use(const state::SharedState& s, int file, int record) {
+  if (file < 1 || file >= state::kFileCount) return false;
+  int channel = file + 1;
+  if (s.channels[channel].fd < 0) return false;
+  return record >= 2 && record < s.counters[file].nx && record <= record_count(s, channel);
+}
+
+// Closes the six record files.
+void close_record_files(state::SharedState& s) {
+  for (int channel = 1; channel <= state::kFileCount; ++channel) {
+    if (s.channels[channel].fd >= 0) console::sys::close(s.channels[channel].fd);
+    s.channels[channel] = state::Channel{};
+  }
+}
+
+}  // namespace db

@@ -1,0 +1,156 @@
+// REINDEX: every file but the charter reindexed from its record file, one row each.
+#include "db/reindex.h"
+
+#include <cstdint>
+
+#include "console/block.h"
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/dos_path.h"
+#include "console/files.h"
+#include "console/screen.h"
+#include "db/charter.h"
+#include "db/index.h"
+#include "db/records.h"
+#include "db/replace_file.h"
+#include "db/specs.h"
+#include "suite/handover.h"
+#include "toolkit/clrarea.h"
+#include "toolkit/msgbox.h"
+
+namespace db {
+namespace {
+
+// A number as the program prints it: a blank (or "-") before the digits.
+std::string number_text(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
+
+std::string right_aligned(std::string text, std::size_t width) {
+  if (text.size() > width) return text.substr(text.size() - width);
+  text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string left_aligned(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string le16(int value) {
+  std::string out;
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+  return out;
+}
+
+// The deleted-record list in memory: 2-byte records, record 1 the count. Records
+// beyond the new list keep the bytes of an older, longer one.
+class DeletedList {
+ public:
+  explicit DeletedList(std::string host) : host_(std::move(host)) {
+    if (int err = read_whole_file(host_, bytes_); err != 0) fail(err);
+  }
+  void put(int record_no, int value) {
+    std::size_t at = static_cast<std::size_t>(record_no - 1) * 2;
+    if (bytes_.size() < at + 2) bytes_.resize(at + 2, '\0');
+    bytes_.replace(at, 2, le16(value));
+  }
+  // The list replaces the old file whole.
+  void save() {
+    if (int err = replace_file(host_, bytes_); err != 0) fail(err);
+  }
+
+ private:
+  [[noreturn]] static void fail(int err) {
+    throw console::RuntimeError{console::runtime_error_for_errno(err)};
+  }
+  std::string host_;
+  std::string bytes_;
+};
+
+// Writes the progress number of the record being indexed (shown as r - 1).
+void show_progress(const state::SharedState& s, int row, int record) {
+  console::SCRWRITE(right_aligned(number_text(record - 1), 5), row, 40, s.attr.reverse);
+}
+
+void report_index_error(int code) {
+  console::BELL();
+  console::SETCURSOR(20, 1);
+  console::PRINTTEXT("Probas Error (" + number_text(code) + " ) Continuing anyway!", true);
+}
+
+// More live records than the index holds: the rest stay in the record file, unindexed.
+void report_left_out(const state::SharedState& s, int file, int left_out, int capacity) {
+  toolkit::MSGBOX(" " + std::string(file_name(file)) + ": " + std::to_string(left_out) +
+                      " RECORDS NOT INDEXED - INDEX HOLDS ONLY " + std::to_string(capacity) + " ",
+                  s.monochrome, s.mouse);
+}
+
+// One file: scan, list the deleted records, index the live ones, sort, write, save.
+void reindex_file(state::SharedState& s, int f) {
+  s.file = f;
+  s.channel = f + 1;
+  SELECTFILE(s);
+  int row = f + 6;
+  console::SCRWRITE("Reindexing ", row, 5, s.attr.normal);
+  console::SCRWRITE(left_aligned(s.file_name, 8), row, 16, s.attr.reverse);
+  console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
+
+  std::string base = s.data_dir + s.file_name;
+  DeletedList deleted(console::host_path(base + ".DEL"));
+  const int length = s.cur_entry_length;
+  const int capacity =
+      length > 0 ? std::min<int>(s.cur_max_records, static_cast<int>(s.index_buffer.size()) / length) : 0;
+  std::span<std::uint8_t> buffer(s.index_buffer);
+  int d = 0;
+  int nt = 0;
+  int left_out = 0;
+  int last = s.cur_nx - 1;
+  for (int r = 2; r <= last; ++r) {
+    GETREC(s, s.channel, f, r);
+    const std::string& head = s.image[f][0].raw;
+    if (is_deleted(head)) {
+      ++d;
+      deleted.put(d + 1, r);
+      continue;
+    }
+    show_progress(s, row, r);
+    if (nt >= capacity) {
+      ++left_out;
+      continue;
+    }
+    ++nt;
+    console::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
+  }
+  console::SORTRECS(buffer, length, 1, length, nt);
+  s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
+  if (s.file_error != 0) report_index_error(s.file_error);
+
+  deleted.put(1, d);
+  deleted.save();
+  console::SCRWRITE(" Deleted records: ", row, 55, s.attr.normal);
+  console::SCRWRITE(number_text(d), row, 74, s.attr.reverse);
+  if (left_out > 0) report_left_out(s, f, left_out, capacity);
+
+  s.counters[f].nt = nt;
+  if (f == state::ADULTS || f == state::PLAYER) s.counters[f].ix = 1;
+  SAVECOUNTERS(s);
+}
+
+}  // namespace
+
+// Reindex All Files, then the main menu or, when asked for, the main program.
+void REINDEX(state::SharedState& s) {
+  toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
+  if (s.request_code == 1) {
+    close_record_files(s);
+    s.return_flag = 0;
+    s.request_code = 0;
+    s.program_to_run = suite::kMainProgram;
+    suite::HANDOVER(s);
+  }
+  throw console::BackToMenu{};
+}
+
+}  // namespace db

@@ -1,0 +1,91 @@
+// Whole-file replacement through a flushed temporary copy and a rename.
+#include "db/replace_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/sys_io.h"
+
+namespace db {
+namespace {
+
+namespace sys = console::sys;
+
+// The descriptor, closed when the owner goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) sys::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the close's errno (0 when fine).
+  int close_now() {
+    int rc = sys::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is only durable once the directory itself is on disk.
+int sync_directory(const std::string& path) {
+  Fd dir(sys::open(directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return errno;
+  return sys::fsync(dir.get()) == 0 ? 0 : errno;
+}
+
+// Writes, flushes and closes the new copy.
+int write_copy(const std::string& temp, std::string_view contents, mode_t mode) {
+  Fd out(sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (out.get() < 0) return errno;
+  sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
+  if (r.error != 0) return r.error;
+  if (sys::fsync(out.get()) != 0) return errno;
+  return out.close_now();
+}
+
+}  // namespace
+
+// New copy, flush, rename over the old file, flush the directory.
+int replace_file(const std::string& host_path, std::string_view contents) {
+  mode_t mode = 0666;
+  struct stat st{};
+  if (sys::stat(host_path, &st) == 0) mode = st.st_mode & 07777;
+  std::string temp = host_path + ".new-" + std::to_string(::getpid());
+  int err = write_copy(temp, contents, mode);
+  if (err == 0 && sys::rename(temp, host_path) != 0) err = errno;
+  if (err != 0) {
+    sys::unlink(temp);
+    return err;
+  }
+  return sync_directory(host_path);
+}
+
+// The file's bytes; a missing file reads as empty.
+int read_whole_file(const std::string& host_path, std::string& contents) {
+  contents.clear();
+  Fd in(sys::open(host_path, O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st{};
+  if (sys::fstat(in.get(), &st) != 0) return errno;
+  contents.resize(static_cast<std::size_t>(st.st_size));
+  sys::IoResult r = sys::pread_full(in.get(), contents.data(), contents.size(), 0);
+  if (r.error != 0) return r.error;
+  contents.resize(r.done);
+  return 0;
+}
+
+}  // namespace db

@@ -1,0 +1,17 @@
+#pragma once
+// Replacing a small file whole, so that a crash leaves either the old or the new file.
+
+#include <string>
+#include <string_view>
+
+namespace db {
+
+// Writes the contents to a new file beside `host_path`, flushes it, renames it over the
+// old one and flushes the directory. Returns 0, or the errno of the step that failed
+// (the old file is then untouched and the new copy removed).
+int replace_file(const std::string& host_path, std::string_view contents);
+
+// The whole file, or "" when it is missing. Returns 0 or the errno of the failure.
+int read_whole_file(const std::string& host_path, std::string& contents);
+
+}  // namespace db
