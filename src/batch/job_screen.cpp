@@ -1,4 +1,4 @@
-// The work area and record checks shared by the player jobs.
+// The work area shared by the player jobs.
 
 #include "batch/job_screen.h"
 
@@ -15,12 +15,6 @@ void clear_work_area(const state::SharedState& st) {
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, st.attr.normal);
   console::SETCURSOR(5, 1);
   console::SETTEXTCOLOR(st.fg, st.bg);
-}
-
-// Field 0 starts every record, so its first two bytes carry the deleted mark.
-bool is_unused_record(const state::RecordImage& record) {
-  std::string_view start = std::string_view(record[0].raw).substr(0, 2);
-  return start == "*D" || start == "  ";
 }
 
 // A shorter line over a longer one would leave the old tail standing.

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of screen and record handling that the player jobs share.
+// The pieces of screen handling that the player jobs share.
 
 #include <string_view>
 
@@ -10,9 +10,6 @@ namespace batch {
 // Blanks the work area (rows 4 to 22) and starts printing at row 5, column 1 in the
 // normal text colours.
 void clear_work_area(const state::SharedState& st);
-
-// A record whose first two bytes are "*D" (deleted) or blanks (never filled).
-bool is_unused_record(const state::RecordImage& record);
 
 // Writes the text on a row in the reverse attribute, blanking in the normal attribute
 // what is left of a longer text written there before (its length is kept in `shown`).

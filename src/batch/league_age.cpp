@@ -1,0 +1,134 @@
+// The league age recalculation job and the age rule it applies to each player.
+
+#include "batch/league_age.h"
+
+#include <string>
+#include <string_view>
+
+#include "batch/job_screen.h"
+#include "batch/number_text.h"
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/screen.h"
+#include "db/index.h"
+#include "db/records.h"
+#include "db/reindex.h"
+#include "db/specs.h"
+#include "toolkit/datestr.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/prompts.h"
+
+namespace batch {
+namespace {
+
+constexpr std::string_view kNoDate = "MO/DY/YR";
+constexpr int kStoredDateLength = 3;
+
+struct DateParts {
+  int month = 0;
+  int day = 0;
+  int year = 0;
+};
+
+// A two-character part of a date text as a number.
+int date_part(std::string_view text, std::size_t at) {
+  return read_whole_number(text.substr(at, 2));
+}
+
+// Month, day and year of an MM/DD/YY text.
+DateParts split_date(std::string_view text) {
+  return {date_part(text, 0), date_part(text, 3), date_part(text, 6)};
+}
+
+// A cut-off date that is missing or holds no date cannot give any league age.
+bool cutoff_missing(const state::SharedState& st) {
+  return st.age_cutoff.size() < kStoredDateLength || toolkit::DATESTR(st.age_cutoff) == kNoDate;
+}
+
+// The text stored left-justified in the field, blank-padded or cut to its length.
+std::string fit_field(std::string text, std::size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
+}  // namespace
+
+// Whole years from the birth date to the cut-off date; a birthday on the cut-off date
+// counts as reached. League ages lie well below 100, so a cut-off year whose two digits
+// are below the birth year's belongs to the next century.
+AgeOutcome apply_age_rule(state::SharedState& st) {
+  state::RecordImage& record = st.image[state::PLAYER];
+  const std::string birth_text = toolkit::DATESTR(record[db::field::kPlayerDob].raw);
+  if (birth_text == kNoDate) return AgeOutcome::NoBirthDate;
+  const DateParts birth = split_date(birth_text);
+  const DateParts cutoff = split_date(toolkit::DATESTR(st.age_cutoff));
+
+  int cutoff_year = cutoff.year;
+  if (cutoff_year < birth.year) cutoff_year += 100;
+  int age = cutoff_year - birth.year;
+  if (cutoff.month < birth.month) --age;
+  if (cutoff.month == birth.month && cutoff.day < birth.day) --age;
+  if (age < 0) return AgeOutcome::BornAfterCutoff;
+
+  std::string text = std::to_string(age);
+  if (text.size() == 1) text = "0" + text;
+  state::FieldValue& league_age = record[db::field::kPlayerLgAge];
+  const int length = st.specs[state::PLAYER].fields[db::field::kPlayerLgAge].length;
+  league_age.raw = fit_field(text, static_cast<std::size_t>(length));
+  return AgeOutcome::Set;
+}
+
+// Only records whose league age changes are written; the new ages change the player
+// index keys, so every file is reindexed at the end.
+void recalc_league_ages(state::SharedState& st) {
+  clear_work_area(st);
+  console::PRINTTEXT("", true);
+  console::PRINTTEXT("  This function will RECALCULATE a player's LEAGUE AGE based", true);
+  console::PRINTTEXT("  on the Cut-Off-Date stored in the CHARTER file.", true);
+  toolkit::ANYKEY(st);
+
+  if (cutoff_missing(st)) {
+    toolkit::MSGBOX(" There is no Cut-Off-Date in the CHARTER file: nothing was changed ",
+                    st.monochrome, st.mouse);
+    throw console::BackToMenu{};
+  }
+
+  clear_work_area(st);
+  st.file = state::PLAYER;
+  db::SELECTFILE(st);
+  console::PRINTTEXT("Processing " + st.file_name + " LEAGUE AGE RECALCULATION");
+
+  int changed = 0;
+  int born_after_cutoff = 0;
+  state::RecordImage& record = st.image[state::PLAYER];
+  for (int r = 2; r <= st.cur_nx - 1; ++r) {
+    toolkit::CHECKSTOP(st);
+    db::GETREC(st, st.channel, state::PLAYER, r);
+    if (!db::is_deleted(record[db::field::kPlayerName].raw)) {
+      const std::string old_age = record[db::field::kPlayerLgAge].raw;
+      if (apply_age_rule(st) == AgeOutcome::BornAfterCutoff) {
+        ++born_after_cutoff;
+      } else if (record[db::field::kPlayerLgAge].raw != old_age) {
+        ++changed;
+        db::PUTREC(st, st.channel, state::PLAYER, r);
+        console::SCRWRITE(record[db::field::kPlayerName].raw + " OLD AGE: " + old_age +
+                              " NEW AGE: " + record[db::field::kPlayerLgAge].raw,
+                          7, 8, st.attr.reverse);
+      }
+    }
+    console::SCRWRITE(number_text(r), 7, 1, st.attr.reverse);
+  }
+
+  console::SETCURSOR(10, 5);
+  console::PRINTTEXT(" CHANGED" + printed_number(changed) + " RECORDS ", true);
+  if (born_after_cutoff > 0) {
+    console::PRINTTEXT(" NOT CHANGED" + printed_number(born_after_cutoff) +
+                           " RECORDS: BORN AFTER THE CUT-OFF-DATE ",
+                       true);
+  }
+  console::PRINTTEXT("", true);
+  toolkit::ANYKEY(st);
+  db::REINDEX(st);
+}
+
+}  // namespace batch

@@ -1,0 +1,115 @@
+// The three zero-out jobs: one flow, differing in texts, fields and record range.
+
+#include "batch/zero_out.h"
+
+#include <string>
+#include <string_view>
+
+#include "batch/job_screen.h"
+#include "batch/number_text.h"
+#include "console/cursor.h"
+#include "console/screen.h"
+#include "db/index.h"
+#include "db/records.h"
+#include "db/specs.h"
+#include "toolkit/prompts.h"
+
+namespace batch {
+namespace {
+
+// The game and season figures: fields BB .. YTD-LOSSES.
+constexpr int kFirstStatistic = 23;
+constexpr int kLastStatistic = 65;
+constexpr int kFieldWonLostRelieved = 44;
+
+struct ZeroJob {
+  std::string_view first_line;
+  std::string_view second_line;
+  std::string_view title;  // after the file name
+  bool whole_capacity;     // records 1 .. maximum records rather than 1 .. NX - 1
+  void (*clear)(state::RecordImage&);
+};
+
+void clear_statistics(state::RecordImage& record) {
+  for (int f = kFirstStatistic; f <= kLastStatistic; ++f) {
+    record[static_cast<std::size_t>(f)].integer = 0;
+    record[static_cast<std::size_t>(f)].real = 0.0;
+  }
+  record[kFieldWonLostRelieved].raw = " ";
+}
+
+void clear_fund_raiser(state::RecordImage& record) {
+  record[db::field::kPlayerFundRaiser].real = 0.0;
+}
+
+// Nothing is paid any more, so the whole of the dues is owed.
+void clear_paid(state::RecordImage& record) {
+  record[db::field::kPlayerPaid].real = 0.0;
+  record[db::field::kPlayerOwes].real = record[db::field::kPlayerDues].real;
+}
+
+// Every record of the range is cleared and written, record 1 and deleted ones alike.
+void run_zero_job(state::SharedState& st, const ZeroJob& job) {
+  st.file = state::PLAYER;
+  db::SELECTFILE(st);
+  clear_work_area(st);
+  console::PRINTTEXT("", true);
+  console::PRINTTEXT(job.first_line, true);
+  console::PRINTTEXT(job.second_line, true);
+  toolkit::ANYKEY(st);
+
+  clear_work_area(st);
+  console::PRINTTEXT(" Processing " + st.file_name + std::string(job.title));
+  const int last = job.whole_capacity ? st.cur_max_records : st.cur_nx - 1;
+  int changed = 0;
+  for (int r = 1; r <= last; ++r) {
+    toolkit::CHECKSTOP(st);
+    db::GETREC(st, st.channel, state::PLAYER, r);
+    job.clear(st.image[state::PLAYER]);
+    ++changed;
+    db::PUTREC(st, st.channel, state::PLAYER, r);
+    console::SCRWRITE(" RECORD " + number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
+  }
+
+  console::SETCURSOR(10, 5);
+  console::PRINTTEXT("", true);
+  console::PRINTTEXT(" CHANGED" + printed_number(changed) + " RECORDS ", true);
+  toolkit::ANYKEY(st);
+}
+
+constexpr ZeroJob kStatistics{
+    "  This function will ZERO out all player's STATISTICAL data",
+    "  It does NOT change Dues, Fund raiser, etc",
+    " FILE TO `ZERO OUT' STATISTICS",
+    true,
+    clear_statistics,
+};
+
+constexpr ZeroJob kFundRaiser{
+    "  This function will ZERO out all player's FUND RAISER data",
+    "  It does NOT change Dues, Statistics, etc",
+    " FILE TO `ZERO OUT' FUND RAISER AMOUNTS",
+    false,
+    clear_fund_raiser,
+};
+
+constexpr ZeroJob kPaidAmount{
+    "  This function will ZERO out all player's PAID AMOUNTS",
+    "  It does NOT change Dues amount, Statistics, etc",
+    " FILE TO `ZERO OUT' PAID AMOUNTS",
+    false,
+    clear_paid,
+};
+
+}  // namespace
+
+// The season's statistics go, over the whole capacity of the file.
+void zero_statistics(state::SharedState& st) { run_zero_job(st, kStatistics); }
+
+// The fund-raiser amounts of every record in use go.
+void zero_fund_raiser(state::SharedState& st) { run_zero_job(st, kFundRaiser); }
+
+// The paid amounts of every record in use go; OWES becomes the dues.
+void zero_paid(state::SharedState& st) { run_zero_job(st, kPaidAmount); }
+
+}  // namespace batch
