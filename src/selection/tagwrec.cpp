@@ -1,0 +1,427 @@
+// TAGWREC: the tag browser over the index buffer.
+
+#include "selection/tagwrec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/block.h"
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/input.h"
+#include "console/keyboard.h"
+#include "console/keys.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "help/helpview.h"
+
+namespace selection {
+namespace {
+
+namespace keys = console::keys;
+
+constexpr std::string_view kHelpLine1 =
+    "  Select by TAGGING - Alt-F10 <ALL>  - ESC to Abort - F10 Toggles ON/OFF        ";
+constexpr std::string_view kHelpLine2Tail =
+    "  <F10=TAGOFF>  <Enter>  <PgUp>  <PgDn>  <Home>  <End>  F9 = DONE  ";
+constexpr int kLabelCol = 17;
+
+// What one key or button asks the browser to do.
+enum class Action { None, Abort, Select, Up, Down, PageUp, PageDown, Middle, Home, End,
+                    TagMode, TagAll, Done, Help, Letter, Other };
+
+// The colours of the browser, by the monochrome flag.
+struct Palette {
+  int frame_fg, frame_bg;
+  int line, line_tagged, highlight, highlight_tagged;
+  int status, help, label;
+};
+
+Palette palette_for(int monochrome) {
+  const bool mono = monochrome == 1;
+  return Palette{mono ? 0 : 4, 7,
+                 console::MAKEATTR(0, 7), console::MAKEATTR(0, 15),
+                 console::MAKEATTR(7, 0), console::MAKEATTR(15, 0),
+                 console::MAKEATTR(0, mono ? 7 : 3), console::MAKEATTR(mono ? 0 : 4, 7),
+                 console::MAKEATTR(7, mono ? 0 : 4)};
+}
+
+// x as a blank and its digits, right-aligned in five characters.
+std::string five(int x) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5s", (" " + std::to_string(x)).c_str());
+  return buf;
+}
+
+// Waits for the next input event of any kind, so an idle browser does not spin.
+void wait_for_input() {
+  if (!console::input::wait_for_event()) throw console::TerminalClosed{};
+}
+
+Action action_of_key(const console::KeyEvent& key, int name_column) {
+  if (key.ascii != 0) {
+    switch (key.ascii) {
+      case keys::kEsc: return Action::Abort;
+      case keys::kEnter:
+      case keys::kSpace: return Action::Select;
+      case keys::kCtrlE: return Action::Up;
+      case keys::kCtrlX: return Action::Down;
+      case keys::kCtrlR: return Action::PageUp;
+      case keys::kCtrlC: return Action::PageDown;
+      default: break;
+    }
+    if (key.ascii >= 'A' && key.ascii <= 'Z' && name_column > 0) return Action::Letter;
+    return Action::Other;
+  }
+  switch (key.scan) {
+    case 0: return Action::None;
+    case keys::kUp: return Action::Up;
+    case keys::kDown: return Action::Down;
+    case keys::kPgUp: return Action::PageUp;
+    case keys::kPgDn: return Action::PageDown;
+    case keys::kHome: return Action::Home;
+    case keys::kEnd: return Action::End;
+    case keys::kF10: return Action::TagMode;
+    case keys::kAltF10: return Action::TagAll;
+    case keys::kF9: return Action::Done;
+    case keys::kF1: return Action::Help;
+    default: return Action::Other;
+  }
+}
+
+// Keeps the whole screen and bright backgrounds for the browser's lifetime: the tagged
+// lines need bit 7 as a bright background; blinking comes back with the old screen.
+class ScreenKeeper {
+ public:
+  ScreenKeeper() : saved_(console::SAVEAREA(1, 1, 25, 80)) { console::SETBLINK(0); }
+  ~ScreenKeeper() {
+    console::RESTAREA(saved_, 1, 1, 25, 80);
+    console::SETBLINK(1);
+  }
+  ScreenKeeper(const ScreenKeeper&) = delete;
+  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+ private:
+  console::AreaBuffer saved_;
+};
+
+class Browser {
+ public:
+  Browser(state::SharedState& state, const TagRequest& rq)
+      : state_(state), rq_(rq), colours_(palette_for(rq.monochrome)) {
+    length_ = rq.entry_length;
+    nt_ = length_ > 0 ? std::clamp(rq.count, 0, static_cast<int>(rq.index.size()) / length_) : 0;
+    top_row_ = rq.top_row;
+    bottom_row_ = std::max(rq.bottom_row, rq.top_row);
+    left_ = rq.left_col;
+    right_ = left_ + length_ + 1;
+    const int title_length = static_cast<int>(rq.title.size());
+    if (title_length > right_ - left_) right_ = left_ + title_length + 2;
+    if (right_ - left_ < 25) right_ = left_ + 27;
+    rows_ = bottom_row_ - top_row_ + 1;
+    name_column_ = std::max(rq.name_column, 0);
+    tags_.assign(static_cast<std::size_t>(nt_) + 1, false);
+    first_page(rq.start_entry);
+  }
+
+  TagResult run() {
+    const ScreenKeeper keeper;
+    open_window();
+    return loop();
+  }
+
+ private:
+  int current() const { return top_ + line_ - 1; }
+
+  void first_page(int start) {
+    top_ = (start >= 1 && start <= nt_) ? start : 1;
+    line_ = 1;
+    if (top_ + rows_ > nt_) {
+      top_ = nt_ - rows_ + 1;
+      line_ = start - top_ + 1;
+    }
+    if (top_ < 1) top_ = 1;
+    line_ = std::clamp(line_, 1, std::max(1, std::min(rows_, nt_ - top_ + 1)));
+  }
+
+  void open_window() {
+    int style = console::kFrameDouble;
+    int grow = 0;
+    int shadow = -2;
+    std::string title = rq_.title;
+    console::OPENWINDOW(top_row_, left_, bottom_row_, right_, style, colours_.frame_fg,
+                        colours_.frame_bg, grow, shadow, -1, title);
+    console::SCRWRITE(kHelpLine1, 24, 1, colours_.help);
+    const std::string line2 = std::string("  Press:  ") + '\x18' + ' ' + '\x19' +
+                              std::string(kHelpLine2Tail);
+    console::SCRWRITE(line2, 25, 1, colours_.help);
+    // The status colour is the shared highlighted-list-line colour.
+    state_.attr.bar = colours_.status;
+    if (rq_.mouse != 0) {
+      console::MOUSELIMIT(top_row_ - 1, left_, bottom_row_ + 1, right_);
+      console::MOUSEMOVE(top_row_ + line_ - 1, left_ + 1);
+    }
+    draw();
+    draw_label();
+  }
+
+  std::string listing(int n) const {
+    if (n < 1 || n > nt_) return std::string(static_cast<std::size_t>(length_ - 2), ' ');
+    return console::BLOCKGET(rq_.index, n, length_).substr(0, static_cast<std::size_t>(length_ - 2));
+  }
+
+  void draw() {
+    for (int j = 1; j <= rows_; ++j) {
+      const int n = top_ + j - 1;
+      const bool tagged = n >= 1 && n <= nt_ && tags_[static_cast<std::size_t>(n)];
+      const bool lit = j == line_;
+      const int attr = lit ? (tagged ? colours_.highlight_tagged : colours_.highlight)
+                           : (tagged ? colours_.line_tagged : colours_.line);
+      console::SCRWRITE(" " + listing(n) + " ", top_row_ + j - 1, left_, attr);
+    }
+    const int last_shown = std::min(top_ + rows_ - 1, nt_);
+    const std::string status = " Last=" + five(last_shown) + " of" + five(nt_) +
+                               " Max    Marked=" + five(marked_);
+    console::SCRWRITE(std::string(41, ' '), bottom_row_ + 1, left_ + 2, colours_.status);
+    console::SCRWRITE(status, bottom_row_ + 1, left_ + 3, colours_.status);
+    put_mouse();
+  }
+
+  void draw_label() {
+    console::SCRWRITE(tag_mode_ ? "F10=TAGON " : "F10=TAGOFF", 25, kLabelCol, colours_.label);
+  }
+
+  void put_mouse() {
+    if (rq_.mouse != 0) console::MOUSEMOVE(top_row_ + line_ - 1, left_ + 1);
+  }
+
+  void toggle(int n) {
+    if (n < 1 || n > nt_) return;
+    const auto i = static_cast<std::size_t>(n);
+    tags_[i] = !tags_[i];
+    marked_ += tags_[i] ? 1 : -1;
+  }
+
+  void toggle_range(int from, int to) {
+    const int step = from <= to ? 1 : -1;
+    for (int n = from; n != to + step; n += step) toggle(n);
+  }
+
+  // Returns false when nothing moved (at the first entry), which is not redrawn.
+  bool up() {
+    if (line_ < 2 && top_ < 2) return false;
+    if (line_ > 1) --line_; else --top_;
+    if (tag_mode_) toggle(current());
+    page_down_() = false;
+    return true;
+  }
+
+  void down() {
+    bool moved = true;
+    if (line_ < rows_ && current() < nt_) ++line_;
+    else if (top_ + rows_ - 1 < nt_) ++top_;
+    else moved = false;
+    if (!moved) return;
+    page_down_() = true;
+    if (tag_mode_) toggle(current());
+  }
+
+  void page_up() {
+    if (tag_mode_) toggle_range(current() - 1, std::max(current() - rows_, 1));
+    if (top_ > rows_) {
+      top_ -= rows_;
+    } else if (top_ > 1) {
+      top_ = 1;
+      page_down_() = true;
+    }
+  }
+
+  void page_down() {
+    if (tag_mode_) toggle_range(current() + 1, std::min(current() + rows_, nt_));
+    if (top_ + 2 * rows_ - 1 < nt_) {
+      top_ += rows_;
+    } else {
+      top_ = std::max(nt_ - rows_ + 1, 1);
+      page_down_() = false;
+    }
+    if (top_ > nt_) top_ = std::max(nt_, 1);
+    if (top_ + line_ - 1 >= nt_) line_ = nt_ - top_ + 1;
+  }
+
+  void home() {
+    if (tag_mode_) toggle_range(current() - 1, 1);
+    top_ = 1;
+    line_ = nt_ == 0 ? 0 : 1;
+  }
+
+  void end() {
+    if (tag_mode_) toggle_range(current() + 1, nt_);
+    top_ = std::max(nt_ - rows_ + 1, 1);
+    line_ = nt_ - top_ + 1;
+  }
+
+  void switch_tag_mode() {
+    tag_mode_ = !tag_mode_;
+    if (tag_mode_) toggle(current());
+    draw_label();
+  }
+
+  void tag_all() {
+    std::fill(tags_.begin(), tags_.end(), tag_all_);
+    marked_ = tag_all_ ? nt_ : 0;
+    tag_all_ = !tag_all_;
+  }
+
+  std::string prefix_of(int n) const {
+    return listing(n).substr(0, static_cast<std::size_t>(name_column_ - 1));
+  }
+
+  // Where a search for the same letter again starts: the next group after the entry
+  // found last, or the entry after it when every entry is in that one group.
+  int search_start(int letter) const {
+    const auto& memory = state_.tag_memory;
+    if (letter != memory.letter || memory.found < 1 || memory.found > nt_) return 1;
+    for (int n = memory.found; n <= nt_; ++n) {
+      if (prefix_of(n) != memory.prefix) return n;
+    }
+    for (int n = 1; n < memory.found; ++n) {
+      if (prefix_of(n) != memory.prefix) return n;
+    }
+    return memory.found + 1;
+  }
+
+  // Returns false when no entry from the start position has the letter at the name column.
+  bool letter_search(int letter) {
+    const auto column = static_cast<std::size_t>(name_column_ - 1);
+    for (int f = search_start(letter); f <= nt_; ++f) {
+      const std::string text = listing(f);
+      if (column >= text.size() || static_cast<unsigned char>(text[column]) != letter) continue;
+      top_ = f;
+      line_ = 1;
+      state_.tag_memory.letter = letter;
+      state_.tag_memory.found = f;
+      state_.tag_memory.prefix = prefix_of(f);
+      if (top_ + rows_ > nt_) {
+        top_ = std::max(nt_ - rows_ + 1, 1);
+        line_ = f - top_ + 1;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  TagResult collect() const {
+    TagResult result;
+    result.first = nt_;
+    result.last = 1;
+    for (int n = 1; n <= nt_; ++n) {
+      if (!tags_[static_cast<std::size_t>(n)]) continue;
+      ++result.count;
+      result.first = std::min(result.first, n);
+      result.last = n;
+      const std::string entry = console::BLOCKGET(rq_.index, n, length_);
+      const auto lo = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 2)]);
+      const auto hi = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 1)]);
+      result.records.push_back(static_cast<std::int16_t>(lo | (hi << 8)));
+    }
+    return result;
+  }
+
+  bool& page_down_() { return state_.tag_memory.page_down; }
+
+  // Carries out one action; returns false when the page needs no redraw.
+  bool perform(Action action, int ascii) {
+    switch (action) {
+      case Action::Select: toggle(current()); down(); return true;
+      case Action::Up: return up();
+      case Action::Down: down(); return true;
+      case Action::PageUp: page_up(); return true;
+      case Action::PageDown: page_down(); return true;
+      case Action::Middle:
+        if (page_down_()) page_down(); else page_up();
+        return true;
+      case Action::Home: home(); return true;
+      case Action::End: end(); return true;
+      case Action::TagMode: switch_tag_mode(); return true;
+      case Action::TagAll: tag_all(); return true;
+      case Action::Help:
+        help::HELPVIEW(state_.help_file, state_.help_topic);
+        return false;
+      case Action::Letter:
+        if (letter_search(ascii)) return true;
+        console::BELL();
+        return false;
+      case Action::Other: console::BELL(); return false;
+      default: return false;
+    }
+  }
+
+  // The action of the mouse's place: below the highlighted row is Down, above it Up.
+  Action mouse_motion() const {
+    if (rq_.mouse == 0) return Action::None;
+    const int row = console::MOUSEWHERE().row;
+    const int lit_row = top_row_ + line_ - 1;
+    if (row > lit_row) return Action::Down;
+    if (row < lit_row) return Action::Up;
+    return Action::None;
+  }
+
+  TagResult loop() {
+    for (;;) {
+      const console::KeyEvent key = console::POLLKEY(rq_.mouse);
+      std::vector<Action> actions;
+      if (const Action a = action_of_key(key, name_column_); a != Action::None) actions.push_back(a);
+      if (key.right > 0) actions.push_back(Action::Abort);
+      if (key.left > 0) actions.push_back(Action::Select);
+      if (key.middle > 0) actions.push_back(Action::Middle);
+      bool from_mouse = false;
+      if (actions.empty()) {
+        if (const Action a = mouse_motion(); a != Action::None) {
+          actions.push_back(a);
+          from_mouse = true;
+        }
+      }
+      if (actions.empty()) {
+        wait_for_input();
+        continue;
+      }
+      for (const Action action : actions) {
+        if (action == Action::Abort) return TagResult{};
+        if (action == Action::Done) return collect();
+        if (perform(action, key.ascii)) draw();
+      }
+      // The mouse goes back to the highlight even when it did not move it, so that
+      // holding it past the end of the list does not repeat the move for ever.
+      if (from_mouse) put_mouse();
+    }
+  }
+
+  state::SharedState& state_;
+  const TagRequest& rq_;
+  Palette colours_;
+  int length_ = 0;
+  int nt_ = 0;
+  int top_row_ = 0;
+  int bottom_row_ = 0;
+  int left_ = 0;
+  int right_ = 0;
+  int rows_ = 0;
+  int name_column_ = 0;
+  std::vector<bool> tags_;
+  int marked_ = 0;
+  int top_ = 1;
+  int line_ = 1;
+  bool tag_mode_ = false;
+  bool tag_all_ = true;
+};
+
+}  // namespace
+
+TagResult TAGWREC(state::SharedState& state, const TagRequest& request) {
+  return Browser(state, request).run();
+}
+
+}  // namespace selection
