@@ -13,8 +13,8 @@ inline constexpr int kPrintingDone = 2;
 
 // Tests printer port 1. Not ready: the " PRINTER NOT READY " message, and true comes
 // back. Ready: shows (mode 1) or erases (mode 2) the "Printing to" notice at (row, col).
-bool PRTTEST(state::SharedState& state, int mode, int row, int col, const std::string& device,
-             int monochrome, int notice_attr, int erase_attr);
+bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome,
+             int notice_attr, int erase_attr);
 
 // Runs PRTTEST at row 22, column 20 until the printer is ready. Returns false when the
 // user gave up with Esc at the not-ready message.

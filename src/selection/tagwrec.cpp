@@ -10,7 +10,6 @@
 #include "console/block.h"
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -54,11 +53,6 @@ std::string five(int x) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%5s", (" " + std::to_string(x)).c_str());
   return buf;
-}
-
-// Waits for the next input event of any kind, so an idle browser does not spin.
-void wait_for_input() {
-  if (!console::input::wait_for_event()) throw console::TerminalClosed{};
 }
 
 Action action_of_key(const console::KeyEvent& key, int name_column) {
@@ -385,7 +379,7 @@ class Browser {
         }
       }
       if (actions.empty()) {
-        wait_for_input();
+        console::WAITINPUT();  // idle until something happens, rather than spin
         continue;
       }
       for (const Action action : actions) {

@@ -1,0 +1,330 @@
+// The global edit: warning, sort order, tagging, field and new value, then the pass
+// over the tagged records, each written as soon as it changes.
+
+#include "globaledit/global_edit.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/control.h"
+#include "console/cursor.h"
+#include "console/keyboard.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "db/computefields.h"
+#include "db/records.h"
+#include "globaledit/number_text.h"
+#include "globaledit/prttest.h"
+#include "selection/sort_selection.h"
+#include "selection/tagwrec.h"
+#include "toolkit/clrarea.h"
+#include "toolkit/datestr.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/numform.h"
+#include "toolkit/prompts.h"
+#include "toolkit/showpage.h"
+
+namespace globaledit {
+namespace {
+
+constexpr std::string_view kWarning[] = {
+    "              W A R N I N G !!! ",
+    "",
+    "GLOBAL EDIT IS A POWERFUL FUNCTION, WHICH CAN AUTOMATICALLY",
+    "CHANGE EVERY RECORD IN THE FILE",
+    "",
+    "YOU ARE ADVISED TO MAKE A   `B A C K U P'  OF YOUR FILES",
+    "BEFORE PROCEEDING WITH THIS FUNCTION!",
+    "",
+    "",
+    "AUTO CHANGE is FAST, but does NOT Display the data being changed",
+    "PLEASE use AUTO CHANGE CAREFULLY!!!!",
+    "",
+    "STEP 1:  YOU WILL BE ALLOWED TO SORT THE FILE FIRST.",
+    "STEP 2:  YOU WILL THEN SELECT ALL RECORDS TO BE CHANGED.",
+    "STEP 3:  YOU WILL BE ASKED WHICH FIELD TO CHANGE IN ",
+    "         EVERY SELECTED RECORD FROM STEP 2.",
+    "STEP 4:  YOU CAN SELECT AUTOMATIC OR MANUAL GLOBAL CHANGES",
+};
+
+constexpr int kTaggedPerPage = 16;
+constexpr int kSmallestInteger = -32768;
+constexpr int kLargestInteger = 32767;
+
+// The field chosen and the value it gets.
+struct Change {
+  int field = 0;
+  std::string text;      // as typed, without leading and trailing blanks
+  bool numeric = false;  // types 4 to 7
+  int integer = 0;       // type 7
+  double real = 0.0;     // types 4, 5 and 6
+};
+
+enum class Mode { Automatic, Manual };
+
+const state::FileSpec& spec_of(const state::SharedState& st) {
+  return st.specs[static_cast<std::size_t>(st.file)];
+}
+
+const state::FieldSpec& field_of(const state::SharedState& st, int field) {
+  return spec_of(st).fields[static_cast<std::size_t>(field)];
+}
+
+state::FieldValue& value_of(state::SharedState& st, int field) {
+  return st.image[static_cast<std::size_t>(st.file)][static_cast<std::size_t>(field)];
+}
+
+bool is_date(int type) { return type == state::kTypeDate || type == state::kTypeStamp; }
+
+void normal_colours(const state::SharedState& st) { console::SETTEXTCOLOR(st.fg, st.bg); }
+
+void clear_work_area(const state::SharedState& st) {
+  toolkit::CLRAREA(4, 1, 25, 80, 0, 0, 0, st.attr.normal);
+}
+
+// Asks with the shared prompt: the prompt text and the field's initial text.
+std::string ask(state::SharedState& st, std::string_view prompt, std::string_view initial) {
+  st.prompt = prompt;
+  st.initial = initial;
+  toolkit::ASKLINE(st);
+  return st.result;
+}
+
+void warning_screen(state::SharedState& st) {
+  clear_work_area(st);
+  normal_colours(st);
+  console::SETCURSOR(4, 1);
+  console::PRINTTEXT("", true);
+  console::BELL();
+  for (std::string_view line : kWarning) {
+    console::PRINTTAB(10);
+    console::PRINTTEXT(line, true);
+  }
+  toolkit::ANYKEY(st);
+}
+
+// The column heading of the browser for the current file.
+std::string browser_title(const state::SharedState& st) {
+  switch (st.file) {
+    case state::CHARTER: return "CHARTER";
+    case state::LEAGUE: return "GP:NAME  : AGES:#TEAMS";
+    case state::TEAMS: return "IDNO:LEAGUE:TEAM NAME :  SPONSER NAME                :COLOR ";
+    case state::SPONSORS: return "SPONSOR'S NAME";
+    default: break;
+  }
+  const auto orders = selection::sort_definitions(st.file);
+  const int order = st.cur_index_order;
+  if (order < 1 || order > static_cast<int>(orders.size())) return "";
+  return std::string(orders[static_cast<std::size_t>(order - 1)].header);
+}
+
+selection::TagResult select_records(state::SharedState& st) {
+  clear_work_area(st);
+  st.index_position = 1;
+  const bool sorted = !selection::sort_definitions(st.file).empty();
+  selection::TagRequest rq;
+  rq.index = st.index_buffer;
+  rq.count = st.cur_nt;
+  rq.entry_length = st.cur_entry_length;
+  rq.name_column = sorted ? st.name_position : 0;
+  rq.top_row = 5;
+  rq.bottom_row = st.cur_nt < kTaggedPerPage ? st.cur_nt + 4 : 20;
+  rq.left_col = (80 - st.cur_entry_length - 2) / 2;
+  rq.title = browser_title(st);
+  rq.mouse = st.mouse;
+  rq.monochrome = st.monochrome;
+  rq.start_entry = 1;
+  return selection::TAGWREC(st, rq);
+}
+
+void offer_field_list(state::SharedState& st) {
+  clear_work_area(st);
+  console::SETCURSOR(5, 1);
+  console::PRINTTEXT("", true);
+  const std::string answer = ask(st, " Print List of FIELD'S to Printer? (Y or N): ", "Y");
+  if (answer.empty()) throw console::BackToMenu{};
+  if (answer != "N") print_field_list(st);
+}
+
+// Reads the new value by the field's type; false when a whole number does not fit.
+bool convert(const state::FieldSpec& field, Change& change) {
+  switch (field.type) {
+    case state::kTypeMoney:
+    case state::kTypeDecimal:
+    case state::kTypeComputed:
+      change.real = number_value(change.text);
+      change.numeric = true;
+      return true;
+    case state::kTypeInteger: {
+      const double nearest = std::nearbyint(number_value(change.text));
+      if (!(nearest >= kSmallestInteger && nearest <= kLargestInteger)) return false;
+      change.integer = static_cast<int>(nearest);
+      change.numeric = true;
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// Step 3: the field by its number, then its new value; asked again until both fit.
+Change ask_change(state::SharedState& st) {
+  const int last = spec_of(st).last_field;
+  for (;;) {
+    clear_work_area(st);
+    console::SETCURSOR(7, 2);
+    const std::string answer = ask(st, "Which FIELD to GLOBAL CHANGE ", "  ");
+    if (answer.empty()) throw console::BackToMenu{};
+    const double number = std::nearbyint(number_value(answer));
+    if (!(number >= 0 && number <= last)) {
+      toolkit::MSGBOX("CAN ONLY CHANGE 0 TO" + number_text(last), st.monochrome, st.mouse);
+      continue;
+    }
+    Change change;
+    change.field = static_cast<int>(number);
+    const state::FieldSpec& field = field_of(st, change.field);
+
+    console::SETCURSOR(8, 2);
+    normal_colours(st);
+    console::PRINTTEXT("You have selected the `" + field.label + "' Field", true);
+    console::PRINTTEXT(" Enter NEW DATA: ");
+    if (field.width > 30) console::PRINTTEXT("", true);
+    st.initial = std::string(static_cast<std::size_t>(std::max(field.width, 0)), ' ');
+    toolkit::ASKLINE_NOPROMPT(st);
+    change.text = st.result;
+
+    if (convert(field, change)) return change;
+    toolkit::MSGBOX(" TOO BIG! ", st.monochrome, st.mouse);
+    print_field_list(st);
+  }
+}
+
+Mode ask_mode(state::SharedState& st) {
+  console::PRINTTEXT("", true);
+  for (;;) {
+    const std::string answer = ask(st, " Auto or Manual change or `ESC' to EXIT [ A or M ]", "M");
+    if (answer == "A") return Mode::Automatic;
+    if (answer == "M") return Mode::Manual;
+    console::BELL();
+    console::PRINTTEXT("", true);
+  }
+}
+
+// The new text stored left-justified into the width of the field's current text
+// (the 8 characters of the date text for dates).
+std::string field_width_text(const state::SharedState& st, const Change& change) {
+  const state::FieldSpec& field = field_of(st, change.field);
+  const state::FieldValue& value =
+      st.image[static_cast<std::size_t>(st.file)][static_cast<std::size_t>(change.field)];
+  const std::size_t width = is_date(field.type) ? toolkit::DATESTR(value.raw).size()
+                                                : value.raw.size();
+  std::string text = change.text.substr(0, std::min(change.text.size(), width));
+  text.resize(width, ' ');
+  return text;
+}
+
+// The value to be stored, as the question shows it.
+std::string shown_value(const state::SharedState& st, const Change& change) {
+  if (!change.numeric) return field_width_text(st, change);
+  const state::FieldSpec& field = field_of(st, change.field);
+  const double value = field.type == state::kTypeInteger ? change.integer : change.real;
+  return toolkit::NUMFORM(field.picture, value);
+}
+
+// The record form of the record image, with its place in the tagged list on row 4.
+void record_display(state::SharedState& st, int position, int record) {
+  db::COMPUTEFIELDS(st, st.file);
+  toolkit::SHOWPAGE(st, st.file, 0, st.attr.normal, st.attr.reverse);
+  if (st.cur_nt < 1 || record == 1) return;
+  const std::string text = "Record: " + number_text(position) + " of " + number_text(st.cur_nt);
+  const int col = 80 - static_cast<int>(text.size());
+  console::SCRWRITE(std::string(text.size(), ' '), 4, col, st.attr.bar);
+  console::SCRWRITE(text, 4, col, st.attr.bar);
+}
+
+// A key text that a calling program handed over to end the pass like Esc.
+bool is_exit_key(const state::SharedState& st, const std::string& key) {
+  for (const std::string& exit_key : st.answer_keys) {
+    if (!exit_key.empty() && exit_key == key) return true;
+  }
+  return false;
+}
+
+// Shows the record and asks; true for "Y", false for "N".
+bool confirm(state::SharedState& st, const Change& change, int position, int record) {
+  for (;;) {
+    record_display(st, position, record);
+    console::SETCURSOR(23, 1);
+    normal_colours(st);
+    console::PRINTTEXT("CHANGE FIELD" + printed_number(change.field) + " TO ");
+    console::SETTEXTCOLOR(16, 7);
+    console::PRINTTEXT(shown_value(st, change), true);
+    normal_colours(st);
+    console::SETCURSOR(24, 1);
+    console::PRINTTEXT("  ( Y or N ): ");
+    const std::string key = console::key_text(console::WAITKEY(0));
+    if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) {
+      throw console::BackToMenu{};
+    }
+    if (key == "N") return false;
+    if (key == "Y") return true;
+    console::BELL();
+  }
+}
+
+// Stores the new value into the record image of the current record.
+void apply(state::SharedState& st, const Change& change, int position, int record) {
+  const state::FieldSpec& field = field_of(st, change.field);
+  state::FieldValue& value = value_of(st, change.field);
+  if (change.numeric) {
+    if (field.type == state::kTypeInteger) {
+      value.integer = change.integer;
+    } else {
+      value.real = change.real;
+    }
+    // The display recalculates the computed fields, which replaces a value typed
+    // for a computed field itself.
+    if (spec_of(st).rule_count > 0) record_display(st, position, record);
+    return;
+  }
+  const std::string text = field_width_text(st, change);
+  value.raw = is_date(field.type) ? db::PACKDATE(text) : text;
+}
+
+void run_pass(state::SharedState& st, const Change& change, Mode mode,
+              const std::vector<int>& records) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const int position = static_cast<int>(k) + 1;
+    const int record = records[k];
+    // An index entry may point outside the record file; such a record is never
+    // read or written.
+    if (!db::record_in_use(st, st.file, record)) {
+      toolkit::MSGBOX(" RECORD" + number_text(record - 1) + " IS NOT IN THE FILE - SKIPPED ",
+                      st.monochrome, st.mouse);
+      continue;
+    }
+    db::GETREC(st, st.channel, st.file, record);
+    if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
+    apply(st, change, position, record);
+    db::PUTREC(st, st.channel, st.file, record);
+    console::SCRWRITE(number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
+  }
+}
+
+}  // namespace
+
+void global_edit(state::SharedState& st) {
+  warning_screen(st);
+  if (!selection::sort_definitions(st.file).empty()) selection::select_sort_order(st);
+  const selection::TagResult tagged = select_records(st);
+  if (tagged.count == 0) throw console::BackToMenu{};
+  offer_field_list(st);
+  const Change change = ask_change(st);
+  const Mode mode = ask_mode(st);
+  run_pass(st, change, mode, tagged.records);
+  throw console::BackToMenu{};
+}
+
+}  // namespace globaledit
