@@ -64,14 +64,25 @@ std::string service_path(std::string_view name) {
   return host_path(name.substr(0, kMaxFileName));
 }
 
+// Whether the directory a missing file was looked for in exists: the host says
+// ENOENT for both, DOS tells a missing file from a missing path.
+bool parent_exists(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat st {};
+  return sys::stat(slash == 0 ? "/" : path.substr(0, slash), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Opens a name for the services. A name that is not a regular file is refused,
 // so a directory never counts as a file and a FIFO never blocks the program.
 int open_regular(std::string_view name, int flags, int& error) {
   // O_NONBLOCK keeps the open of a FIFO from waiting; it changes nothing for
   // regular files, the only kind kept open.
-  const int fd = sys::open(service_path(name), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const std::string path = service_path(name);
+  const int fd = sys::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = file_error_for_errno(errno);
+    if (error == kFileNotFound && !parent_exists(path)) error = kPathNotFound;
     return -1;
   }
   struct stat st {};

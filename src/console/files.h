@@ -7,7 +7,8 @@
 //    0  success
 //   -1  fewer bytes transferred than asked (end of file; ENOSPC, EDQUOT, EFBIG on write)
 //    2  file not found          ENOENT
-//    3  path not found          ENOTDIR, ENAMETOOLONG, ELOOP; an empty name
+//    3  path not found          ENOTDIR, ENAMETOOLONG, ELOOP; ENOENT for a missing
+//                               directory; an empty name
 //    4  too many open files     EMFILE, ENFILE
 //    5  access denied           EACCES, EPERM, EISDIR, EROFS, ETXTBSY, EBUSY, EAGAIN;
 //                               a name that is not a regular file
