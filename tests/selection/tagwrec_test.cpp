@@ -1,0 +1,237 @@
+// TAGWREC: keys, tag mode, Alt-F10, letter search, mouse and the status line.
+
+#include "selection/tagwrec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "support/run_job.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = console::keys;
+using testing_support::Ending;
+using testing_support::run_job;
+
+constexpr int kLength = 12;  // 10 characters of listing text and the record number
+
+// An index buffer of entries "<listing>" + record number; entry n stands for record n + 1.
+std::vector<std::uint8_t> index_of(const std::vector<std::string>& listings) {
+  std::vector<std::uint8_t> buffer;
+  int record = 2;
+  for (std::string text : listings) {
+    text.resize(kLength - 2, ' ');
+    buffer.insert(buffer.end(), text.begin(), text.end());
+    buffer.push_back(static_cast<std::uint8_t>(record & 0xFF));
+    buffer.push_back(static_cast<std::uint8_t>(record >> 8));
+    ++record;
+  }
+  return buffer;
+}
+
+std::vector<std::string> numbered(int count) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= count; ++i) out.push_back("ENTRY " + std::to_string(i));
+  return out;
+}
+
+class Tagwrec : public ::testing::Test {
+ protected:
+  // Runs the browser over the entries with the page the global edit would give them.
+  selection::TagResult browse(const std::vector<std::string>& listings, int name_column = 0,
+                              int mouse = 0) {
+    buffer = index_of(listings);
+    selection::TagRequest rq;
+    rq.index = buffer;
+    rq.count = static_cast<int>(listings.size());
+    rq.entry_length = kLength;
+    rq.name_column = name_column;
+    rq.top_row = 5;
+    rq.bottom_row = rq.count < 16 ? rq.count + 4 : 20;
+    rq.left_col = 20;
+    rq.title = "HEADING";
+    rq.mouse = mouse;
+    selection::TagResult result;
+    ending = run_job([&] { result = selection::TAGWREC(s, rq); });
+    return result;
+  }
+
+  testing_support::ScriptedSession session;
+  console::ScriptedTerminal& term = session.term();
+  state::SharedState s;
+  std::vector<std::uint8_t> buffer;
+  Ending ending = Ending::Returned;
+};
+
+TEST_F(Tagwrec, EnterTagsAndF9ReturnsRecordNumbersInListOrder) {
+  term.key(keys::kEnter).ext(keys::kDown).key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse(numbered(5));
+  ASSERT_EQ(ending, Ending::Returned);
+  EXPECT_EQ(r.records, (std::vector<int>{2, 5}));
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(r.first, 1);
+  EXPECT_EQ(r.last, 4);
+}
+
+TEST_F(Tagwrec, EscLosesTheTagsAndRestoresTheScreen) {
+  console::SCRWRITE("UNDER THE BROWSER", 6, 22, 0x1E);
+  const console::ScreenCells before = console::screen();
+  term.key(keys::kEnter).key(keys::kEnter).key(keys::kEsc);
+  const auto r = browse(numbered(5));
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.first, 0);
+  EXPECT_EQ(r.last, 0);
+  EXPECT_TRUE(r.records.empty());
+  EXPECT_TRUE(console::screen() == before);
+}
+
+TEST_F(Tagwrec, F9WithNothingTaggedReportsFirstNtAndLastOne) {
+  term.ext(keys::kF9);
+  const auto r = browse(numbered(7));
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.first, 7);
+  EXPECT_EQ(r.last, 1);
+}
+
+TEST_F(Tagwrec, EnterOnTheLastEntryTogglesItAndStaysThere) {
+  term.ext(keys::kEnd).key(keys::kEnter).key(keys::kEnter).key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse(numbered(4));
+  EXPECT_EQ(r.records, (std::vector<int>{5}));
+}
+
+TEST_F(Tagwrec, TagModeEnterTogglesTheCurrentAndThenTheNextEntry) {
+  // F10 tags entry 1; Enter untags it, moves and tags entry 2; Down tags entry 3.
+  term.ext(keys::kF10).key(keys::kEnter).ext(keys::kDown).ext(keys::kF9);
+  const auto r = browse(numbered(6));
+  EXPECT_EQ(r.records, (std::vector<int>{3, 4}));
+}
+
+TEST_F(Tagwrec, TagModePgUpOnTheFirstPageStillTogglesEntriesAbove) {
+  term.ext(keys::kDown).ext(keys::kDown).ext(keys::kDown).ext(keys::kDown);  // entry 5
+  term.ext(keys::kF10).ext(keys::kPgUp).ext(keys::kF10).key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse(numbered(40));
+  // Entries 1..5 by tag mode, and Enter toggles entry 5 (still the current one) back.
+  EXPECT_EQ(r.records, (std::vector<int>{2, 3, 4, 5}));
+}
+
+TEST_F(Tagwrec, TagModeRangesOfHomeEndAndPgDn) {
+  // From entry 3 (tagged by F10): End tags 4..10; F10 off, Home, F10 on tags entry 1;
+  // PgDn toggles 2..10: entry 2 on, 3..10 off again.
+  term.ext(keys::kDown).ext(keys::kDown).ext(keys::kF10);
+  term.ext(keys::kEnd).ext(keys::kF10).ext(keys::kHome).ext(keys::kF10).ext(keys::kPgDn);
+  term.ext(keys::kF9);
+  const auto r = browse(numbered(10));
+  EXPECT_EQ(r.records, (std::vector<int>{2, 3}));
+}
+
+TEST_F(Tagwrec, AltF10TagsEverythingThenClearsEverything) {
+  term.key(keys::kEnter).ext(keys::kAltF10).then([&] {
+    EXPECT_NE(session.row(14).find("Marked=    9"), std::string::npos);
+  });
+  term.ext(keys::kAltF10).ext(keys::kF9);
+  const auto r = browse(numbered(9));
+  EXPECT_EQ(r.count, 0);
+
+  term.ext(keys::kAltF10).ext(keys::kF9);
+  EXPECT_EQ(browse(numbered(3)).count, 3);
+}
+
+TEST_F(Tagwrec, ThreeEntriesMakeAThreeLinePageThatPgDnAndEndKeep) {
+  term.ext(keys::kPgDn).ext(keys::kEnd).then([&] {
+    EXPECT_EQ(session.text(5, 21, 7), "ENTRY 1");
+    EXPECT_EQ(session.text(7, 21, 7), "ENTRY 3");
+    EXPECT_EQ(session.attr(7, 21), 0x07);  // highlighted, white on black
+    EXPECT_EQ(session.attr(5, 21), 0x70);
+    EXPECT_EQ(session.text(8, 23, 39), " Last=    3 of    3 Max    Marked=    0");
+  });
+  term.key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse(numbered(3));
+  EXPECT_EQ(r.records, (std::vector<int>{4}));
+}
+
+TEST_F(Tagwrec, TheStatusLineCountsTheMarkedEntries) {
+  term.key(keys::kEnter).key(keys::kEnter).then([&] {
+    // On the bottom edge of the frame: 41 blanks from left + 2, the status from left + 3.
+    EXPECT_EQ(session.text(21, 22, 41),
+              "  Last=   16 of  120 Max    Marked=    2 ");
+    EXPECT_EQ(session.attr(21, 23), 0x30);  // black on cyan
+  });
+  term.key(keys::kEsc);
+  browse(numbered(120));
+}
+
+TEST_F(Tagwrec, TheWindowTitleHelpLinesAndTagModeLabel) {
+  term.then([&] {
+    EXPECT_EQ(session.text(4, 20, 9), "[HEADING]");
+    EXPECT_EQ(session.text(24, 1, 80),
+              "  Select by TAGGING - Alt-F10 <ALL>  - ESC to Abort - F10 Toggles ON/OFF        ");
+    EXPECT_EQ(session.text(25, 1, 80),
+              std::string("  Press:  \x18 \x19") +
+                  "  <F10=TAGOFF>  <Enter>  <PgUp>  <PgDn>  <Home>  <End>  F9 = DONE  ");
+    EXPECT_EQ(session.attr(25, 17), 0x47);  // white on red
+  });
+  term.ext(keys::kF10).then([&] {
+    EXPECT_EQ(session.text(25, 17, 10), "F10=TAGON ");
+    EXPECT_EQ(session.attr(5, 21), 0x0F);  // highlighted and tagged: bright white on black
+  });
+  term.ext(keys::kDown).then([&] {
+    EXPECT_EQ(session.attr(5, 21), 0xF0);  // tagged: black on bright white
+  });
+  term.key(keys::kEsc);
+  browse(numbered(5));
+}
+
+TEST_F(Tagwrec, LowerCaseLettersAndUnknownKeysOnlyRingTheBell) {
+  term.type("a1").ext(keys::kF2).key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse({"S:ADAMS", "S:BAKER"}, 3);
+  EXPECT_EQ(term.bells(), 3);
+  EXPECT_EQ(r.records, (std::vector<int>{2}));
+}
+
+TEST_F(Tagwrec, ALetterFindsTheNameAndAgainTheSameLetterInTheNextGroup) {
+  const std::vector<std::string> list = {"A:ADAMS", "A:BAKER", "A:BROWN", "B:ALLEN", "B:BELL"};
+  // B finds BAKER (entry 2); B again starts at the next group and finds BELL (entry 5).
+  term.type("B").key(keys::kEnter).type("B").key(keys::kEnter).ext(keys::kF9);
+  const auto r = browse(list, 3);
+  EXPECT_EQ(r.records, (std::vector<int>{3, 6}));
+  EXPECT_EQ(s.tag_memory.letter, 'B');
+  EXPECT_EQ(s.tag_memory.found, 5);
+  EXPECT_EQ(s.tag_memory.prefix, "B:");
+}
+
+TEST_F(Tagwrec, ALetterSearchInOneGroupMovesOnInsteadOfLookingForEver) {
+  term.type("B").type("B").key(keys::kEnter).type("B").key(keys::kEnter).type("Z").ext(keys::kF9);
+  const auto r = browse({"A:BAKER", "A:BELL", "A:BROWN"}, 3);
+  ASSERT_EQ(ending, Ending::Returned);
+  EXPECT_EQ(r.records, (std::vector<int>{3, 4}));
+  EXPECT_EQ(term.bells(), 1);  // Z begins no name
+}
+
+TEST_F(Tagwrec, CapitalLettersDoNotSearchWithoutANameColumn) {
+  term.type("B").ext(keys::kF9);
+  browse({"A:BAKER"}, 0);
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Tagwrec, MouseBelowTheHighlightMovesDownAndButtonsActAsKeys) {
+  // The first motion only gives the pointer's reference; the second moves one row down.
+  term.move(10, 30).move(11, 30).then([] {}).click(0).then([] {}).click(2);
+  const auto r = browse(numbered(8), 0, 1);
+  EXPECT_EQ(r.count, 0);  // the right button aborts
+
+  term.move(10, 30).move(11, 30).then([] {}).click(0).then([] {}).ext(keys::kF9);
+  EXPECT_EQ(browse(numbered(8), 0, 1).records, (std::vector<int>{3}));
+}
+
+TEST_F(Tagwrec, TheMiddleButtonPagesInTheLastDirection) {
+  // Down makes the direction "down": the middle button pages forward from entry 2.
+  term.ext(keys::kDown).click(1).then([] {}).key(keys::kEnter).ext(keys::kF9);
+  EXPECT_EQ(browse(numbered(40), 0, 1).records, (std::vector<int>{19}));
+}
+
+}  // namespace
