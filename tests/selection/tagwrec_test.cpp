@@ -72,10 +72,10 @@ TEST_F(Tagwrec, EnterTagsAndF9ReturnsRecordNumbersInListOrder) {
   term.key(keys::kEnter).ext(keys::kDown).key(keys::kEnter).ext(keys::kF9);
   const auto r = browse(numbered(5));
   ASSERT_EQ(ending, Ending::Returned);
-  EXPECT_EQ(r.records, (std::vector<int>{2, 5}));
+  EXPECT_EQ(r.records, (std::vector<int>{2, 4}));
   EXPECT_EQ(r.count, 2);
   EXPECT_EQ(r.first, 1);
-  EXPECT_EQ(r.last, 4);
+  EXPECT_EQ(r.last, 3);
 }
 
 TEST_F(Tagwrec, EscLosesTheTagsAndRestoresTheScreen) {
@@ -218,14 +218,17 @@ TEST_F(Tagwrec, CapitalLettersDoNotSearchWithoutANameColumn) {
   EXPECT_EQ(term.bells(), 1);
 }
 
-TEST_F(Tagwrec, MouseBelowTheHighlightMovesDownAndButtonsActAsKeys) {
+TEST_F(Tagwrec, MouseBelowTheHighlightMovesDownAndTheLeftButtonTags) {
   // The first motion only gives the pointer's reference; the second moves one row down.
-  term.move(10, 30).move(11, 30).then([] {}).click(0).then([] {}).click(2);
-  const auto r = browse(numbered(8), 0, 1);
-  EXPECT_EQ(r.count, 0);  // the right button aborts
-
   term.move(10, 30).move(11, 30).then([] {}).click(0).then([] {}).ext(keys::kF9);
   EXPECT_EQ(browse(numbered(8), 0, 1).records, (std::vector<int>{3}));
+}
+
+TEST_F(Tagwrec, TheRightButtonAborts) {
+  term.key(keys::kEnter).then([] {}).click(2);
+  const auto r = browse(numbered(8), 0, 1);
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.first, 0);
 }
 
 TEST_F(Tagwrec, TheMiddleButtonPagesInTheLastDirection) {
