@@ -93,14 +93,13 @@ std::string NUMFORM(std::string_view picture, double value) {
     whole.clear();
   }
   const int needed = static_cast<int>(sign.size() + whole.size());
-  std::string field;
+  const std::string dollar = p.dollar ? "$" : "";
+  const std::string fraction = p.point ? "." + d.fraction : "";
+  // The overflow mark stands in front of the whole formatted number, "$" included.
   if (needed > p.positions) {
-    field = "%" + sign + (p.grouped ? with_commas(d.whole) : d.whole);
-  } else {
-    field = std::string(p.positions - needed, ' ') + sign + whole;
+    return "%" + dollar + sign + (p.grouped ? with_commas(d.whole) : d.whole) + fraction;
   }
-  if (p.point) field += "." + d.fraction;
-  return (p.dollar ? "$" : "") + field;
+  return dollar + std::string(p.positions - needed, ' ') + sign + whole + fraction;
 }
 
 }  // namespace toolkit

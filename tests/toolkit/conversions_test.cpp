@@ -44,7 +44,7 @@ TEST(NumForm, Pictures) {
       {"##", -0.4, " 0"},  // rounds to zero: no sign
       {"#####", 0, "    0"},
       {"#,.###", 1234567, "%1,234,567.000"},
-      {"$####.##", 99999.999, "$%100000.00"},
+      {"$####.##", 99999.999, "%$100000.00"},
       {"$#####,.##", -1234.5, "$-1,234.50"},
   };
   for (Case c : cases) EXPECT_EQ(toolkit::NUMFORM(c.picture, c.value), c.text) << c.picture << " " << c.value;
