@@ -1,0 +1,295 @@
+// The global edit end to end: scripted keys, fixture files, screen texts and file bytes.
+
+#include "globaledit/global_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "db/index.h"
+#include "support/fixtures.h"
+#include "support/run_job.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = console::keys;
+using testing_support::Ending;
+using testing_support::Record;
+using testing_support::run_job;
+
+class GlobalEdit : public ::testing::Test {
+ protected:
+  // Writes the data set and makes `file` current as the main menu does.
+  void open(int file) {
+    data.write();
+    testing_support::open_data_set(s, dir.path());
+    s.file = file;
+    s.channel = file + 1;
+    db::SELECTFILE(s);
+  }
+
+  Ending run() {
+    return run_job([&] { globaledit::global_edit(s); }, &error);
+  }
+
+  std::string record(int file, int r) const {
+    return testing_support::record_bytes(dir.path(), file, r);
+  }
+
+  // Keys up to the tag browser: the warning screen, and the sort order where there is one.
+  void to_browser(const char* order = nullptr) {
+    term.key(keys::kEnter);
+    if (order != nullptr) term.type(order);
+  }
+
+  // Keys from the print offer (declined) to the mode question.
+  void field_and_value(const std::string& field, const std::string& value, const char* mode) {
+    term.type("N").key(keys::kEnter);
+    term.type(field).key(keys::kEnter);
+    term.type(value).key(keys::kEnter);
+    term.type(mode).key(keys::kEnter);
+  }
+
+  testing_support::TempDir dir;
+  testing_support::DataSet data{dir.path()};
+  state::SharedState s;
+  testing_support::ScriptedSession session;
+  console::ScriptedTerminal& term = session.term();
+  int error = 0;
+};
+
+TEST_F(GlobalEdit, TeamsWonSetAutomaticallyWithGamesAndPctRecalculated) {
+  const Record cubs = data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS")
+                          .set("WON", 1).set("LOST", 2).set("TIED", 1).set("GAMES", 4.0)
+                          .set("PCT", 0.25);
+  const Record reds = data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS").set("WON", 7);
+  const Record mets = data.add(state::TEAMS).set("IDNO", "0003").set("NAME", "METS");
+  open(state::TEAMS);
+  to_browser();
+  term.key(keys::kEnter).ext(keys::kDown).key(keys::kEnter).ext(keys::kF9);  // CUBS, METS
+  term.type("N").key(keys::kEnter).type("5").key(keys::kEnter).type("3").key(keys::kEnter);
+  // A wrong answer to the mode question rings the bell and asks again on the next line.
+  term.type("X").key(keys::kEnter).then([&] {
+    EXPECT_EQ(session.text(10, 1, 50), " Auto or Manual change or `ESC' to EXIT [ A or M ]");
+    EXPECT_EQ(session.text(11, 1, 50), " Auto or Manual change or `ESC' to EXIT [ A or M ]");
+  });
+  term.type("A").key(keys::kEnter);
+  ASSERT_EQ(run(), Ending::BackToMenu);
+
+  Record cubs_after = cubs;
+  cubs_after.set("WON", 3).set("GAMES", 6.0).set("PCT", 0.5);
+  Record mets_after = mets;
+  mets_after.set("WON", 3).set("GAMES", 3.0).set("PCT", 1.0);
+  EXPECT_EQ(record(state::TEAMS, 2), cubs_after.bytes());
+  EXPECT_EQ(record(state::TEAMS, 3), reds.bytes());
+  EXPECT_EQ(record(state::TEAMS, 4), mets_after.bytes());
+  // The last team's form stays on the screen with the running count.
+  EXPECT_EQ(session.text(10, 8, 8), "WON:   3");
+  EXPECT_EQ(session.text(4, 64, 16), "Record:  2 of  3");
+  EXPECT_EQ(session.text(25, 35, 10), " 2 CHANGED");
+}
+
+TEST_F(GlobalEdit, PlayerDuesManualWithYesNoLowerCaseAndEsc) {
+  const Record adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("DUES", 40.0)
+                           .set("PAID", 10.0).set("OWES", 30.0);
+  const Record baker = data.add(state::PLAYER).set("NAME", "BAKER, AL").set("PAID", 5.0);
+  const Record clark = data.add(state::PLAYER).set("NAME", "CLARK, ED");
+  open(state::PLAYER);
+  to_browser("1");
+  term.ext(keys::kAltF10).ext(keys::kF9);
+  field_and_value("68", "45.5", "M");
+  term.then([&] {
+    EXPECT_EQ(session.text(23, 1, 27), "CHANGE FIELD 68  TO $ 45.50");
+    EXPECT_EQ(session.text(24, 1, 14), "  ( Y or N ): ");
+    EXPECT_EQ(session.text(4, 64, 16), "Record:  1 of  3");
+    EXPECT_EQ(session.text(5, 4, 16), "NAME: ADAMS, TOM");
+  });
+  term.type("Y");
+  int bells = 0;
+  term.then([&] {
+    EXPECT_EQ(session.text(5, 4, 15), "NAME: BAKER, AL");
+    bells = term.bells();
+  });
+  term.type("n").then([&] {
+    EXPECT_EQ(term.bells(), bells + 1);
+    EXPECT_EQ(session.text(5, 4, 15), "NAME: BAKER, AL");  // shown again
+  });
+  term.type("N").then([&] { EXPECT_EQ(session.text(5, 4, 15), "NAME: CLARK, ED"); });
+  term.key(keys::kEsc);
+  ASSERT_EQ(run(), Ending::BackToMenu);
+
+  Record adams_after = adams;
+  adams_after.set("DUES", 45.5).set("OWES", 35.5);
+  EXPECT_EQ(record(state::PLAYER, 2), adams_after.bytes());
+  EXPECT_EQ(record(state::PLAYER, 3), baker.bytes());
+  EXPECT_EQ(record(state::PLAYER, 4), clark.bytes());
+}
+
+TEST_F(GlobalEdit, TypedDatesAreReadByCharacterPositions) {
+  struct Case {
+    const char* typed;
+    std::string stored;
+  };
+  for (const Case& c : {Case{"03/15/95", {95, 3, 15}}, Case{"3/15/95", {5, 3, 5}},
+                        Case{"", {0, 0, 0}}}) {
+    SCOPED_TRACE(c.typed);
+    testing_support::TempDir here;
+    testing_support::DataSet set(here.path());
+    const Record player = set.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("D.O.B", "07/04/86");
+    set.write();
+    state::SharedState st;
+    testing_support::open_data_set(st, here.path());
+    st.file = state::PLAYER;
+    st.channel = state::PLAYER + 1;
+    db::SELECTFILE(st);
+    term.key(keys::kEnter).type("1").key(keys::kEnter).ext(keys::kF9);
+    term.type("N").key(keys::kEnter).type("5").key(keys::kEnter);
+    term.key(25).type(c.typed).key(keys::kEnter);  // Ctrl-Y clears the field first
+    term.type("A").key(keys::kEnter);
+    ASSERT_EQ(run_job([&] { globaledit::global_edit(st); }), Ending::BackToMenu);
+    Record expected = player;
+    expected.raw(5, c.stored);
+    EXPECT_EQ(testing_support::record_bytes(here.path(), state::PLAYER, 2), expected.bytes());
+  }
+}
+
+TEST_F(GlobalEdit, TextFieldsAreBlankFilledOrCutToTheField) {
+  for (const char* typed : {"RED", "BLUEGREEN"}) {
+    SCOPED_TRACE(typed);
+    testing_support::TempDir here;
+    testing_support::DataSet set(here.path());
+    const Record team = set.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS")
+                                .set("COLOR", "ORANGE");
+    set.write();
+    state::SharedState st;
+    testing_support::open_data_set(st, here.path());
+    st.file = state::TEAMS;
+    st.channel = state::TEAMS + 1;
+    db::SELECTFILE(st);
+    term.key(keys::kEnter).key(keys::kEnter).ext(keys::kF9);
+    field_and_value("4", typed, "A");
+    ASSERT_EQ(run_job([&] { globaledit::global_edit(st); }), Ending::BackToMenu);
+    Record expected = team;
+    expected.set("COLOR", std::string(typed).substr(0, 6));
+    const std::string after = testing_support::record_bytes(here.path(), state::TEAMS, 2);
+    EXPECT_EQ(after, expected.bytes());
+    EXPECT_EQ(after.substr(50, 6), std::string(typed).size() > 6 ? "BLUEGR" : "RED   ");
+  }
+}
+
+TEST_F(GlobalEdit, ALongFieldIsTypedOnTheNextLineAndSponsorsChange) {
+  const Record acme = data.add(state::SPONSORS).set("NAME", "ACME").set("HISTORY1", "OLD NOTE");
+  open(state::SPONSORS);
+  to_browser();
+  term.key(keys::kEnter).ext(keys::kF9);
+  term.type("N").key(keys::kEnter).type("19").key(keys::kEnter).then([&] {
+    EXPECT_EQ(session.text(8, 2, 40), "You have selected the `HISTORY1: ' Field");
+    EXPECT_EQ(session.text(9, 1, 17), " Enter NEW DATA: ");
+    EXPECT_EQ(session.text(10, 1, 55), std::string(55, ' '));
+    EXPECT_EQ(session.attr(10, 55), s.attr.reverse);
+  });
+  term.key(25).type("PAID IN FULL").key(keys::kEnter).type("A").key(keys::kEnter);
+  ASSERT_EQ(run(), Ending::BackToMenu);
+  Record expected = acme;
+  expected.set("HISTORY1", "PAID IN FULL");
+  EXPECT_EQ(record(state::SPONSORS, 2), expected.bytes());
+}
+
+TEST_F(GlobalEdit, AFieldNumberPastTheLastFieldIsRefusedAndAskedAgain) {
+  const Record adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+  open(state::PLAYER);
+  to_browser("1");
+  term.key(keys::kEnter).ext(keys::kF9);
+  term.type("N").key(keys::kEnter).type("71").key(keys::kEnter).then([&] {
+    EXPECT_NE(session.row(23).find("CAN ONLY CHANGE 0 TO 70"), std::string::npos);
+  });
+  term.key(keys::kEnter).then([&] {
+    EXPECT_EQ(session.text(7, 2, 29), "Which FIELD to GLOBAL CHANGE ");
+    EXPECT_EQ(session.text(7, 31, 2), "  ");
+  });
+  term.key(keys::kEsc);
+  EXPECT_EQ(run(), Ending::BackToMenu);
+  EXPECT_EQ(record(state::PLAYER, 2), adams.bytes());
+}
+
+TEST_F(GlobalEdit, TaggingNothingEndsBeforeAnyQuestion) {
+  data.add(state::LEAGUE).set("GROUP", "01").set("NAME", "MAJORS");
+  open(state::LEAGUE);
+  to_browser();
+  term.ext(keys::kF9);
+  EXPECT_EQ(run(), Ending::BackToMenu);
+  EXPECT_TRUE(s.prompt.empty());
+  EXPECT_TRUE(term.drained());
+}
+
+TEST_F(GlobalEdit, AnIndexEntryOutsideTheRecordFileIsSkippedWithAMessage) {
+  const Record cubs = data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
+  const Record reds = data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS");
+  open(state::TEAMS);
+  s.index_buffer[60] = 40;  // entry 1 now points at record 40, far past the file's end
+  const std::size_t size_before = testing_support::read_file(dir.file("TEAMS.DBR")).size();
+  to_browser();
+  term.ext(keys::kAltF10).ext(keys::kF9);
+  field_and_value("4", "RED", "A");
+  term.then([&] { EXPECT_NE(session.row(23).find(" RECORD 39 IS NOT IN THE FILE - SKIPPED "),
+                            std::string::npos); });
+  term.key(keys::kEnter);
+  ASSERT_EQ(run(), Ending::BackToMenu);
+  EXPECT_EQ(testing_support::read_file(dir.file("TEAMS.DBR")).size(), size_before);
+  EXPECT_EQ(record(state::TEAMS, 2), cubs.bytes());
+  Record reds_after = reds;
+  reds_after.set("COLOR", "RED");
+  EXPECT_EQ(record(state::TEAMS, 3), reds_after.bytes());
+}
+
+TEST_F(GlobalEdit, AnIntegerBelowTheSmallestIsRefusedLikeOneAboveTheLargest) {
+  data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
+  open(state::TEAMS);
+  s.specs[state::TEAMS].fields[5].width = 6;  // room to type a five-digit number
+  s.printer_device = "LPT1";
+  to_browser();
+  term.key(keys::kEnter).ext(keys::kF9);
+  term.type("N").key(keys::kEnter).type("5").key(keys::kEnter).type("-40000").key(keys::kEnter);
+  term.then([&] { EXPECT_NE(session.row(23).find(" TOO BIG! "), std::string::npos); });
+  ASSERT_EQ(run(), Ending::Closed);
+}
+
+// The browser of each file: its place, width and column heading.
+TEST_F(GlobalEdit, EachFileListsItsEntriesUnderItsHeading) {
+  struct Case {
+    int file;
+    const char* order;
+    int left;
+    std::string title;
+  };
+  const Case cases[] = {
+      {state::PLAYER, "3", 13, "S:LEAGUE  :TEAM NAME :  LAST, FIRST - PLAYER   :AG"},
+      {state::ADULTS, "1", 4, "S:  LAST, FIRST - ADULTS   :POSITION  :LEAGUE  :TEAM NAME : PHONE  "},
+      {state::TEAMS, nullptr, 8, "IDNO:LEAGUE:TEAM NAME :  SPONSER NAME                :COLOR "},
+      {state::LEAGUE, nullptr, 29, "GP:NAME  : AGES:#TEAMS"},
+      {state::SPONSORS, nullptr, 23, "SPONSOR'S NAME"},
+  };
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) data.add(f).set(0, "AB");
+  open(state::LEAGUE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    s.file = c.file;
+    s.channel = c.file + 1;
+    db::SELECTFILE(s);
+    to_browser(c.order);
+    term.then([&] {
+      EXPECT_EQ(session.text(4, c.left, static_cast<int>(c.title.size()) + 2),
+                "[" + c.title + "]");
+      EXPECT_EQ(console::SCREENCHAR(4, c.left - 1), 201);
+      EXPECT_EQ(console::SCREENCHAR(5, c.left - 1), 186);
+      EXPECT_EQ(console::SCREENCHAR(6, c.left - 1), 200);  // one entry: a one-line page
+    });
+    term.key(keys::kEsc);
+    EXPECT_EQ(run(), Ending::BackToMenu);
+  }
+}
+
+}  // namespace
