@@ -245,18 +245,6 @@ TEST_F(GlobalEdit, AnIndexEntryOutsideTheRecordFileIsSkippedWithAMessage) {
   EXPECT_EQ(record(state::TEAMS, 3), reds_after.bytes());
 }
 
-TEST_F(GlobalEdit, AnIntegerBelowTheSmallestIsRefusedLikeOneAboveTheLargest) {
-  data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
-  open(state::TEAMS);
-  s.specs[state::TEAMS].fields[5].width = 6;  // room to type a five-digit number
-  s.printer_device = "LPT1";
-  to_browser();
-  term.key(keys::kEnter).ext(keys::kF9);
-  term.type("N").key(keys::kEnter).type("5").key(keys::kEnter).type("-40000").key(keys::kEnter);
-  term.then([&] { EXPECT_NE(session.row(23).find(" TOO BIG! "), std::string::npos); });
-  ASSERT_EQ(run(), Ending::Closed);
-}
-
 // The browser of each file: its place, width and column heading.
 TEST_F(GlobalEdit, EachFileListsItsEntriesUnderItsHeading) {
   struct Case {

@@ -1,0 +1,210 @@
+// The field list on the printer and the printer check around it, against a private
+// print server.
+
+#include "globaledit/prttest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "db/index.h"
+#include "globaledit/global_edit.h"
+#include "support/fixtures.h"
+#include "support/print_server.h"
+#include "support/run_job.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = console::keys;
+using testing_support::Ending;
+using testing_support::read_file;
+using testing_support::run_job;
+
+// Text advanced with blanks to a 1-based printer column.
+std::string to_col(std::string text, std::size_t col) {
+  text.resize(std::max(text.size(), col - 1), ' ');
+  return text;
+}
+
+// The printed lines of a printout, split at CR LF (the last piece has no line end).
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(bytes.substr(at, end - at));
+  }
+  lines.push_back(bytes.substr(at));
+  return lines;
+}
+
+class FieldList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new testing_support::PrintServer;
+    start_error_ = server_->start();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(start_error_, "") << "the field list tests need their own print server";
+    queue_ = "fl" + std::to_string(++queue_count_);
+    output_ = server_->add_queue(queue_);
+    ASSERT_NE(output_, "") << read_file(server_->admin_log());
+    data.add(state::LEAGUE).set("GROUP", "01").set("NAME", "MAJORS");
+    data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
+    data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+    data.write();
+    testing_support::open_data_set(s, dir.path());
+    s.printer_device = "LPT1";
+    s.printer_start = "START";
+    s.heading = "HEAD";
+    s.printer_end = "END";
+  }
+  void TearDown() override { server_->admin({"lpadmin", "-x", queue_}); }
+
+  void select(int file) {
+    s.file = file;
+    s.channel = file + 1;
+    db::SELECTFILE(s);
+  }
+
+  // The printed bytes of the latest of `jobs` finished jobs.
+  std::string printed(std::size_t jobs = 1) {
+    EXPECT_EQ(server_->finished_jobs(queue_).size(), jobs);
+    return read_file(output_);
+  }
+
+  // The global edit up to the print offer, answered with Enter on the prefilled "Y".
+  void edit_with_field_list(int file, const char* order = nullptr) {
+    select(file);
+    term.key(keys::kEnter);
+    if (order != nullptr) term.type(order);
+    term.key(keys::kEnter).ext(keys::kF9).key(keys::kEnter);
+  }
+
+  testing_support::TempDir dir;
+  testing_support::DataSet data{dir.path()};
+  state::SharedState s;
+  testing_support::ScriptedSession session;
+  console::ScriptedTerminal& term = session.term();
+  std::string queue_;
+  std::string output_;
+
+  static inline testing_support::PrintServer* server_ = nullptr;
+  static inline std::string start_error_;
+  static inline int queue_count_ = 0;
+};
+
+TEST_F(FieldList, TeamsPrintsEightLinesOfTwoFieldsFramedByTheConfiguredTexts) {
+  edit_with_field_list(state::TEAMS);
+  term.then([&] {
+    EXPECT_EQ(session.text(7, 2, 29), "Which FIELD to GLOBAL CHANGE ");  // on after printing
+    EXPECT_EQ(session.text(22, 20, 23), std::string(23, ' '));       // notice erased
+  });
+  term.key(keys::kEsc);
+  ASSERT_EQ(run_job([&] { globaledit::global_edit(s); }), Ending::BackToMenu);
+
+  const char* labels[] = {"IDNO: ", "NAME: ",  "LEAGUE: ",  "SPONSOR: ", "COLOR: ", "WON: ",
+                          "LOST: ", "TIED: ",  "GAMES: ",   "PCT: ",     "MANAGER: ",
+                          "COACH1: ", "COACH2: ", "PH: ", "PH: ", "PH: "};
+  const int widths[] = {4, 10, 6, 30, 6, 3, 3, 2, 3, 6, 25, 25, 25, 8, 8, 8};
+  std::string expected = "START\r\n FIELDS AVAILABLE AND THEIR LENGTHS FOR `TEAMS' DATABASE "
+                         "FILE    HEAD\r\n\r\n";
+  for (int i = 0; i <= 7; ++i) {
+    std::string line = to_col("  " + std::to_string(i) + " = " + labels[i], 30) + "Length= " +
+                       std::to_string(widths[i]) + " ";
+    line = to_col(line, 60);
+    const int j = i + 8;
+    line += to_col((j < 10 ? "  " : " ") + std::to_string(j) + " = " + labels[j], 30);
+    line = to_col(line, 90) + "Length= " + std::to_string(widths[j]) + " ";
+    expected += line + "\r\n";
+  }
+  expected += "\r\nEND";
+  EXPECT_EQ(printed(), expected);
+}
+
+TEST_F(FieldList, PlayerHasThirtySixLinesAndTheLastHoldsFieldThirtyFiveAlone) {
+  edit_with_field_list(state::PLAYER, "1");
+  term.key(keys::kEsc);
+  ASSERT_EQ(run_job([&] { globaledit::global_edit(s); }), Ending::BackToMenu);
+  const auto lines = lines_of(printed());
+  ASSERT_EQ(lines.size(), 3u + 36u + 2u);
+  EXPECT_EQ(lines[1], " FIELDS AVAILABLE AND THEIR LENGTHS FOR `PLAYER' DATABASE FILE    HEAD");
+  EXPECT_EQ(lines[3], to_col(to_col(to_col("  0 = NAME: ", 30) + "Length= 25 ", 60) +
+                                " 36 = AB: ", 90) + "Length= 3 ");
+  EXPECT_EQ(lines[3 + 5].substr(0, 12), "  5 = D.O.B:");
+  EXPECT_EQ(lines[3 + 34].substr(59, 13), " 70 = MEDICAL");
+  EXPECT_EQ(lines[3 + 35], to_col(to_col(" 35 = ERR: ", 30) + "Length= 2 ", 60));
+  EXPECT_EQ(lines[40], "END");
+}
+
+TEST_F(FieldList, LeagueEndsWithFieldThirteenAlone) {
+  s.heading.clear();
+  s.printer_end.clear();
+  edit_with_field_list(state::LEAGUE);
+  term.key(keys::kEsc);
+  ASSERT_EQ(run_job([&] { globaledit::global_edit(s); }), Ending::BackToMenu);
+  const auto lines = lines_of(printed());
+  ASSERT_EQ(lines.size(), 3u + 14u + 2u);
+  EXPECT_EQ(lines[1], " FIELDS AVAILABLE AND THEIR LENGTHS FOR `LEAGUE' DATABASE FILE    ");
+  EXPECT_EQ(lines[3].substr(59, 14), " 14 = TEAM10: ");
+  EXPECT_EQ(lines[16], to_col(to_col(" 13 = TEAM09: ", 30) + "Length= 10 ", 60));
+  EXPECT_EQ(lines[18], "");
+}
+
+// Below the smallest whole number is refused as well as above the largest.
+TEST_F(FieldList, AnIntegerOutOfRangeBringsTheFieldListAndTheQuestionAgain) {
+  std::size_t jobs = 0;
+  for (const char* typed : {"1E5", "40000", "-40000"}) {
+    SCOPED_TRACE(typed);
+    select(state::TEAMS);
+    s.specs[state::TEAMS].fields[5].width = 6;  // room for "-40000"
+    term.key(keys::kEnter).key(keys::kEnter).ext(keys::kF9).type("N").key(keys::kEnter);
+    term.type("5").key(keys::kEnter).type(typed).key(keys::kEnter).then([&] {
+      EXPECT_NE(session.row(23).find(" TOO BIG! "), std::string::npos);
+    });
+    term.key(keys::kEnter).then([&] {
+      EXPECT_EQ(session.text(7, 2, 29), "Which FIELD to GLOBAL CHANGE ");
+    });
+    term.key(keys::kEsc);
+    ASSERT_EQ(run_job([&] { globaledit::global_edit(s); }), Ending::BackToMenu);
+    EXPECT_NE(printed(++jobs).find("`TEAMS' DATABASE FILE"), std::string::npos);
+  }
+}
+
+TEST_F(FieldList, TheNoticeStandsWhilePrintingAndIsErasedAfter) {
+  using globaledit::PRTTEST;
+  EXPECT_FALSE(PRTTEST(globaledit::kAboutToPrint, 22, 20, "LPT1", 0, 0x8C, 0x17));
+  EXPECT_EQ(session.text(22, 20, 23), " Printing to LPT1 .... ");
+  EXPECT_EQ(session.attr(22, 20), 0x8C);
+  EXPECT_FALSE(PRTTEST(globaledit::kPrintingDone, 22, 20, "LPT1", 0, 0x8C, 0x17));
+  EXPECT_EQ(session.text(22, 20, 23), std::string(23, ' '));
+  EXPECT_EQ(session.attr(22, 42), 0x17);
+  EXPECT_TRUE(term.drained());  // no message box waited for a key
+}
+
+TEST_F(FieldList, ANotReadyPrinterIsReportedUntilItIsReady) {
+  ASSERT_EQ(server_->admin({"cupsdisable", queue_}), 0);
+  int messages = 0;
+  term.then([&] {
+    ++messages;
+    EXPECT_NE(session.row(23).find(" PRINTER NOT READY - PLEASE CORRECT! "), std::string::npos);
+  });
+  term.key(keys::kEnter).then([&] {
+    ++messages;
+    EXPECT_EQ(server_->admin({"cupsenable", queue_}), 0);
+  });
+  term.key(keys::kEnter);
+  ASSERT_EQ(run_job([&] { globaledit::printer_check_loop(s, globaledit::kAboutToPrint); }),
+            Ending::Returned);
+  EXPECT_EQ(messages, 2);
+  EXPECT_EQ(session.text(22, 20, 23), " Printing to LPT1 .... ");
+}
+
+}  // namespace
