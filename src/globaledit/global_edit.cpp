@@ -3,6 +3,7 @@
 
 #include "globaledit/global_edit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>

@@ -53,15 +53,14 @@ bool PRTTEST(int mode, int row, int col, const std::string& device, int monochro
   return false;
 }
 
-bool printer_check_loop(state::SharedState& state, int mode) {
+void printer_check_loop(state::SharedState& state, int mode) {
   while (PRTTEST(mode, kNoticeRow, kNoticeCol, state.printer_device, state.monochrome,
                  state.attr.blink, state.attr.normal)) {
   }
-  return true;
 }
 
 void print_field_list(state::SharedState& state) {
-  if (!printer_check_loop(state, kAboutToPrint)) return;
+  printer_check_loop(state, kAboutToPrint);
   const state::FileSpec& spec = state.specs[static_cast<std::size_t>(state.file)];
   const int last = spec.last_field;
   {

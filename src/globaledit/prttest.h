@@ -16,9 +16,8 @@ inline constexpr int kPrintingDone = 2;
 bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome,
              int notice_attr, int erase_attr);
 
-// Runs PRTTEST at row 22, column 20 until the printer is ready. Returns false when the
-// user gave up with Esc at the not-ready message.
-bool printer_check_loop(state::SharedState& state, int mode);
+// Runs PRTTEST at row 22, column 20 until the printer is ready.
+void printer_check_loop(state::SharedState& state, int mode);
 
 // Prints the numbers, labels and display lengths of the current file's fields in two
 // columns, framed by the printer start and end texts.

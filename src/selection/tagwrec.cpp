@@ -348,7 +348,7 @@ class Browser {
         if (letter_search(ascii)) return true;
         console::BELL();
         return false;
-      case Action::Other: console::BELL(); return false;
+      case Action::Other: console::BELL(); return true;
       default: return false;
     }
   }
