@@ -265,7 +265,8 @@ TEST(LineEdit, StartsAtTheTextCursorWhenRowAndColumnAreZero) {
 }
 
 TEST(LineEdit, NormalCursorShapeFollowsTheCursorColour) {
-  for (auto [cursor_attr, first_line] : {std::pair{0x07, 0}, std::pair{0x70, 3}}) {
+  for (auto [cursor_attr, shape_top] : {std::pair{0x07, 0}, std::pair{0x70, 3}}) {
+    const int first_line = shape_top;
     ScriptedSession s;
     state::SharedState st;
     s.term().then([first_line] {
