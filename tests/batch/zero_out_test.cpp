@@ -111,7 +111,7 @@ TEST(ZeroOut, PaidAmountLeavesOwesEqualToDues) {
   JobHarness h;
   add_player(h, "ADAMS, TOM", false);
   h.open();
-  h.term().key(' ').key(' ');
+  h.term().key(' ').then([&] { EXPECT_EQ(h.text(11, 1, 20), " CHANGED 2  RECORDS "); }).key(' ');
   EXPECT_EQ(h.run(batch::zero_paid), Ended::Returned);
   auto rec = h.record(2);
   EXPECT_DOUBLE_EQ(rec.number(db::field::kPlayerPaid), 0.0);
