@@ -46,6 +46,16 @@ const PcKey* find(std::string_view name);
 // variant the PC keyboard lacks falls back to the next weaker one.
 std::optional<PcPair> pair_of(const PcKey& key, Modifiers mods);
 
+// A key of the table with the modifiers held.
+struct HeldKey {
+  const PcKey* key = nullptr;
+  Modifiers mods;
+};
+
+// The key for a name of the terminal library (see pair_for_keyname), with its
+// modifiers, so that an ESC before it can still add Alt.
+std::optional<HeldKey> key_for_keyname(std::string_view name);
+
 // The pair for a key the terminal library decoded, by the library's name for it:
 // "KEY_HOME", "KEY_F(58)" (F13.. are the Shift, Ctrl, Ctrl-Shift, Alt variants of
 // F1..F12), "KEY_BTAB", "KEY_SLEFT", the extended names "kEND5", "kUP3", "kDC5", ...
