@@ -1,0 +1,59 @@
+// Decoding the terminal library's key codes into PC keys.
+
+#include "console/ncurses_keys.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace console::ncurses_keys {
+namespace {
+
+// Codes the library may hand out: its own and the extended ones of the terminal entry.
+constexpr int kLastCodeSearched = 4096;
+
+bool capability_is(const char* name, const char* value) {
+  const char* s = tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<const char*>(-1) && std::strcmp(s, value) == 0;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder() {
+  // The terminal entry's own keys, by name: extended numbers differ by terminal.
+  int last_named = KEY_MAX;
+  for (int code = KEY_MIN; code < kLastCodeSearched; ++code) {
+    const char* name = keyname(code);
+    if (name == nullptr) continue;
+    last_named = std::max(last_named, code);
+    if (auto key = keytable::key_for_keyname(name)) codes_[code] = *key;
+  }
+  // Sequences the entry lacks get codes of our own above every named one.
+  int next_code = last_named + 1;
+  for (const keytable::KnownSequence& seq : keytable::known_sequences()) {
+    std::string bytes(seq.bytes);
+    if (key_defined(bytes.c_str()) != 0) continue;  // known already, or part of a longer key
+    if (define_key(bytes.c_str(), next_code) != OK) continue;
+    codes_[next_code] = keytable::HeldKey{keytable::find(seq.key), seq.mods};
+    ++next_code;
+  }
+  backspace_sends_del_ = capability_is("kbs", "\177");
+}
+
+std::optional<keytable::HeldKey> KeyDecoder::key_for_code(int code) const {
+  auto it = codes_.find(code);
+  if (it == codes_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<keytable::PcPair> KeyDecoder::pair_for_char(char32_t ch, bool alt) const {
+  // Where Backspace sends DEL, a plain ^H is what Ctrl-Backspace sends.
+  if (ch == 8 && backspace_sends_del_) {
+    ch = 127;
+  }
+  return keytable::pair_for_char(ch, alt);
+}
+
+}  // namespace console::ncurses_keys

@@ -1,0 +1,534 @@
+// The real terminal on ncursesw: one owner of every terminal mode the program changes.
+
+#include "console/ncurses_terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/ncurses_keys.h"
+
+namespace console {
+namespace {
+
+// PC colour number to ANSI colour number: red and blue trade places.
+constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+constexpr std::string_view kEnlarge = "please enlarge the window to 80x25";
+constexpr std::string_view kMotionOn = "\x1b[?1003h";
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+
+// Bytes on the self-pipe: what the signal handlers saw.
+constexpr char kWokeResize = 'W';
+constexpr char kWokeClose = 'C';
+
+// What the signal and fatal-error paths need, kept where a handler can reach it.
+volatile std::sig_atomic_t g_active = 0;
+int g_wake_fd = -1;
+termios g_saved_modes{};
+char g_reset[512];
+std::size_t g_reset_len = 0;
+std::terminate_handler g_old_terminate = nullptr;
+
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Signal handlers only leave a byte on the self-pipe; the input loop does the work.
+void on_signal(int signo) {
+  int saved_errno = errno;
+  char byte = signo == SIGWINCH ? kWokeResize : kWokeClose;
+  if (g_wake_fd >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+// A crash: put the terminal back, then die of the same signal.
+void on_fatal_signal(int signo) {
+  restore_terminal_now();
+  std::signal(signo, SIG_DFL);
+  std::raise(signo);
+}
+
+[[noreturn]] void on_terminate() {
+  restore_terminal_now();
+  if (g_old_terminate != nullptr) g_old_terminate();
+  std::abort();
+}
+
+bool valid(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
+
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  return valid(s) ? std::string(s) : std::string();
+}
+
+// Picks a locale whose characters are UTF-8 where there is one; false when none is.
+bool choose_locale() {
+  std::setlocale(LC_ALL, "");
+  // Numbers are read and written in the program's own fixed format, whatever the user's.
+  std::setlocale(LC_NUMERIC, "C");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr &&
+         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+enum class ColourDepth { kNone, kEight, kFull };
+
+}  // namespace
+
+struct NcursesTerminal::Impl {
+  SCREEN* screen = nullptr;
+  int wake_read = -1;
+  int wake_write = -1;
+  struct sigaction old_handled[std::size(kHandledSignals)] = {};
+  struct sigaction old_fatal[std::size(kFatalSignals)] = {};
+  bool fatal_installed[std::size(kFatalSignals)] = {};
+  bool handlers_installed = false;
+  bool terminate_installed = false;
+
+  bool utf8 = true;
+  bool linux_console = false;
+  ColourDepth colours = ColourDepth::kNone;
+  bool mouse = false;
+  bool motion_enabled = false;
+  bool sync = false;
+  std::optional<ncurses_keys::KeyDecoder> keys;
+
+  ScreenCells shown{};
+  bool shown_valid = false;
+  int shown_blink = -1;
+  int cursor_visibility = -1;
+  std::deque<InputEvent> pending;
+  bool closed = false;
+
+  Impl();
+  ~Impl();
+  void open_wake_pipe();
+  void install_handlers();
+  void set_up_colours();
+  void set_up_mouse();
+  void remember_reset();
+  void put_cell(int row, int col, Cell cell, int blink_mode);
+  void show_notice(int rows, int cols);
+  void show_cursor(const CursorState& cursor);
+  void refresh_synchronised();
+  InputEvent resized();
+  std::optional<InputEvent> translate(int result, wint_t ch);
+  std::optional<InputEvent> mouse_event();
+  std::optional<InputEvent> read_input();
+  std::optional<InputEvent> woken();
+};
+
+NcursesTerminal::Impl::Impl() {
+  if (g_active) throw std::runtime_error("the terminal is in use already");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("standard input and output must be a terminal");
+  }
+  if (tcgetattr(STDIN_FILENO, &g_saved_modes) != 0) {
+    throw std::runtime_error(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+  }
+  utf8 = choose_locale();
+  open_wake_pipe();
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) throw std::runtime_error("unknown terminal type (TERM)");
+  const char* term = termname();
+  linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  // Ctrl-C, Ctrl-S, Ctrl-O, Ctrl-Q, Ctrl-V reach the program as keys; Enter stays CR.
+  raw();
+  nonl();
+  noecho();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(25);
+  set_up_colours();
+  keys.emplace();
+  sync = valid(tigetstr("Sync"));
+  remember_reset();
+  g_active = 1;
+  install_handlers();
+  werase(stdscr);
+  wrefresh(stdscr);
+  set_up_mouse();
+}
+
+NcursesTerminal::Impl::~Impl() {
+  g_active = 0;
+  if (screen != nullptr) {
+    if (motion_enabled) write_all(STDOUT_FILENO, "\x1b[?1003l");
+    if (mouse) mousemask(0, nullptr);
+    curs_set(1);
+    endwin();
+    delscreen(screen);
+  }
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  if (terminate_installed) std::set_terminate(g_old_terminate);
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    if (fatal_installed[i]) sigaction(kFatalSignals[i], &old_fatal[i], nullptr);
+  }
+  if (handlers_installed) {
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+      sigaction(kHandledSignals[i], &old_handled[i], nullptr);
+    }
+  }
+  g_wake_fd = -1;
+  if (wake_read >= 0) close(wake_read);
+  if (wake_write >= 0) close(wake_write);
+}
+
+void NcursesTerminal::Impl::open_wake_pipe() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot make the wake-up pipe: ") + std::strerror(errno));
+  }
+  wake_read = fds[0];
+  wake_write = fds[1];
+  g_wake_fd = wake_write;
+}
+
+// Hang-up, terminate and resize wake the input loop; a crash restores the terminal
+// first, unless someone else (a debugging runtime) already handles it.
+void NcursesTerminal::Impl::install_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &sa, &old_handled[i]);
+  }
+  handlers_installed = true;
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal_signal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction current {};
+    sigaction(kFatalSignals[i], nullptr, &current);
+    if (current.sa_handler != SIG_DFL) continue;
+    sigaction(kFatalSignals[i], &fatal, &old_fatal[i]);
+    fatal_installed[i] = true;
+  }
+  g_old_terminate = std::set_terminate(on_terminate);
+  terminate_installed = true;
+}
+
+// All 16 x 16 PC pairs where the terminal has the colours; otherwise 8 x 8 with
+// bright foregrounds as bold.
+void NcursesTerminal::Impl::set_up_colours() {
+  if (!has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS > 256) {
+    colours = ColourDepth::kFull;
+    for (int bg = 0; bg < 16; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) init_extended_pair(1 + bg * 16 + fg, kAnsi[fg], kAnsi[bg]);
+    }
+    return;
+  }
+  if (COLORS < 8 || COLOR_PAIRS < 64) return;
+  colours = ColourDepth::kEight;
+  // 64 pairs for 64 colour pairs: pair 0 (not changeable) is white on black.
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 8; ++fg) {
+      int pair = (bg * 8 + fg) ^ 7;
+      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(kAnsi[fg]),
+                               static_cast<short>(kAnsi[bg]));
+    }
+  }
+}
+
+// Presses from the library; pointer motion (mode 1003) we switch on ourselves, in the
+// report format the terminal entry declares.
+void NcursesTerminal::Impl::set_up_mouse() {
+  mouseinterval(0);
+  mmask_t got = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  mouse = got != 0;
+  if (!mouse) return;
+  wrefresh(stdscr);
+  if (capability("kmous").starts_with("\x1b[")) {
+    write_all(STDOUT_FILENO, kMotionOn);
+    motion_enabled = true;
+  }
+}
+
+// The bytes that undo our modes, ready for a path that may not call the library.
+void NcursesTerminal::Impl::remember_reset() {
+  std::string reset = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
+  if (sync) reset += kSyncEnd;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += capability(cap);
+  g_reset_len = std::min(reset.size(), sizeof g_reset);
+  std::memcpy(g_reset, reset.data(), g_reset_len);
+}
+
+void NcursesTerminal::Impl::put_cell(int row, int col, Cell cell, int blink_mode) {
+  int fg = cell.attr & 15;
+  int bg = cell.attr >> 4;
+  attr_t attrs = A_NORMAL;
+  if (blink_mode != 0) {
+    if (bg & 8) attrs |= A_BLINK;
+    bg &= 7;
+  }
+  int pair = 0;
+  switch (colours) {
+    case ColourDepth::kFull:
+      pair = 1 + bg * 16 + fg;
+      break;
+    case ColourDepth::kEight:
+      if (fg & 8) attrs |= A_BOLD;
+      // The Linux console shows blink as a bright background.
+      if ((bg & 8) && linux_console) attrs |= A_BLINK;
+      pair = ((bg & 7) * 8 + (fg & 7)) ^ 7;
+      break;
+    case ColourDepth::kNone:
+      if (fg & 8) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+      break;
+  }
+  wchar_t text[2] = {L' ', L'\0'};
+  if (utf8) {
+    text[0] = static_cast<wchar_t>(cp437::to_unicode(cell.ch));
+  } else {
+    cp437::Fallback fb = cp437::fallback(cell.ch);
+    if (fb.acs != 0) {
+      text[0] = static_cast<unsigned char>(fb.acs);
+      attrs |= A_ALTCHARSET;
+    } else {
+      text[0] = static_cast<unsigned char>(fb.ascii);
+    }
+  }
+  cchar_t cc;
+  setcchar(&cc, text, attrs, 0, &pair);
+  // The bottom-right cell of a window this size reports an error but is drawn.
+  mvwadd_wch(stdscr, row, col, &cc);
+}
+
+void NcursesTerminal::Impl::show_notice(int rows, int cols) {
+  werase(stdscr);
+  int width = std::min<int>(cols, static_cast<int>(kEnlarge.size()));
+  if (rows > 0 && width > 0) {
+    mvwaddnstr(stdscr, std::max(0, rows / 2), 0, kEnlarge.data(), width);
+  }
+  if (cursor_visibility != 0) {
+    curs_set(0);
+    cursor_visibility = 0;
+  }
+  leaveok(stdscr, TRUE);
+  refresh_synchronised();
+}
+
+void NcursesTerminal::Impl::show_cursor(const CursorState& cursor) {
+  // Scan lines from near the top make the block cursor of an insert mode.
+  int visibility = !cursor.visible ? 0 : (cursor.first_line <= 3 ? 2 : 1);
+  if (visibility != cursor_visibility) {
+    curs_set(visibility);
+    cursor_visibility = visibility;
+  }
+  leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
+  int row = std::clamp(cursor.row, 1, kRows);
+  int col = std::clamp(cursor.col, 1, kCols);
+  wmove(stdscr, row - 1, col - 1);
+}
+
+// One frame: the library flushes at the end of its update, so the brackets around it
+// written straight to the terminal stay in order.
+void NcursesTerminal::Impl::refresh_synchronised() {
+  if (sync) write_all(STDOUT_FILENO, kSyncBegin);
+  wrefresh(stdscr);
+  if (sync) write_all(STDOUT_FILENO, kSyncEnd);
+}
+
+InputEvent NcursesTerminal::Impl::resized() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resize_term(ws.ws_row, ws.ws_col);
+  }
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid = false;
+  return InputEvent{InputEvent::Kind::Resize};
+}
+
+std::optional<InputEvent> NcursesTerminal::Impl::mouse_event() {
+  MEVENT ev{};
+  if (getmouse(&ev) != OK) return std::nullopt;
+  InputEvent event{InputEvent::Kind::MouseMove};
+  event.row = std::clamp(ev.y + 1, 1, kRows);
+  event.col = std::clamp(ev.x + 1, 1, kCols);
+  if (ev.bstate & BUTTON1_PRESSED) {
+    event.kind = InputEvent::Kind::MouseDown;
+    event.button = 0;
+  } else if (ev.bstate & BUTTON2_PRESSED) {
+    event.kind = InputEvent::Kind::MouseDown;
+    event.button = 1;
+  } else if (ev.bstate & BUTTON3_PRESSED) {
+    event.kind = InputEvent::Kind::MouseDown;
+    event.button = 2;
+  } else if (ev.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
+    return std::nullopt;  // the wheel is no button of the PC mouse
+  }
+  return event;
+}
+
+std::optional<InputEvent> NcursesTerminal::Impl::translate(int result, wint_t ch) {
+  auto key_event = [](keytable::PcPair p) {
+    InputEvent event{InputEvent::Kind::Key};
+    event.ascii = p.ascii;
+    event.scan = p.scan;
+    return event;
+  };
+  if (result == KEY_CODE_YES) {
+    if (ch == KEY_MOUSE) return mouse_event();
+    if (ch == KEY_RESIZE) return resized();
+    auto held = keys->key_for_code(static_cast<int>(ch));
+    if (!held) return std::nullopt;
+    auto pair = keytable::pair_of(*held->key, held->mods);
+    return pair ? std::optional(key_event(*pair)) : std::nullopt;
+  }
+  if (ch != 27) {
+    auto pair = keys->pair_for_char(static_cast<char32_t>(ch), false);
+    return pair ? std::optional(key_event(*pair)) : std::nullopt;
+  }
+  // ESC: the library has waited its escape delay; what came with it is an Alt key.
+  wint_t next = 0;
+  int r = wget_wch(stdscr, &next);
+  if (r == OK) {
+    auto pair = keys->pair_for_char(static_cast<char32_t>(next), true);
+    return pair ? std::optional(key_event(*pair)) : std::nullopt;
+  }
+  InputEvent esc = key_event(keytable::PcPair{27, 1});
+  if (r == KEY_CODE_YES) {
+    auto held = keys->key_for_code(static_cast<int>(next));
+    if (held) {
+      held->mods.alt = true;
+      auto pair = keytable::pair_of(*held->key, held->mods);
+      return pair ? std::optional(key_event(*pair)) : std::nullopt;
+    }
+    if (auto other = translate(r, next)) pending.push_back(*other);
+  }
+  return esc;
+}
+
+// Everything the library has ready, without waiting, until one event comes of it.
+std::optional<InputEvent> NcursesTerminal::Impl::read_input() {
+  wtimeout(stdscr, 0);
+  for (;;) {
+    wint_t ch = 0;
+    int r = wget_wch(stdscr, &ch);
+    if (r == ERR) return std::nullopt;
+    if (auto event = translate(r, ch)) return event;
+  }
+}
+
+std::optional<InputEvent> NcursesTerminal::Impl::woken() {
+  char bytes[64];
+  bool resize = false;
+  ssize_t n;
+  while ((n = ::read(wake_read, bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] == kWokeClose) closed = true;
+      if (bytes[i] == kWokeResize) resize = true;
+    }
+  }
+  if (closed) return InputEvent{InputEvent::Kind::Closed};
+  if (resize) return resized();
+  return std::nullopt;
+}
+
+NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {}
+
+NcursesTerminal::~NcursesTerminal() = default;
+
+void NcursesTerminal::present(const ScreenCells& cells, const CursorState& cursor,
+                              int blink_mode) {
+  Impl& t = *impl_;
+  int rows = 0;
+  int cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (rows < kRows || cols < kCols) {
+    t.show_notice(rows, cols);
+    t.shown_valid = false;
+    return;
+  }
+  if (blink_mode != t.shown_blink) t.shown_valid = false;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (t.shown_valid && cells[i] == t.shown[i]) continue;
+    t.put_cell(i / kCols, i % kCols, cells[i], blink_mode);
+  }
+  t.shown = cells;
+  t.shown_valid = true;
+  t.shown_blink = blink_mode;
+  t.show_cursor(cursor);
+  t.refresh_synchronised();
+}
+
+std::optional<InputEvent> NcursesTerminal::next_event(int timeout_ms) {
+  Impl& t = *impl_;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  for (;;) {
+    if (!t.pending.empty()) {
+      InputEvent event = t.pending.front();
+      t.pending.pop_front();
+      return event;
+    }
+    if (t.closed) return InputEvent{InputEvent::Kind::Closed};
+    if (auto event = t.woken()) return event;
+    if (auto event = t.read_input()) return event;
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake_read, POLLIN, 0}};
+    int ready = poll(fds, 2, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      t.closed = true;
+      continue;
+    }
+    if (ready == 0) return std::nullopt;
+    // The terminal hung up without a signal (its other end closed).
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+      t.closed = true;
+    }
+  }
+}
+
+void NcursesTerminal::bell() { beep(); }
+
+bool NcursesTerminal::has_mouse() const { return impl_->mouse; }
+
+void restore_terminal_now() noexcept {
+  if (!g_active) return;
+  g_active = 0;
+  write_all(STDOUT_FILENO, std::string_view(g_reset, g_reset_len));
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+}
+
+}  // namespace console
