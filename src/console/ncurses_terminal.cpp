@@ -101,6 +101,18 @@ bool choose_locale() {
 
 enum class ColourDepth { kNone, kEight, kFull };
 
+// Presses the library reports for a button: a press and release that arrive together
+// come as a click, several as a double or triple click.
+int presses(mmask_t state, int button) {
+  if (state & (NCURSES_MOUSE_MASK(button, NCURSES_BUTTON_PRESSED) |
+               NCURSES_MOUSE_MASK(button, NCURSES_BUTTON_CLICKED))) {
+    return 1;
+  }
+  if (state & NCURSES_MOUSE_MASK(button, NCURSES_DOUBLE_CLICKED)) return 2;
+  if (state & NCURSES_MOUSE_MASK(button, NCURSES_TRIPLE_CLICKED)) return 3;
+  return 0;
+}
+
 }  // namespace
 
 struct NcursesTerminal::Impl {
@@ -380,17 +392,17 @@ std::optional<InputEvent> NcursesTerminal::Impl::mouse_event() {
   InputEvent event{InputEvent::Kind::MouseMove};
   event.row = std::clamp(ev.y + 1, 1, kRows);
   event.col = std::clamp(ev.x + 1, 1, kCols);
-  if (ev.bstate & BUTTON1_PRESSED) {
-    event.kind = InputEvent::Kind::MouseDown;
-    event.button = 0;
-  } else if (ev.bstate & BUTTON2_PRESSED) {
-    event.kind = InputEvent::Kind::MouseDown;
-    event.button = 1;
-  } else if (ev.bstate & BUTTON3_PRESSED) {
-    event.kind = InputEvent::Kind::MouseDown;
-    event.button = 2;
-  } else if (ev.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
+  if (ev.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
     return std::nullopt;  // the wheel is no button of the PC mouse
+  }
+  // Library buttons 1, 2, 3 are left, middle, right.
+  for (int button = 0; button < 3; ++button) {
+    int count = presses(ev.bstate, button + 1);
+    if (count == 0) continue;
+    event.kind = InputEvent::Kind::MouseDown;
+    event.button = button;
+    for (int extra = 1; extra < count; ++extra) pending.push_back(event);
+    break;
   }
   return event;
 }

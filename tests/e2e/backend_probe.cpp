@@ -1,0 +1,81 @@
+// A test program over the real terminal: draws a known screen through the console
+// services, then shows every key and mouse event it gets as text.
+//
+// Screen: row 1..3 a double-line box with glyphs in it, row 5 the 16 foregrounds on
+// black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
+// Row 10 shows the last event ("#n KEY ascii scan" or "#n CLICK left middle right"),
+// row 11 the virtual mouse position. "b" flips the blink mode, Alt-X ends (status 0);
+// a closed terminal ends with status 3.
+
+#include <cstdio>
+#include <string>
+
+#include "console/control.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/ncurses_terminal.h"
+#include "console/screen.h"
+
+namespace {
+
+constexpr int kAltX = 45;
+
+// Attaches the terminal for the life of the probe.
+class Attached {
+ public:
+  explicit Attached(console::Terminal& t) { console::attach_terminal(&t); }
+  ~Attached() { console::attach_terminal(nullptr); }
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+};
+
+void draw_known_screen() {
+  using console::SCRWRITE;
+  SCRWRITE("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", 1, 1, 0x1E);
+  SCRWRITE("\xBA\x01\x18\x19\xB0\xDB\x7F\x82\xBA", 2, 1, 0x1E);
+  SCRWRITE("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC", 3, 1, 0x1E);
+  for (int c = 0; c < 16; ++c) {
+    SCRWRITE("#", 5, 1 + c, c);
+    SCRWRITE("#", 6, 1 + c, 0x0F | (c << 4));
+  }
+  SCRWRITE("B", 7, 1, 0x8E);
+  SCRWRITE("PROBE READY", 9, 1, 0x07);
+}
+
+void show_event(int n, const console::KeyEvent& k) {
+  char line[80];
+  if (k.is_click()) {
+    std::snprintf(line, sizeof line, "#%d CLICK %d %d %d", n, k.left, k.middle, k.right);
+  } else {
+    std::snprintf(line, sizeof line, "#%d KEY %d %d", n, k.ascii, k.scan);
+  }
+  console::SCRWRITE(std::string(60, ' '), 10, 1, 0x07);
+  console::SCRWRITE(line, 10, 1, 0x07);
+  console::MousePos pos = console::MOUSEWHERE();
+  std::snprintf(line, sizeof line, "MOUSE %d %d   ", pos.row, pos.col);
+  console::SCRWRITE(line, 11, 1, 0x07);
+}
+
+}  // namespace
+
+int main() {
+  try {
+    console::NcursesTerminal terminal;
+    Attached attached(terminal);
+    console::SETBLINK(0);
+    console::MOUSEINIT();
+    draw_known_screen();
+    for (int n = 1;; ++n) {
+      console::KeyEvent k = console::WAITKEY(1);
+      show_event(n, k);
+      if (k.ascii == 0 && k.scan == kAltX) break;
+      if (k.ascii == 'b') console::SETBLINK(console::blink_mode() ? 0 : 1);
+    }
+    return 0;
+  } catch (const console::TerminalClosed&) {
+    return 3;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "backend_probe: %s\n", e.what());
+    return 2;
+  }
+}

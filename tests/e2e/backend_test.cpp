@@ -1,0 +1,260 @@
+// The ncurses backend end to end: the probe program in a pty under real terminal types,
+// its screen read back through a terminal emulator.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "pty_screen.h"
+
+namespace {
+
+e2e::PtyScreen::Options probe_options(const std::string& term) {
+  e2e::PtyScreen::Options o;
+  o.argv = {BACKEND_PROBE};
+  o.term = term;
+  o.cwd = testing::TempDir();
+  return o;
+}
+
+// A probe started and showing its screen; events are counted so that the same key
+// twice can be told apart.
+class Probe {
+ public:
+  explicit Probe(const std::string& term) : pty(probe_options(term)) {
+    ready = pty.wait_for_text("PROBE READY");
+  }
+  // Sends the bytes and waits for the event line they should produce.
+  testing::AssertionResult key(std::string_view bytes, int ascii, int scan) {
+    return expect(bytes, "KEY " + std::to_string(ascii) + " " + std::to_string(scan));
+  }
+  testing::AssertionResult expect(std::string_view bytes, const std::string& shown) {
+    pty.send(bytes);
+    std::string line = "#" + std::to_string(++events) + " " + shown;
+    if (pty.wait_for_text(line, 5000)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "wanted \"" << line << "\", screen:\n" << pty.dump();
+  }
+
+  e2e::PtyScreen pty;
+  bool ready = false;
+  int events = 0;
+};
+
+struct Term {
+  const char* name;
+  bool full_colour;
+  bool sgr_mouse;
+};
+void PrintTo(const Term& t, std::ostream* os) { *os << t.name; }
+
+const Term kTerms[] = {
+    {"xterm-256color", true, true},
+    {"tmux-256color", true, false},
+    {"xterm", false, true},
+};
+
+class BackendOn : public testing::TestWithParam<Term> {};
+
+INSTANTIATE_TEST_SUITE_P(Terms, BackendOn, testing::ValuesIn(kTerms),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) if (c == '-') c = '_';
+                           return n;
+                         });
+
+TEST_P(BackendOn, Cp437GlyphsComeOutAsTheirCharacters) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  const std::vector<std::vector<int>> rows = {
+      {0xC9, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBB},
+      {0xBA, 0x01, 0x18, 0x19, 0xB0, 0xDB, 0x7F, 0x82, 0xBA},
+      {0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBC},
+  };
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      EXPECT_EQ(p.pty.cell(r + 1, c + 1).ch, rows[r][c]) << "row " << r + 1 << " col " << c + 1;
+    }
+  }
+  EXPECT_EQ(p.pty.row_text(1).substr(0, 6), "\u2554\u2550");
+}
+
+TEST(Backend, LineDrawingSurvivesANonUtf8Locale) {
+  e2e::PtyScreen::Options o = probe_options("xterm-256color");
+  o.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
+  e2e::PtyScreen pty(o);
+  ASSERT_TRUE(pty.wait_for_text("PROBE READY")) << pty.dump();
+  EXPECT_EQ(pty.cell(1, 1).ch, 0xC9) << pty.dump();
+  EXPECT_EQ(pty.cell(2, 5).ch, 0xB0) << pty.dump();
+}
+
+TEST_P(BackendOn, PcColoursBrightBackgroundsAndBlink) {
+  const Term& term = GetParam();
+  Probe p(term.name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  for (int c = 0; c < 16; ++c) {
+    e2e::ScreenCell fg = p.pty.cell(5, 1 + c);
+    e2e::ScreenCell bg = p.pty.cell(6, 1 + c);
+    if (term.full_colour) {
+      EXPECT_EQ(fg.fg, c) << "foreground " << c;
+      EXPECT_FALSE(fg.bold) << "foreground " << c;
+      EXPECT_EQ(bg.bg, c) << "background " << c;
+      EXPECT_EQ(bg.fg, 15) << "background " << c;
+    } else {
+      // Eight colours: bright foregrounds are bold, bright backgrounds their base colour.
+      EXPECT_EQ(fg.fg, c & 7) << "foreground " << c;
+      EXPECT_EQ(fg.bold, c >= 8) << "foreground " << c;
+      EXPECT_EQ(bg.bg, c & 7) << "background " << c;
+      EXPECT_EQ(bg.fg, 7) << "background " << c;
+      EXPECT_TRUE(bg.bold) << "background " << c;
+    }
+    EXPECT_EQ(fg.bg, 0) << "foreground " << c;
+    EXPECT_FALSE(fg.blink || bg.blink) << c;
+  }
+  // Bit 7 as a bright background, then (after "b" sets the blink mode) as blink.
+  e2e::ScreenCell b = p.pty.cell(7, 1);
+  EXPECT_FALSE(b.blink);
+  EXPECT_EQ(b.bg, term.full_colour ? 8 : 0);
+  ASSERT_TRUE(p.key("b", 'b', 48));
+  b = p.pty.cell(7, 1);
+  EXPECT_TRUE(b.blink);
+  EXPECT_EQ(b.bg, 0);
+  EXPECT_EQ(b.fg, term.full_colour ? 14 : 6);
+}
+
+TEST_P(BackendOn, KeysTheTerminalsSendArriveAsPcPairs) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  struct Case {
+    std::string_view bytes;
+    int ascii;
+    int scan;
+  };
+  const Case cases[] = {
+      {e2e::keys::kF1, 0, 59},        {"\x1b[11~", 0, 59},           {"\x1bOQ", 0, 60},
+      {"\x1b[15~", 0, 63},            {e2e::keys::kF10, 0, 68},      {"\x1b[1;2P", 0, 84},
+      {"\x1b[1;5P", 0, 94},           {"\x1b[1;3P", 0, 104},         {e2e::keys::kAltF7, 0, 110},
+      {e2e::keys::kAltF10, 0, 113},   {e2e::keys::kCtrlEnd, 0, 117}, {"\x1b[1;5H", 0, 119},
+      {e2e::keys::kShiftTab, 0, 15},  {e2e::keys::kHome, 0, 71},     {"\x1b[H", 0, 71},
+      {e2e::keys::kHomeTmux, 0, 71},  {e2e::keys::kEnd, 0, 79},      {"\x1b[F", 0, 79},
+      {e2e::keys::kEndTmux, 0, 79},   {e2e::keys::kUp, 0, 72},       {"\x1b[A", 0, 72},
+      {e2e::keys::kDown, 0, 80},      {"\x1b[B", 0, 80},             {e2e::keys::kRight, 0, 77},
+      {"\x1b[C", 0, 77},              {e2e::keys::kLeft, 0, 75},     {"\x1b[D", 0, 75},
+      {"\x1b[1;5D", 0, 115},          {e2e::keys::kPgUp, 0, 73},     {e2e::keys::kPgDn, 0, 81},
+      {"\x1b[6;5~", 0, 118},          {e2e::keys::kIns, 0, 82},      {e2e::keys::kDel, 0, 83},
+      {e2e::keys::kAltM, 0, 50},      {"\x1bt", 0, 20},              {"\x1b" "a", 0, 30},
+      {"\x1bl", 0, 38},               {"\x13", 19, 31},              {"\x03", 3, 46},
+      {"\x0f", 15, 24},               {"\x19", 25, 21},              {"\x11", 17, 16},
+      {"\x16", 22, 47},               {"\x18", 24, 45},              {"\x04", 4, 32},
+      {"\x05", 5, 18},                {"\x12", 18, 19},              {e2e::keys::kEnter, 13, 28},
+      {"\t", 9, 15},                  {"\x7f", 8, 14},               {"\x08", 127, 14},
+      {"A", 'A', 30},                 {" ", 32, 57},                 {"\xc3\xa9", 0x82, 0},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(p.key(c.bytes, c.ascii, c.scan)) << c.bytes.substr(1);
+}
+
+TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  // The library's default escape delay is a full second: this catches it.
+  p.pty.send(e2e::keys::kEsc);
+  EXPECT_TRUE(p.pty.wait_for_text("#1 KEY 27 1", 700)) << p.pty.dump();
+  ++p.events;
+  p.pty.pump(60);  // past the escape delay: the next key is a key of its own
+  EXPECT_TRUE(p.key("m", 'm', 50));
+  EXPECT_TRUE(p.key("\x1bm", 0, 50));
+}
+
+// The mouse line of the probe: "MOUSE row col".
+std::pair<int, int> virtual_mouse(const e2e::PtyScreen& pty) {
+  int row = 0;
+  int col = 0;
+  std::sscanf(pty.row_text(11).c_str(), "MOUSE %d %d", &row, &col);
+  return {row, col};
+}
+
+TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
+  const Term& term = GetParam();
+  Probe p(term.name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  auto press = [&](int button, int row, int col) {
+    return term.sgr_mouse ? e2e::sgr_press(button, row, col) : e2e::x10_press(button, row, col);
+  };
+  // X10 reports have no button in a release.
+  auto click = [&](int button, int row, int col) {
+    return press(button, row, col) + (term.sgr_mouse ? e2e::sgr_release(button, row, col)
+                                                     : e2e::x10_press(3, row, col));
+  };
+  auto motion = [&](int row, int col) {
+    return term.sgr_mouse ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col);
+  };
+  EXPECT_TRUE(p.expect(click(0, 5, 10), "CLICK 1 0 0"));
+  auto before = virtual_mouse(p.pty);
+  EXPECT_TRUE(p.expect(click(2, 5, 10), "CLICK 0 0 1"));
+  EXPECT_TRUE(p.expect(click(1, 5, 10), "CLICK 0 1 0"));
+  EXPECT_EQ(virtual_mouse(p.pty), before);
+  p.pty.send(motion(7, 15));
+  p.pty.send(motion(8, 13));
+  ASSERT_TRUE(p.key("x", 'x', 45));
+  EXPECT_EQ(virtual_mouse(p.pty), std::make_pair(before.first + 3, before.second + 3));
+}
+
+TEST(Backend, SmallWindowShowsTheNoticeAndResizeRedrawsAtOnce) {
+  e2e::PtyScreen::Options o = probe_options("xterm-256color");
+  o.rows = 24;
+  e2e::PtyScreen pty(o);
+  ASSERT_TRUE(pty.wait_for_text("please enlarge the window to 80x25")) << pty.dump();
+  pty.resize(25, 80);
+  ASSERT_TRUE(pty.wait_for_text("PROBE READY")) << pty.dump();
+  EXPECT_EQ(pty.dump().find("please enlarge"), std::string::npos);
+  pty.resize(20, 60);
+  ASSERT_TRUE(pty.wait_for_text("please enlarge the window to 80x25")) << pty.dump();
+  pty.resize(30, 100);
+  ASSERT_TRUE(pty.wait_for_text("PROBE READY")) << pty.dump();
+  EXPECT_EQ(pty.cell(1, 1).ch, 0xC9);
+  EXPECT_EQ(pty.cell(6, 5).bg, 4);
+  EXPECT_EQ(pty.dump().find("please enlarge"), std::string::npos) << pty.dump();
+}
+
+struct Ending {
+  const char* name;
+  int signo;  // 0: the probe's own end key
+  int status;
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class BackendEnds : public testing::TestWithParam<Ending> {};
+
+INSTANTIATE_TEST_SUITE_P(Endings, BackendEnds,
+                         testing::Values(Ending{"hangup", SIGHUP, 3}, Ending{"terminate", SIGTERM, 3},
+                                         Ending{"exit", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(BackendEnds, TerminalModesArePutBack) {
+  const Ending& ending = GetParam();
+  Probe p("xterm-256color");
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  termios running = p.pty.modes();
+  EXPECT_EQ(running.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(running.c_iflag & (IXON | ICRNL), 0u);
+  if (ending.signo != 0) {
+    p.pty.signal(ending.signo);
+  } else {
+    p.pty.send("\x1bx");
+  }
+  EXPECT_EQ(p.pty.wait_for_exit(), ending.status);
+  termios after = p.pty.modes();
+  const termios& before = p.pty.initial_modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  const std::string& out = p.pty.output();
+  auto on = out.rfind("\x1b[?1003h");
+  auto off = out.rfind("\x1b[?1003l");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_TRUE(off != std::string::npos && off > on) << "motion reporting left on";
+  EXPECT_TRUE(p.pty.cursor().visible);
+}
+
+}  // namespace

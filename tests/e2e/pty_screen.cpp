@@ -1,0 +1,287 @@
+// A program in a pseudo-terminal, its screen read back through libvterm.
+
+#include "pty_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "console/cp437.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+// ANSI colour number to PC colour number (the same swap both ways).
+constexpr int kPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+int pc_colour(const VTermColor& c, int if_default) {
+  if ((VTERM_COLOR_IS_DEFAULT_FG(&c) && if_default == 7) ||
+      (VTERM_COLOR_IS_DEFAULT_BG(&c) && if_default == 0)) {
+    return if_default;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return kPcColour[c.indexed.idx];
+  return -1;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 10);
+      continue;
+    }
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The child's environment: the parent's with the options' changes.
+std::vector<std::string> child_environment(const PtyScreen::Options& o) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  vars["TERM"] = o.term;
+  vars["LC_ALL"] = "C.UTF-8";
+  for (const auto& [name, value] : o.env) vars[name] = value;
+  std::vector<std::string> out;
+  for (const auto& [name, value] : vars) {
+    if (!value.empty()) out.push_back(name + "=" + value);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct PtyScreen::Emulator {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  int master = -1;
+  bool cursor_visible = true;
+  VTermScreenCallbacks callbacks{};
+
+  Emulator(int rows, int cols) {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(vt, &Emulator::reply, this);
+    screen = vterm_obtain_screen(vt);
+    callbacks.settermprop = &Emulator::termprop;
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Emulator() { vterm_free(vt); }
+
+  // The emulator's answers to the program's queries go back as the terminal's input.
+  static void reply(const char* s, size_t len, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (self->master >= 0) write_all(self->master, std::string_view(s, len));
+  }
+  static int termprop(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible = val->boolean;
+    return 1;
+  }
+};
+
+PtyScreen::PtyScreen(const Options& options) : vt_(std::make_unique<Emulator>(options.rows, options.cols)) {
+  if (options.argv.empty()) throw std::invalid_argument("no program to run");
+  std::vector<std::string> env = child_environment(options);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = options.argv;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(master_, &initial_modes_);
+  vt_->master = master_;
+}
+
+PtyScreen::~PtyScreen() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    reap(true);
+  }
+  vt_->master = -1;
+  if (master_ >= 0) close(master_);
+}
+
+void PtyScreen::send(std::string_view bytes) { write_all(master_, bytes); }
+
+void PtyScreen::read_available(int wait_ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) > 0) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      output_.append(buf, static_cast<std::size_t>(n));
+      vterm_input_write(vt_->vt, buf, static_cast<std::size_t>(n));
+    }
+  }
+  reap(false);
+}
+
+void PtyScreen::reap(bool block) {
+  if (exited_ || pid_ <= 0) return;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  if (r != pid_) return;
+  exited_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void PtyScreen::pump(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) read_available(5);
+}
+
+bool PtyScreen::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    read_available(0);
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    read_available(5);
+  }
+}
+
+bool PtyScreen::wait_for_text(std::string_view text, int timeout_ms) {
+  return wait_until([&] { return dump().find(text) != std::string::npos; }, timeout_ms);
+}
+
+std::optional<int> PtyScreen::wait_for_exit(int timeout_ms) {
+  wait_until([&] { return exited_; }, timeout_ms);
+  if (!exited_) return std::nullopt;
+  read_available(0);
+  return status_;
+}
+
+ScreenCell PtyScreen::cell(int row, int col) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, col - 1}, &c);
+  ScreenCell out;
+  out.glyph = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  auto byte = console::cp437::from_unicode(out.glyph);
+  out.ch = byte ? *byte : -1;
+  out.fg = pc_colour(c.fg, 7);
+  out.bg = pc_colour(c.bg, 0);
+  out.blink = c.attrs.blink != 0;
+  out.bold = c.attrs.bold != 0;
+  out.reverse = c.attrs.reverse != 0;
+  return out;
+}
+
+std::string PtyScreen::row_text(int row) const {
+  int rows = 0;
+  int cols = 0;
+  vterm_get_size(vt_->vt, &rows, &cols);
+  std::string out;
+  for (int col = 1; col <= cols; ++col) append_utf8(out, cell(row, col).glyph);
+  return out;
+}
+
+std::string PtyScreen::dump() const {
+  int rows = 0;
+  int cols = 0;
+  vterm_get_size(vt_->vt, &rows, &cols);
+  std::string out;
+  for (int row = 1; row <= rows; ++row) out += row_text(row) + "\n";
+  return out;
+}
+
+PtyScreen::Cursor PtyScreen::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  return Cursor{pos.row + 1, pos.col + 1, vt_->cursor_visible};
+}
+
+void PtyScreen::resize(int rows, int cols) {
+  vterm_set_size(vt_->vt, rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtyScreen::signal(int signo) {
+  if (!exited_) kill(pid_, signo);
+}
+
+termios PtyScreen::modes() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+std::string sgr_press(int button, int row, int col) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
+         std::to_string(row) + "M";
+}
+
+std::string sgr_release(int button, int row, int col) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
+         std::to_string(row) + "m";
+}
+
+std::string sgr_motion(int row, int col) {
+  return "\x1b[<35;" + std::to_string(col) + ";" + std::to_string(row) + "M";
+}
+
+std::string x10_press(int button, int row, int col) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + col) +
+         static_cast<char>(32 + row);
+}
+
+std::string x10_motion(int row, int col) {
+  return std::string("\x1b[M") + static_cast<char>(32 + 35) + static_cast<char>(32 + col) +
+         static_cast<char>(32 + row);
+}
+
+}  // namespace e2e
