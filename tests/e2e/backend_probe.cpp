@@ -3,8 +3,9 @@
 //
 // Screen: row 1..3 a double-line box with glyphs in it, row 5 the 16 foregrounds on
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
-// Row 10 shows the last event ("#n KEY ascii scan" or "#n CLICK left middle right"),
-// row 11 the virtual mouse position. "b" flips the blink mode, Alt-X ends (status 0);
+// Row 10 shows the last event and the virtual mouse position after it, ending with
+// the event's number: "KEY ascii scan MOUSE row col #n;" or "CLICK left middle right
+// MOUSE row col #n;". "b" flips the blink mode, Alt-X ends (status 0);
 // a closed terminal ends with status 3.
 
 #include <cstdio>
@@ -44,16 +45,16 @@ void draw_known_screen() {
 
 void show_event(int n, const console::KeyEvent& k) {
   char line[80];
-  if (k.is_click()) {
-    std::snprintf(line, sizeof line, "#%d CLICK %d %d %d", n, k.left, k.middle, k.right);
-  } else {
-    std::snprintf(line, sizeof line, "#%d KEY %d %d", n, k.ascii, k.scan);
-  }
-  console::SCRWRITE(std::string(60, ' '), 10, 1, 0x07);
-  console::SCRWRITE(line, 10, 1, 0x07);
   console::MousePos pos = console::MOUSEWHERE();
-  std::snprintf(line, sizeof line, "MOUSE %d %d   ", pos.row, pos.col);
-  console::SCRWRITE(line, 11, 1, 0x07);
+  if (k.is_click()) {
+    std::snprintf(line, sizeof line, "CLICK %d %d %d MOUSE %d %d #%d;", k.left, k.middle, k.right,
+                  pos.row, pos.col, n);
+  } else {
+    std::snprintf(line, sizeof line, "KEY %d %d MOUSE %d %d #%d;", k.ascii, k.scan, pos.row,
+                  pos.col, n);
+  }
+  console::SCRWRITE(std::string(console::kCols, ' '), 10, 1, 0x07);
+  console::SCRWRITE(line, 10, 1, 0x07);
 }
 
 }  // namespace

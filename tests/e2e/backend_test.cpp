@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ class Probe {
   }
   testing::AssertionResult expect(std::string_view bytes, const std::string& shown) {
     pty.send(bytes);
-    std::string line = "#" + std::to_string(++events) + " " + shown;
-    if (pty.wait_for_text(line, 5000)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "wanted \"" << line << "\", screen:\n" << pty.dump();
+    // The event's number ends the line, so once it shows the whole line is there.
+    std::string number = " #" + std::to_string(++events) + ";";
+    if (pty.wait_for_text(number, 5000) && pty.row_text(10).starts_with(shown + " MOUSE ")) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "wanted \"" << shown << "\" as event" << number
+                                       << " screen:\n" << pty.dump();
   }
 
   e2e::PtyScreen pty;
@@ -159,18 +164,21 @@ TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
   ASSERT_TRUE(p.ready) << p.pty.dump();
   // The library's default escape delay is a full second: this catches it.
   p.pty.send(e2e::keys::kEsc);
-  EXPECT_TRUE(p.pty.wait_for_text("#1 KEY 27 1", 700)) << p.pty.dump();
+  EXPECT_TRUE(p.pty.wait_for_text(" #1;", 700)) << p.pty.dump();
+  EXPECT_TRUE(p.pty.row_text(10).starts_with("KEY 27 1 ")) << p.pty.dump();
   ++p.events;
   p.pty.pump(60);  // past the escape delay: the next key is a key of its own
   EXPECT_TRUE(p.key("m", 'm', 50));
   EXPECT_TRUE(p.key("\x1bm", 0, 50));
 }
 
-// The mouse line of the probe: "MOUSE row col".
+// The virtual mouse position on the probe's event line ("... MOUSE row col #n;").
 std::pair<int, int> virtual_mouse(const e2e::PtyScreen& pty) {
+  std::string line = pty.row_text(10);
   int row = 0;
   int col = 0;
-  std::sscanf(pty.row_text(11).c_str(), "MOUSE %d %d", &row, &col);
+  auto at = line.find("MOUSE ");
+  if (at != std::string::npos) std::sscanf(line.c_str() + at, "MOUSE %d %d", &row, &col);
   return {row, col};
 }
 
