@@ -128,6 +128,27 @@ TEST_F(GlobalEdit, PlayerDuesManualWithYesNoLowerCaseAndEsc) {
   EXPECT_EQ(record(state::PLAYER, 4), clark.bytes());
 }
 
+TEST_F(GlobalEdit, AdultsInPositionOrderFoundByLetterAndChangedAfterTheQuestion) {
+  const Record doe = data.add(state::ADULTS).set("NAME", "DOE, JANE").set("POSITION", "COACH");
+  const Record roe = data.add(state::ADULTS).set("NAME", "ROE, RICH").set("POSITION", "MANAGER");
+  open(state::ADULTS);
+  to_browser("4");
+  term.type("R").key(keys::kEnter).ext(keys::kF9);  // R finds ROE at the name column
+  field_and_value("11", "YES", "M");
+  term.then([&] {
+    EXPECT_EQ(session.text(23, 1, 26), "CHANGE FIELD 11  TO YES   ");
+    EXPECT_EQ(session.attr(23, 21), 0xF0);  // blinking black on white
+    EXPECT_EQ(session.text(11, 45, 20), "POSITION: MANAGER   ");
+  });
+  term.type("Y");
+  ASSERT_EQ(run(), Ending::BackToMenu);
+  EXPECT_EQ(s.cur_index_order, 4);
+  EXPECT_EQ(record(state::ADULTS, 2), doe.bytes());
+  Record roe_after = roe;
+  roe_after.set("CERTIFIED", "YES");
+  EXPECT_EQ(record(state::ADULTS, 3), roe_after.bytes());
+}
+
 TEST_F(GlobalEdit, TypedDatesAreReadByCharacterPositions) {
   struct Case {
     const char* typed;
