@@ -1,0 +1,67 @@
+// The table of jobs of the main menu.
+
+#include "shell/jobs.h"
+
+#include "suite/handover.h"
+#include "toolkit/msgbox.h"
+
+namespace shell {
+namespace {
+
+using state::ADULTS;
+using state::LEAGUE;
+using state::PLAYER;
+using state::SPONSORS;
+using state::TEAMS;
+
+// Stands in for a job this program does not have yet.
+void not_available(state::SharedState& s) {
+  toolkit::MSGBOX(" THIS JOB IS NOT AVAILABLE YET ", s.monochrome, s.mouse);
+}
+
+void hand_to_main_program(state::SharedState& s) {
+  s.program_to_run = suite::kMainProgram;
+  suite::HANDOVER(s);
+}
+
+void hand_to_utilities(state::SharedState& s) {
+  s.program_to_run = suite::kUtilitiesProgram;
+  suite::HANDOVER(s);
+}
+
+constexpr JobEntry kJobs[] = {
+    {1, 1, kNoFile, false, not_available},  // Reindex All Files
+    {2, 1, PLAYER, false, not_available},   // Recalc Player League Ages
+    {2, 2, PLAYER, false, not_available},   // Change Player FEES due
+    {2, 3, PLAYER, false, not_available},   // Zero out Player STATISTICS
+    {2, 4, PLAYER, false, not_available},   // Zero out Player FUND RAISER
+    {2, 5, PLAYER, false, not_available},   // Zero out Player PAID AMOUNT
+    {2, 6, PLAYER, true, not_available},    // global edit: Players
+    {2, 7, ADULTS, true, not_available},    // Adults
+    {2, 8, TEAMS, true, not_available},     // Teams
+    {2, 9, LEAGUE, true, not_available},    // Leagues
+    {2, 10, SPONSORS, true, not_available}, // Sponsors
+    {3, 1, kNoFile, false, hand_to_main_program},
+    {3, 2, kNoFile, false, hand_to_utilities},
+};
+
+}  // namespace
+
+const JobEntry* find_job(int menu, int item) {
+  for (const JobEntry& job : kJobs)
+    if (job.menu == menu && job.item == item) return &job;
+  return nullptr;
+}
+
+// Sets up the job's current file, then runs it.
+void start_job(state::SharedState& s, const JobEntry& job) {
+  if (job.file != kNoFile) s.file = job.file;
+  if (job.select && job.run != not_available) {
+    s.channel = job.file + 1;
+    s.index_position = 1;
+    // SELECTFILE goes here once the record-file layer has it.
+  }
+  job.run(s);
+}
+
+}  // namespace shell

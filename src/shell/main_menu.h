@@ -1,0 +1,19 @@
+#pragma once
+// The main menu: the program's only loop, and the one place that catches a job's way
+// back (console::BackToMenu) and its run-time errors (console::RuntimeError).
+
+#include <string>
+
+#include "state/shared_state.h"
+
+namespace shell {
+
+// Fills the menu texts of the main menu.
+void fill_menu_texts(state::SharedState& s);
+
+// Starts up, then runs the main menu until Quit; returns the lines Quit leaves on the
+// screen. A closed terminal (console::TerminalClosed) and an error during Quit pass to
+// the caller; a hand-over to a sibling program does not return at all.
+std::string run(state::SharedState& s);
+
+}  // namespace shell
