@@ -2,6 +2,11 @@
 
 #include "shell/jobs.h"
 
+#include "batch/fee_schedule.h"
+#include "batch/league_age.h"
+#include "batch/zero_out.h"
+#include "db/index.h"
+#include "db/reindex.h"
 #include "suite/handover.h"
 #include "toolkit/msgbox.h"
 
@@ -30,12 +35,12 @@ void hand_to_utilities(state::SharedState& s) {
 }
 
 constexpr JobEntry kJobs[] = {
-    {1, 1, kNoFile, false, not_available},  // Reindex All Files
-    {2, 1, PLAYER, false, not_available},   // Recalc Player League Ages
-    {2, 2, PLAYER, false, not_available},   // Change Player FEES due
-    {2, 3, PLAYER, false, not_available},   // Zero out Player STATISTICS
-    {2, 4, PLAYER, false, not_available},   // Zero out Player FUND RAISER
-    {2, 5, PLAYER, false, not_available},   // Zero out Player PAID AMOUNT
+    {1, 1, kNoFile, false, db::REINDEX},
+    {2, 1, PLAYER, false, batch::recalc_league_ages},
+    {2, 2, PLAYER, false, batch::change_fees},
+    {2, 3, PLAYER, false, batch::zero_statistics},
+    {2, 4, PLAYER, false, batch::zero_fund_raiser},
+    {2, 5, PLAYER, false, batch::zero_paid},
     {2, 6, PLAYER, true, not_available},    // global edit: Players
     {2, 7, ADULTS, true, not_available},    // Adults
     {2, 8, TEAMS, true, not_available},     // Teams
@@ -59,7 +64,7 @@ void start_job(state::SharedState& s, const JobEntry& job) {
   if (job.select && job.run != not_available) {
     s.channel = job.file + 1;
     s.index_position = 1;
-    // SELECTFILE goes here once the record-file layer has it.
+    db::SELECTFILE(s);
   }
   job.run(s);
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/control.h"
-#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -66,7 +65,7 @@ class EventReader {
       bool moved = false;
       if (mouse_) moved = motion_key(e);
       if (moved || key.ascii != 0 || key.scan != 0 || key.left || key.middle || key.right) return e;
-      if (!console::input::wait_for_event()) throw console::TerminalClosed{};
+      console::WAITINPUT();
     }
   }
 

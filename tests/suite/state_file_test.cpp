@@ -1,0 +1,290 @@
+// The hand-over state file: what goes in comes out, and hostile bytes are refused.
+
+#include "suite/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace {
+
+using state::SharedState;
+
+// A state with something unusual in every kind of item.
+SharedState sample_state() {
+  SharedState s;
+  s.data_dir = "C:\\KS\\DATA\\";
+  s.fg = 14;
+  s.bg = 17;
+  s.monochrome = 0;
+  s.attr.normal = 0x1E;
+  s.printer_device = "LPT1:";
+  s.printer_start = std::string("\x1b" "E", 2);
+  s.config_texts[8] = "last text";
+  s.config_number = -3;
+  s.program_dir = "C:\\KS\\";
+  s.specs[state::TEAMS].record_length = 40;
+  s.specs[state::TEAMS].field_count = 2;
+  s.specs[state::TEAMS].fields[1] = {"NAME: ", 2, 0, 20, "XXXXXXXXXXXXXXXXXXXX", 20};
+  s.specs[state::TEAMS].fields[2] = {"PCT: ", 6, 20, 8, "#.###", 5};
+  s.specs[state::TEAMS].pages[1][0].field = 2;
+  s.specs[state::TEAMS].pages[1][1] = {1, 5, 10};
+  s.specs[state::TEAMS].rules[0].target = 1;
+  s.specs[state::TEAMS].rules[1] = {2, 5, 3, 6};
+  s.image[state::TEAMS][1].raw = std::string("CUBS\0\xff\"\\ x", 10);
+  s.image[state::TEAMS][2].integer = -70000;
+  s.image[state::TEAMS][2].real = 0.1 + 0.2;
+  s.channels[3] = {7, 40};
+  s.counters[state::PLAYER] = {12, 14, 2, 1200};
+  s.entry_length[state::PLAYER] = 52;
+  s.age_cutoff = std::string("\x5f\x07\x1f", 3);
+  s.edit_stamp = std::string("\x60\x01\x02", 3);
+  s.charter_name = "EAST SIDE YOUTH";
+  s.heading = "ROSTER";
+  s.printer_end = "\f";
+  s.answer_keys = {std::string("\0\x3b", 2), "Q"};
+  s.help_file = "KSHELP";
+  s.help_topic = 4;
+  s.mouse = 0;
+  s.request_code = 1;
+  s.return_flag = 9;
+  return s;
+}
+
+void expect_same_carried(const SharedState& a, const SharedState& b) {
+  EXPECT_EQ(a.data_dir, b.data_dir);
+  EXPECT_EQ(a.fg, b.fg);
+  EXPECT_EQ(a.bg, b.bg);
+  EXPECT_EQ(a.attr.normal, b.attr.normal);
+  EXPECT_EQ(a.printer_device, b.printer_device);
+  EXPECT_EQ(a.printer_start, b.printer_start);
+  EXPECT_EQ(a.config_texts, b.config_texts);
+  EXPECT_EQ(a.config_number, b.config_number);
+  EXPECT_EQ(a.program_dir, b.program_dir);
+  for (int f = 0; f < state::kFileCount; ++f) {
+    const auto& x = a.specs[f];
+    const auto& y = b.specs[f];
+    EXPECT_EQ(x.record_length, y.record_length);
+    EXPECT_EQ(x.field_count, y.field_count);
+    for (int k = 0; k < state::kMaxFields; ++k) {
+      EXPECT_EQ(x.fields[k].label, y.fields[k].label);
+      EXPECT_EQ(x.fields[k].type, y.fields[k].type);
+      EXPECT_EQ(x.fields[k].offset, y.fields[k].offset);
+      EXPECT_EQ(x.fields[k].length, y.fields[k].length);
+      EXPECT_EQ(x.fields[k].picture, y.fields[k].picture);
+      EXPECT_EQ(a.image[f][k].raw, b.image[f][k].raw);
+      EXPECT_EQ(a.image[f][k].integer, b.image[f][k].integer);
+      EXPECT_EQ(a.image[f][k].real, b.image[f][k].real);
+    }
+    EXPECT_EQ(x.pages[1][1].row, y.pages[1][1].row);
+    EXPECT_EQ(x.rules[1].operation, y.rules[1].operation);
+    EXPECT_EQ(a.counters[f].nt, b.counters[f].nt);
+    EXPECT_EQ(a.counters[f].mx, b.counters[f].mx);
+    EXPECT_EQ(a.entry_length[f], b.entry_length[f]);
+    EXPECT_EQ(a.channels[f + 1].fd, b.channels[f + 1].fd);
+    EXPECT_EQ(a.channels[f + 1].record_length, b.channels[f + 1].record_length);
+  }
+  EXPECT_EQ(a.age_cutoff, b.age_cutoff);
+  EXPECT_EQ(a.edit_stamp, b.edit_stamp);
+  EXPECT_EQ(a.charter_name, b.charter_name);
+  EXPECT_EQ(a.heading, b.heading);
+  EXPECT_EQ(a.printer_end, b.printer_end);
+  EXPECT_EQ(a.answer_keys, b.answer_keys);
+  EXPECT_EQ(a.help_file, b.help_file);
+  EXPECT_EQ(a.help_topic, b.help_topic);
+  EXPECT_EQ(a.mouse, b.mouse);
+  EXPECT_EQ(a.request_code, b.request_code);
+  EXPECT_EQ(a.return_flag, b.return_flag);
+}
+
+TEST(StateFile, EveryItemComesBackAsItWent) {
+  const SharedState sent = sample_state();
+  SharedState got;
+  got.current_path = "kept";  // working items are not carried
+  ASSERT_EQ(suite::parse_state(suite::format_state(sent), got), "");
+  expect_same_carried(sent, got);
+  EXPECT_EQ(got.current_path, "kept");
+}
+
+TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
+  SharedState got = sample_state();
+  ASSERT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"D:\\x5C\"\nEND\n", got), "");
+  EXPECT_EQ(got.data_dir, "D:\\");
+  EXPECT_EQ(got.request_code, 0);
+  EXPECT_EQ(got.channels[3].fd, -1);
+  EXPECT_EQ(got.image[state::TEAMS][1].raw, "");
+}
+
+// Each case is a valid file with one line replaced, added or removed.
+TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
+  const std::string good = "SUITE-STATE 1\ndata_dir \"X\\x5C\"\nEND\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"wrong magic", "STATE 1\nEND\n"},
+      {"later version", "SUITE-STATE 2\nEND\n"},
+      {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
+      {"last line open", "SUITE-STATE 1\nEND"},
+      {"text after the end", good + "fg 1\n"},
+      {"unknown item", "SUITE-STATE 1\ncolour 3\nEND\n"},
+      {"item twice", "SUITE-STATE 1\nfg 1\nfg 2\nEND\n"},
+      {"number out of range", "SUITE-STATE 1\nattr.normal 256\nEND\n"},
+      {"16-bit overflow", "SUITE-STATE 1\nfg 32768\nEND\n"},
+      {"not a number", "SUITE-STATE 1\nfg 1x\nEND\n"},
+      {"index out of range", "SUITE-STATE 1\ncounters.nt 6 1\nEND\n"},
+      {"negative index", "SUITE-STATE 1\nspec.field.type 1 -1 2\nEND\n"},
+      {"missing index", "SUITE-STATE 1\nspec.field.type 1\nEND\n"},
+      {"record channel 0", "SUITE-STATE 1\nchannel.fd 0 5\nEND\n"},
+      {"unquoted text", "SUITE-STATE 1\ndata_dir X\nEND\n"},
+      {"bad escape", "SUITE-STATE 1\ndata_dir \"\\q1\"\nEND\n"},
+      {"short escape", "SUITE-STATE 1\ndata_dir \"\\x5\"\nEND\n"},
+      {"raw control byte", "SUITE-STATE 1\nheading \"a\tb\"\nEND\n"},
+      {"NUL in a path", "SUITE-STATE 1\ndata_dir \"A\\x00B\"\nEND\n"},
+      {"text too long", "SUITE-STATE 1\ndata_dir \"" + std::string(256, 'A') + "\"\nEND\n"},
+      {"stamp not 3 bytes", "SUITE-STATE 1\nedit_stamp \"ab\"\nEND\n"},
+      {"field outside its record",
+       "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8\nspec.field.length 2 1 5\nEND\n"},
+      {"too many positions", "SUITE-STATE 1\nspec.page.field 1 0 0 41\nEND\n"},
+      {"too many rules", "SUITE-STATE 1\nspec.rule.target 1 0 21\nEND\n"},
+      {"standard descriptor", "SUITE-STATE 1\nchannel.fd 1 2\nchannel.record_length 1 10\nEND\n"},
+      {"open file without length", "SUITE-STATE 1\nchannel.fd 1 7\nEND\n"},
+      {"not finite", "SUITE-STATE 1\nimage.real 1 1 inf\nEND\n"},
+      {"carriage return", "SUITE-STATE 1\r\nEND\r\n"},
+  };
+  for (const auto& c : cases) {
+    SharedState s = sample_state();
+    EXPECT_NE(suite::parse_state(c.bytes, s), "") << c.what;
+    expect_same_carried(s, sample_state());
+  }
+}
+
+// Damaged copies of a real state file: every one is either refused untouched or read
+// into a state whose tables still hold only in-range values (ASan watches the rest).
+TEST(StateFile, DamagedFilesNeverBreakTheReader) {
+  const std::string good = suite::format_state(sample_state());
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % bytes.size();
+      switch (rng() % 3) {
+        case 0: bytes[at] = static_cast<char>(rng() % 256); break;
+        case 1: bytes.erase(at, 1 + rng() % 8); break;
+        default: bytes.insert(at, 1, "0-9 \"\\x\n"[rng() % 8]); break;
+      }
+      if (bytes.empty()) bytes = "\n";
+    }
+    SharedState s;
+    if (suite::parse_state(bytes, s).empty()) {
+      for (const auto& spec : s.specs)
+        for (const auto& field : spec.fields)
+          ASSERT_LE(field.length == 0 ? 0 : field.offset + field.length, spec.record_length);
+    } else {
+      ASSERT_EQ(s.data_dir, "");
+    }
+  }
+}
+
+TEST(StateFile, ChannelsMustBeOpenRegularFiles) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("A.DBR"), "0123456789");
+  const int fd = open(dir.file("A.DBR").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 3);
+  SharedState s;
+  s.channels[2] = {fd, 10};
+  EXPECT_EQ(suite::check_channels(s), "");
+  const int dir_fd = open(dir.path().c_str(), O_RDONLY);
+  s.channels[3] = {dir_fd, 10};
+  EXPECT_NE(suite::check_channels(s), "");
+  close(dir_fd);
+  s.channels[3] = {fd + 100, 10};
+  EXPECT_NE(suite::check_channels(s), "");
+  close(fd);
+}
+
+class Receive : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv(suite::kStateVariable); }
+  testing_support::TempDir dir;
+};
+
+TEST_F(Receive, NoVariableIsAStartOfItsOwn) {
+  unsetenv(suite::kStateVariable);
+  SharedState s;
+  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::None);
+}
+
+TEST_F(Receive, AValidFileIsTakenAndRemoved) {
+  SharedState sent = sample_state();
+  sent.channels[3] = {-1, 0};
+  const std::string path = dir.file("state");
+  testing_support::write_file(path, suite::format_state(sent));
+  setenv(suite::kStateVariable, path.c_str(), 1);
+  SharedState s;
+  const suite::Received got = suite::receive_state(s);
+  ASSERT_EQ(got.kind, suite::Received::Kind::Valid) << got.problem;
+  EXPECT_EQ(s.data_dir, sent.data_dir);
+  EXPECT_EQ(s.request_code, 1);
+  EXPECT_EQ(std::getenv(suite::kStateVariable), nullptr);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
+  const std::string path = dir.file("state");
+  const std::string broken[] = {"", "SUITE-STATE 1\nfg 1\n"};
+  for (const std::string& bytes : broken) {
+    testing_support::write_file(path, bytes);
+    setenv(suite::kStateVariable, path.c_str(), 1);
+    SharedState s;
+    const suite::Received got = suite::receive_state(s);
+    EXPECT_EQ(got.kind, suite::Received::Kind::Malformed);
+    EXPECT_NE(got.problem, "");
+    EXPECT_EQ(s.fg, 0);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);  // a file that is not ours stays
+  }
+  setenv(suite::kStateVariable, dir.file("missing").c_str(), 1);
+  SharedState s;
+  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::Malformed);
+  EXPECT_EQ(std::getenv(suite::kStateVariable), nullptr);
+}
+
+TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
+  SharedState sent;
+  sent.data_dir = "X\\";
+  sent.channels[1] = {900, 10};
+  const std::string path = dir.file("state");
+  testing_support::write_file(path, suite::format_state(sent));
+  setenv(suite::kStateVariable, path.c_str(), 1);
+  SharedState s;
+  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::Malformed);
+  EXPECT_EQ(s.data_dir, "");
+}
+
+TEST_F(Receive, WrittenFilesArePrivate) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  const std::string path = suite::write_state_file(sample_state());
+  if (old != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_EQ(path.rfind(dir.path(), 0), 0U);
+  ASSERT_NE(path, "");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  SharedState s;
+  EXPECT_EQ(suite::parse_state(testing_support::read_file(path), s), "");
+  unlink(path.c_str());
+}
+
+}  // namespace
