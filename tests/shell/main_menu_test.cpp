@@ -1,0 +1,167 @@
+// The main menu loop: start-up, dispatch, the error handler and Quit, through the
+// scripted terminal over a small data set.
+
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/control.h"
+#include "console/keys.h"
+#include "db/specs.h"
+#include "shell/error_handler.h"
+#include "shell/jobs.h"
+#include "shell/quit.h"
+#include "suite/state_file.h"
+#include "support/fixtures.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = console::keys;
+using testing_support::ScriptedSession;
+
+// Runs the test inside a directory of its own, as the program runs in its folder.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+bool screen_shows(const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (ScriptedSession::row(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class MainMenu : public ::testing::Test {
+ protected:
+  MainMenu() : data(dir.path()), cwd(dir.path()) {
+    unsetenv(suite::kStateVariable);
+    data.add(state::TEAMS).set("NAME", "CUBS");
+    data.add(state::TEAMS).set("NAME", "BEARS");
+    data.add(state::ADULTS).set("NAME", "SMITH, ANN");
+    for (const char* name : {"ADAMS, TOM", "BAKER, SUE", "COLE, MAX"}) data.add(state::PLAYER).set("NAME", name);
+    data.write();
+    testing_support::open_data_set(s, dir.path());
+  }
+
+  testing_support::TempDir dir;
+  testing_support::DataSet data;
+  InDirectory cwd;
+  ScriptedSession session;
+  console::ScriptedTerminal& term = session.term();
+  state::SharedState s;
+};
+
+TEST_F(MainMenu, ShowsTheCountsAndTheDataDirectory) {
+  term.then([&] {
+    EXPECT_EQ(ScriptedSession::text(24, 10, 2), " 0");
+    EXPECT_EQ(ScriptedSession::text(24, 20, 2), " 2");
+    EXPECT_EQ(ScriptedSession::text(24, 33, 2), " 3");
+    EXPECT_EQ(ScriptedSession::text(24, 46, 2), " 1");
+    EXPECT_EQ(ScriptedSession::text(24, 59, 20), s.data_dir.substr(0, 20));
+    EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex");
+    // The rest of the screen is cleared in the configured colours.
+    EXPECT_EQ(ScriptedSession::attr(12, 40), 0x17);
+  });
+  term.type("QQ");
+  EXPECT_NE(shell::run(s), "");
+}
+
+TEST_F(MainMenu, EscOnTheBarBeepsAndDrawsTheMenuAgain) {
+  int bells = 0;
+  term.then([&] { bells = term.bells(); });
+  term.key(keys::kEsc).then([&] {
+    EXPECT_EQ(term.bells(), bells + 2);  // the two-tone beep
+    EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex");
+    EXPECT_EQ(ScriptedSession::attr(2, 3), 0x60);
+  });
+  term.type("QQ");
+  shell::run(s);
+}
+
+TEST_F(MainMenu, AMissingSiblingShowsTheDiskMessageThenTheMenu) {
+  term.type("QO").then([&] {
+    EXPECT_EQ(ScriptedSession::text(24, 2, 21), " Loading PLOVER .... ");
+    EXPECT_TRUE(screen_shows(" PUT DISK WITH `PLOVER' INTO `' & RETRY "));
+  });
+  term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(24, 2, 8), "Leagues:"); });
+  term.type("QQ");
+  shell::run(s);
+}
+
+TEST_F(MainMenu, QuitSavesTheCountersAndSaysGoodbye) {
+  s.counters[state::LEAGUE].nt = 7;  // as a job would have left them
+  term.type("QQ");
+  const std::string farewell = shell::run(s);
+  EXPECT_EQ(farewell, "\n" + std::string(shell::kBackupReminder) + "\n\n");
+  EXPECT_EQ(testing_support::read_record(dir.path(), state::CHARTER, 1).integer(db::field::kCharterNtLg), 7);
+  EXPECT_EQ(ScriptedSession::text(2, 1, 44), shell::kBackupReminder);
+  EXPECT_EQ(ScriptedSession::attr(2, 1), 0x07);
+  EXPECT_EQ(ScriptedSession::row(1), std::string(80, ' '));
+  for (int c = 1; c <= state::kFileCount; ++c) EXPECT_EQ(s.channels[c].fd, -1);
+}
+
+TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {
+  state::SharedState bare;
+  bare.data_dir = "NOWHERE\\";
+  term.type("QQ");
+  const std::string farewell = shell::run(bare);
+  EXPECT_NE(farewell.find(shell::kNothingSaved), std::string::npos);
+  EXPECT_NE(farewell.find(shell::kBackupReminder), std::string::npos);
+}
+
+TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
+  term.type("G");
+  EXPECT_THROW(shell::run(s), console::TerminalClosed);
+}
+
+TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
+  const struct {
+    int menu;
+    int item;
+    int file;
+    bool select;
+  } expected[] = {
+      {1, 1, shell::kNoFile, false}, {2, 1, state::PLAYER, false}, {2, 2, state::PLAYER, false},
+      {2, 3, state::PLAYER, false},  {2, 4, state::PLAYER, false}, {2, 5, state::PLAYER, false},
+      {2, 6, state::PLAYER, true},   {2, 7, state::ADULTS, true},  {2, 8, state::TEAMS, true},
+      {2, 9, state::LEAGUE, true},   {2, 10, state::SPONSORS, true}, {3, 1, shell::kNoFile, false},
+      {3, 2, shell::kNoFile, false},
+  };
+  for (const auto& e : expected) {
+    const shell::JobEntry* job = shell::find_job(e.menu, e.item);
+    ASSERT_NE(job, nullptr) << e.menu << "," << e.item;
+    EXPECT_EQ(job->file, e.file) << e.menu << "," << e.item;
+    EXPECT_EQ(job->select, e.select) << e.menu << "," << e.item;
+  }
+  EXPECT_EQ(shell::find_job(shell::kQuitMenu, shell::kQuitItem), nullptr);
+  EXPECT_EQ(shell::find_job(2, 11), nullptr);
+}
+
+TEST(ErrorHandler, FileNameAndPathErrorsShowTheCurrentPath) {
+  state::SharedState s;
+  s.current_path = "C:\\DATA\\PLAYER.DBR";
+  const struct {
+    int number;
+    std::string text;
+  } cases[] = {
+      {52, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
+      {53, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
+      {76, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
+      {61, "KESTREL V1.4 - Error: 61 Disk full"},
+      {5, "KESTREL V1.4 - Error:  5 Illegal function call"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::error_message(s, c.number), c.text);
+}
+
+}  // namespace

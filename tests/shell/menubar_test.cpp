@@ -1,0 +1,236 @@
+// MENUBAR: what it draws, and which choice each key and mouse movement leads to.
+
+#include "shell/menubar.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "shell/main_menu.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = console::keys;
+using testing_support::ScriptedSession;
+
+constexpr int kPlain = 0x07;
+constexpr int kSelection = 0x60;  // 0 on 6
+constexpr int kHot = 0x0E;        // 14 on 0
+
+class MenuBar : public ::testing::Test {
+ protected:
+  MenuBar() { shell::fill_menu_texts(s); }
+
+  // Runs the menu bar from the first title; returns {menu, item}.
+  std::pair<int, int> choose(int mouse = 1, int monochrome = 0) {
+    int menu = 0;
+    int item = -1;
+    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 3, 1, 2, 0, mouse, monochrome);
+    return {menu, item};
+  }
+
+  ScriptedSession session;
+  console::ScriptedTerminal& term = session.term();
+  state::SharedState s;
+  std::string data_dir = "C:\\KS\\SEASON-1996\\LEAGUE\\";
+};
+
+struct CellText {
+  int row;
+  int col;
+  std::string text;
+  int attr;
+};
+
+TEST_F(MenuBar, DrawsTheBarAndTheStatusLine) {
+  term.then([&] {
+    const CellText expected[] = {
+        {1, 1, "\xD5\xCD\xCD", kPlain},
+        {1, 80, "\xB8", kPlain},
+        {2, 1, "\xB3 ", kPlain},
+        {2, 3, " Reindex ", kSelection},
+        {2, 12, " ", kPlain},
+        {2, 13, "G", kHot},
+        {2, 14, "lobalEdit  ", kPlain},
+        {2, 25, "Q", kHot},
+        {2, 26, "uit", kPlain},
+        {2, 79, " \xB3", kPlain},
+        {3, 1, "\xD4\xCD", kPlain},
+        {3, 80, "\xBE", kPlain},
+        {23, 2, "[", kPlain},
+        {23, 3, "File Contents", kHot},
+        {24, 2, "Leagues:", kPlain},
+        {24, 10, " 0", kSelection},
+        {24, 14, "Teams:", kPlain},
+        {24, 20, " 2", kSelection},
+        {24, 25, "Players:", kPlain},
+        {24, 33, " 3", kSelection},
+        {24, 39, "Adults:", kPlain},
+        {24, 46, " 1", kSelection},
+        {24, 51, "DataDir:", kPlain},
+        {24, 59, "C:\\KS\\SEASON-1996\\LE", kSelection},
+        {24, 79, " \xB3", kPlain},
+        {25, 1, "\xD4\xCD", kPlain},
+    };
+    for (const auto& e : expected) {
+      EXPECT_EQ(ScriptedSession::text(e.row, e.col, static_cast<int>(e.text.size())), e.text)
+          << "row " << e.row << " col " << e.col;
+      for (int k = 0; k < static_cast<int>(e.text.size()); ++k)
+        EXPECT_EQ(ScriptedSession::attr(e.row, e.col + k), e.attr) << "row " << e.row << " col " << e.col + k;
+    }
+    EXPECT_EQ(console::blink_mode(), 0);  // bright backgrounds while the menu is up
+  });
+  term.key(keys::kEsc);
+  EXPECT_EQ(choose(), std::make_pair(0, 0));
+  EXPECT_EQ(s.attr.menu_selection, kSelection);
+  EXPECT_NE(console::blink_mode(), 0);
+}
+
+TEST_F(MenuBar, MonochromeUsesBlackAndWhite) {
+  term.key(keys::kEsc);
+  choose(1, 1);
+  EXPECT_EQ(ScriptedSession::attr(2, 3), 0x70);
+  EXPECT_EQ(ScriptedSession::attr(2, 13), 0x0F);
+  EXPECT_EQ(ScriptedSession::attr(23, 3), 0x0F);
+  EXPECT_EQ(s.attr.menu_selection, 0x70);
+}
+
+TEST_F(MenuBar, PullDownFramesItsItemsUnderTheTitle) {
+  term.type("G").then([&] {
+    // GlobalEdit starts at column 13: inside columns 11..41, rows 5..14.
+    EXPECT_EQ(ScriptedSession::text(4, 10, 2), "\xD5\xCD");
+    EXPECT_EQ(ScriptedSession::text(4, 42, 1), "\xB8");
+    EXPECT_EQ(ScriptedSession::text(5, 13, 27), "Recalc Player League Ages  ");
+    EXPECT_EQ(ScriptedSession::attr(5, 11), kSelection);
+    EXPECT_EQ(ScriptedSession::attr(5, 41), kSelection);
+    EXPECT_EQ(ScriptedSession::text(14, 13, 8), "Sponsors");
+    EXPECT_EQ(ScriptedSession::attr(14, 13), kHot);
+    EXPECT_EQ(ScriptedSession::attr(14, 14), kPlain);
+    EXPECT_EQ(ScriptedSession::text(15, 10, 1), "\xD4");
+  });
+  term.key(keys::kCtrlX).then([&] {
+    // The old row goes back to plain, its first letter hot again.
+    EXPECT_EQ(ScriptedSession::attr(5, 14), kPlain);
+    EXPECT_EQ(ScriptedSession::attr(5, 13), kHot);
+    EXPECT_EQ(ScriptedSession::attr(6, 14), kSelection);
+  });
+  term.key(keys::kEsc).then([&] {
+    // Closed again: the screen under it is back, the title still highlighted.
+    EXPECT_EQ(ScriptedSession::text(5, 13, 6), "      ");
+    EXPECT_EQ(ScriptedSession::text(4, 10, 1), " ");
+    EXPECT_EQ(ScriptedSession::attr(2, 12), kSelection);
+  });
+  term.key(keys::kEsc);
+  EXPECT_EQ(choose(), std::make_pair(0, 0));
+}
+
+TEST_F(MenuBar, TheChosenPullDownStaysOnTheScreen) {
+  term.type("QO");
+  EXPECT_EQ(choose(), std::make_pair(3, 2));
+  EXPECT_EQ(ScriptedSession::text(6, 25, 20), "Other/Utilities Menu");
+  EXPECT_EQ(ScriptedSession::attr(6, 25), kSelection);
+}
+
+TEST_F(MenuBar, KeysLeadToTheirChoice) {
+  using Script = std::function<void(console::ScriptedTerminal&)>;
+  const struct {
+    const char* what;
+    Script script;
+    int menu;
+    int item;
+  } cases[] = {
+      {"Enter opens, Enter chooses", [](auto& t) { t.key(keys::kEnter).key(keys::kEnter); }, 1, 1},
+      {"G opens GlobalEdit", [](auto& t) { t.type("G").key(keys::kEnter); }, 2, 1},
+      {"g is ignored", [](auto& t) { t.type("g").key(keys::kEnter).key(keys::kEnter); }, 1, 1},
+      {"Z picks the first Z item", [](auto& t) { t.type("GZ"); }, 2, 3},
+      {"z is ignored", [](auto& t) { t.type("Gz").key(keys::kEnter); }, 2, 1},
+      {"S picks Sponsors", [](auto& t) { t.type("GS"); }, 2, 10},
+      {"Esc on the bar", [](auto& t) { t.key(keys::kEsc); }, 0, 0},
+      {"Esc closes, Esc leaves", [](auto& t) { t.key(keys::kEnter).key(keys::kEsc).key(keys::kEsc); }, 0, 0},
+      {"Left on Reindex is Quit", [](auto& t) { t.ext(keys::kLeft).key(keys::kEnter).key(keys::kEnter); }, 3, 1},
+      {"Right on Quit is Reindex",
+       [](auto& t) { t.type("Q").key(keys::kEsc).ext(keys::kRight).key(keys::kEnter).key(keys::kEnter); }, 1, 1},
+      {"Tab and Space go right", [](auto& t) { t.key(keys::kTab).key(keys::kSpace).key(13).key(13); }, 3, 1},
+      {"Ctrl-D goes right", [](auto& t) { t.key(keys::kCtrlD).key(13).key(13); }, 2, 1},
+      {"Backspace goes left", [](auto& t) { t.key(keys::kBackspace).key(13).key(13); }, 3, 1},
+      {"Ctrl-O and Ctrl-S go left", [](auto& t) { t.key(keys::kCtrlO).key(keys::kCtrlS).key(13).key(13); }, 2, 1},
+      {"Right in a pull-down opens the next", [](auto& t) { t.key(keys::kEnter).ext(keys::kRight).key(13); }, 2, 1},
+      {"Ctrl-S in a pull-down opens the previous", [](auto& t) { t.type("G").key(keys::kCtrlS).key(13); }, 1, 1},
+      {"Down wraps", [](auto& t) { t.type("Q").ext(keys::kDown).ext(keys::kDown).ext(keys::kDown).key(13); }, 3, 1},
+      {"Up wraps", [](auto& t) { t.type("Q").ext(keys::kUp).key(13); }, 3, 3},
+      {"Ctrl-E and Backspace go up", [](auto& t) { t.type("Q").key(keys::kCtrlE).key(8).key(13); }, 3, 2},
+      {"Ctrl-O goes up", [](auto& t) { t.type("Q").key(keys::kCtrlO).key(13); }, 3, 3},
+      {"Tab, Space go down", [](auto& t) { t.type("Q").key(keys::kTab).key(keys::kSpace).key(13); }, 3, 3},
+      {"End in a long pull-down", [](auto& t) { t.type("G").ext(keys::kEnd).key(13); }, 2, 10},
+      {"End then Home", [](auto& t) { t.type("G").ext(keys::kEnd).ext(keys::kHome).key(13); }, 2, 1},
+      {"PgDn then PgUp", [](auto& t) { t.type("Q").ext(keys::kPgDn).ext(keys::kPgUp).key(13); }, 3, 1},
+      {"Home then End in Reindex", [](auto& t) { t.key(13).ext(keys::kHome).ext(keys::kEnd).key(13); }, 1, 1},
+      {"O in Quit", [](auto& t) { t.type("QO"); }, 3, 2},
+      {"unknown keys are ignored",
+       [](auto& t) { t.ext(keys::kUp).ext(keys::kDown).type("x").click(1, 2, 4).key(13).ext(keys::kF9).key(13); }, 1, 1},
+      {"left click opens and chooses", [](auto& t) { t.click(0, 2, 5).then([] {}).click(0); }, 1, 1},
+      {"right click closes and leaves",
+       [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).click(2).then([] {}).type("Q"); }, 0, 0},
+      {"right click in a pull-down only closes it",
+       [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).type("QM"); }, 3, 1},
+  };
+  for (const auto& c : cases) {
+    ScriptedSession fresh;
+    c.script(fresh.term());
+    shell::fill_menu_texts(s);
+    int menu = 0;
+    int item = -1;
+    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
+  }
+}
+
+TEST_F(MenuBar, MouseMovementsActAsArrowKeys) {
+  // Each step waits for the menu to ask for input, as a user's hand would.
+  // The first report only tells where the pointer is; later ones move the mouse.
+  term.move(10, 10).then([] {});
+  term.move(10, 14).then([&] {  // 4 columns right of Reindex: GlobalEdit
+    EXPECT_EQ(ScriptedSession::attr(2, 12), kSelection);
+  });
+  term.click(0).then([] {});  // opens GlobalEdit
+  term.move(11, 14).then([] {});  // one row down: the next item
+  term.move(11, 15).then([&] {    // a small sideways move is no key
+    EXPECT_EQ(ScriptedSession::attr(6, 14), kSelection);
+  });
+  term.click(0);
+  EXPECT_EQ(choose(), std::make_pair(2, 2));
+}
+
+TEST_F(MenuBar, AMouseMovedUpInAPullDownGoesToThePreviousItem) {
+  term.type("Q").then([] {});
+  term.move(10, 10).then([] {});
+  term.move(9, 10).then([] {});
+  term.click(0);
+  EXPECT_EQ(choose(), std::make_pair(3, 3));
+}
+
+TEST_F(MenuBar, AMouseLeftOffItsPlaceDoesNotBlockTheKeys) {
+  term.move(10, 10).then([] {});
+  term.move(11, 10).then([] {});  // one row down at the bar: ignored
+  term.key(keys::kEnter).key(keys::kEnter);
+  EXPECT_EQ(choose(), std::make_pair(1, 1));
+}
+
+TEST_F(MenuBar, WithoutTheMouseFlagMotionIsIgnored) {
+  term.move(10, 10).then([] {});
+  term.move(10, 30).then([] {});
+  term.click(0).then([] {}).key(keys::kEnter).key(keys::kEnter);
+  EXPECT_EQ(choose(0), std::make_pair(1, 1));
+}
+
+TEST_F(MenuBar, AMenuWithoutItemsIsChosenAtOnce) {
+  s.menu_texts[1] = {"Empty"};
+  term.key(keys::kEnter);
+  EXPECT_EQ(choose(), std::make_pair(1, 0));
+}
+
+}  // namespace
