@@ -50,7 +50,7 @@ TEST_F(Config, TheDataDirectoryAlwaysEndsWithABackslash) {
       {"\\", ".\\"},
   };
   for (const auto& c : cases) {
-    write_ini({c.entry});
+    write_ini({c.entry, "", {}, 0, 0, 0});
     state::SharedState fresh;
     shell::READCONFIG(fresh);
     EXPECT_EQ(fresh.data_dir, c.data_dir) << c.entry;

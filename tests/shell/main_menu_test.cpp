@@ -46,8 +46,8 @@ class MainMenu : public ::testing::Test {
  protected:
   MainMenu() : data(dir.path()), cwd(dir.path()) {
     unsetenv(suite::kStateVariable);
-    data.add(state::TEAMS).set("NAME", "CUBS");
-    data.add(state::TEAMS).set("NAME", "BEARS");
+    data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
+    data.add(state::TEAMS).set("IDNO", "T2").set("NAME", "BEARS");
     data.add(state::ADULTS).set("NAME", "SMITH, ANN");
     for (const char* name : {"ADAMS, TOM", "BAKER, SUE", "COLE, MAX"}) data.add(state::PLAYER).set("NAME", name);
     data.write();
@@ -90,10 +90,7 @@ TEST_F(MainMenu, EscOnTheBarBeepsAndDrawsTheMenuAgain) {
 }
 
 TEST_F(MainMenu, AMissingSiblingShowsTheDiskMessageThenTheMenu) {
-  term.type("QO").then([&] {
-    EXPECT_EQ(ScriptedSession::text(24, 2, 21), " Loading PLOVER .... ");
-    EXPECT_TRUE(screen_shows(" PUT DISK WITH `PLOVER' INTO `' & RETRY "));
-  });
+  term.type("QO").then([&] { EXPECT_TRUE(screen_shows(" PUT DISK WITH `PLOVER' INTO `' & RETRY ")); });
   term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(24, 2, 8), "Leagues:"); });
   term.type("QQ");
   shell::run(s);

@@ -129,7 +129,7 @@ TEST_F(MenuBar, PullDownFramesItsItemsUnderTheTitle) {
 }
 
 TEST_F(MenuBar, TheChosenPullDownStaysOnTheScreen) {
-  term.type("QO");
+  term.type("Q").ext(keys::kDown).key(keys::kEnter);
   EXPECT_EQ(choose(), std::make_pair(3, 2));
   EXPECT_EQ(ScriptedSession::text(6, 25, 20), "Other/Utilities Menu");
   EXPECT_EQ(ScriptedSession::attr(6, 25), kSelection);

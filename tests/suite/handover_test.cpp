@@ -70,7 +70,6 @@ TEST(Handover, AMissingSiblingShowsTheDiskMessageAndEntersTheMenu) {
   state::SharedState s;
   s.program_to_run = "PLOVER";
   session.term().then([&] {
-    EXPECT_EQ(ScriptedSession::text(24, 2, 21), " Loading PLOVER .... ");
     const std::string expected = " PUT DISK WITH `PLOVER' INTO `' & RETRY ";
     bool shown = false;
     for (int r = 1; r <= 25; ++r) shown = shown || ScriptedSession::row(r).find(expected) != std::string::npos;
@@ -80,6 +79,8 @@ TEST(Handover, AMissingSiblingShowsTheDiskMessageAndEntersTheMenu) {
   EXPECT_THROW(suite::HANDOVER(s), console::BackToMenu);
   std::filesystem::current_path(cwd);
   EXPECT_EQ(s.current_path, "PLOVER.EXE");
+  // The box is gone again; the loading text stays until the menu is drawn.
+  EXPECT_EQ(ScriptedSession::text(24, 2, 21), " Loading PLOVER .... ");
 }
 
 }  // namespace
