@@ -1,0 +1,41 @@
+#pragma once
+// A data set in a temporary directory and a shared state opened on it, as the
+// calling program would hand it over.
+
+#include <gtest/gtest.h>
+
+#include "db/records.h"
+#include "state/shared_state.h"
+#include "support/fixtures.h"
+#include "support/session.h"
+
+namespace db_test {
+
+class DbTest : public ::testing::Test {
+ protected:
+  ~DbTest() override { db::close_record_files(s); }
+  // Writes the data set and opens it.
+  void open(const testing_support::DataSet::Options& options = {}) {
+    data.write(options);
+    testing_support::open_data_set(s, dir.path());
+  }
+  std::string path(std::string_view name) const { return dir.file(name); }
+
+  testing_support::ScriptedSession session;
+  testing_support::TempDir dir;
+  testing_support::DataSet data{dir.path()};
+  state::SharedState s;
+};
+
+// The run-time error number a call raises, or 0.
+template <typename F>
+int runtime_error_of(F&& f) {
+  try {
+    f();
+  } catch (const console::RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+}  // namespace db_test
