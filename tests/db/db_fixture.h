@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/control.h"
 #include "db/records.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"

@@ -4,6 +4,7 @@
 #include "console/control.h"
 #include "console/sys_io.h"
 #include "db/index.h"
+#include "db/specs.h"
 #include "db_fixture.h"
 
 namespace {

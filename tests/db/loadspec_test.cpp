@@ -34,9 +34,15 @@ TEST(Specs, FieldsAreContiguousWithTheLengthsOfTheirTypes) {
     for (const db::FieldRow& f : db::file_table(file).fields) {
       EXPECT_EQ(f.offset, offset) << f.label;
       EXPECT_TRUE(f.label.ends_with(": ")) << f.label;
-      if (f.type >= 4 && f.type <= 6) EXPECT_EQ(f.length, 8) << f.label;
-      if (f.type == 7 || f.type == 8) EXPECT_EQ(f.length, 2) << f.label;
-      if (f.type == 3 || f.type == 9) EXPECT_EQ(f.length, 3) << f.label;
+      if (f.type >= 4 && f.type <= 6) {
+        EXPECT_EQ(f.length, 8) << f.label;
+      }
+      if (f.type == 7 || f.type == 8) {
+        EXPECT_EQ(f.length, 2) << f.label;
+      }
+      if (f.type == 3 || f.type == 9) {
+        EXPECT_EQ(f.length, 3) << f.label;
+      }
       EXPECT_EQ(f.picture.empty(), f.type < 4 || f.type == 9) << f.label;
       offset += f.length;
     }

@@ -52,7 +52,9 @@ TEST_F(DbTest, EveryFieldOfEveryFileSurvivesGetrecAndPutrecByteForByte) {
     for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
       EXPECT_EQ(s.image[file][f].raw, expected.raw(f)) << file << ":" << f;
       int type = fields[f].type;
-      if (type == state::kTypeInteger) EXPECT_EQ(s.image[file][f].integer, expected.integer(f));
+      if (type == state::kTypeInteger) {
+        EXPECT_EQ(s.image[file][f].integer, expected.integer(f));
+      }
       if (type >= state::kTypeMoney && type <= state::kTypeComputed) {
         EXPECT_EQ(s.image[file][f].real, expected.number(f)) << file << ":" << f;
       }

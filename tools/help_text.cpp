@@ -1,0 +1,208 @@
+// KESTREL.DAT of the sample data set: what the menus and jobs do, topic by topic.
+#include "help_text.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace sample {
+namespace {
+
+constexpr std::size_t kRecord = 56;
+constexpr std::size_t kTopicName = 20;
+
+struct Topic {
+  std::string_view name;
+  std::vector<std::string_view> lines;
+};
+
+// Each line is one row of the help window: at most 56 characters.
+const std::vector<Topic>& topics() {
+  static const std::vector<Topic> kTopics = {
+      {"KESTREL", {
+          "KESTREL is the global edit and maintenance utility",
+          "of the league programs. It works on whole files at",
+          "once: it reindexes all files, changes one field in",
+          "many records, recalculates league ages, sets fees",
+          "from an age-group schedule and clears season figures.",
+          "",
+          "Choose a job from the menu bar on row 2. The status",
+          "line on row 24 shows the record counts and the data",
+          "directory. Every job returns to the main menu.",
+          "",
+          "BACK UP YOUR DATA FILES BEFORE A GLOBAL EDIT!"}},
+      {"MAIN MENU", {
+          "The menu bar has three menus:",
+          "",
+          "  Reindex     - Reindex All Files",
+          "  GlobalEdit  - the player jobs and the global edit",
+          "                of Players, Adults, Teams, Leagues",
+          "                and Sponsors",
+          "  Quit        - Main Menu, Other/Utilities Menu and",
+          "                Quit to DOS",
+          "",
+          "Move with the arrow keys or the mouse; Enter or a",
+          "left click chooses. The first letter of a title or",
+          "an item chooses it at once. F1 shows this help.",
+          "Esc on the bar only beeps: leave with the Quit menu."}},
+      {"REINDEX ALL FILES", {
+          "Rebuilds the index file (.DBI) and the deleted-record",
+          "list (.DEL) of the LEAGUE, TEAMS, ADULTS, PLAYER and",
+          "SPONSORS files from their record files (.DBR).",
+          "",
+          "One line per file shows the record being indexed and",
+          "then the number of deleted records found. Records",
+          "whose name begins with *D are deleted records: they",
+          "stay in the record file but are left out of the",
+          "index.",
+          "",
+          "The new record counts are saved in the charter record.",
+          "Reindex after another program has added or deleted",
+          "records, or when a list looks wrong."}},
+      {"GLOBAL EDIT", {
+          "GLOBAL EDIT sets one field to one new value in every",
+          "record you select, in four steps:",
+          "",
+          " 1. Players and Adults: pick a sort order.",
+          " 2. Tag the records to change, then press F9.",
+          " 3. Type the number of the field to change, then its",
+          "    new value. You may first print the field list.",
+          " 4. Choose A for AUTO CHANGE or M for MANUAL CHANGE.",
+          "",
+          "AUTO CHANGE is fast and changes every tagged record.",
+          "MANUAL CHANGE shows each record and asks Y or N",
+          "before it changes it; Esc stops.",
+          "",
+          "Games, winning percentage and amount owed are",
+          "recalculated in every record that is changed."}},
+      {"SORT ORDER", {
+          "Players and adults can be listed in several orders,",
+          "such as NAME - TEAM - AGE or TEAM - NAME - AGE.",
+          "Pick one with the arrow keys and Enter, or type its",
+          "number. Esc goes back to the main menu.",
+          "",
+          "Records are grouped by status first, then ordered by",
+          "the fields of the order you chose. The order is used",
+          "for this global edit only; the index file on disk",
+          "keeps the order that Reindex All Files builds."}},
+      {"TAGGING RECORDS", {
+          "The list shows one line per record. Tag the records",
+          "to change:",
+          "",
+          "  Enter      tags or untags the highlighted line",
+          "  F10        tag mode on or off: while it is on,",
+          "             moving tags the lines you pass over",
+          "  Alt-F10    tags all lines; again, untags all",
+          "  a letter   jumps to the next name with it",
+          "  PgUp PgDn Home End  move through the list",
+          "  F9         done: the tagged records are changed",
+          "  Esc        leaves without changing anything",
+          "",
+          "The status line shows how many records are marked."}},
+      {"FIELD LIST", {
+          "Before you choose the field to change you may print",
+          "the file's field list: every field number with its",
+          "name, type and width, on the printer.",
+          "",
+          "When the printer is not ready the screen says so;",
+          "correct it and press a key, or press Esc to give up",
+          "the printout. The field numbers are also shown on",
+          "the screen when you are asked for one."}},
+      {"LEAGUE AGES", {
+          "Recalc Player League Ages works out every player's",
+          "league age from the date of birth and the charter's",
+          "age cut-off date: the age in whole years on that day.",
+          "",
+          "Only the records whose league age changes are",
+          "written; the job shows how many changed. Players",
+          "without a date of birth are left alone. The files",
+          "are reindexed afterwards, because the league age is",
+          "part of the player index."}},
+      {"FEES DUE", {
+          "Change Player FEES due sets the fees due (DUES) of",
+          "every player from a schedule of up to three age",
+          "groups: a first and last league age and a fee each.",
+          "",
+          "Players whose league age falls into a group get its",
+          "fee, and their amount owed is recalculated as fees",
+          "due less amount paid. Players outside every group",
+          "keep their fees. The amount paid is not changed."}},
+      {"ZERO OUT JOBS", {
+          "Three end-of-season jobs clear a group of fields in",
+          "every player record without asking per record:",
+          "",
+          "  STATISTICS   the season and year-to-date figures",
+          "  FUND RAISER  the fund raiser amount",
+          "  PAID AMOUNT  the amount paid; the amount owed",
+          "               becomes the fees due again",
+          "",
+          "Each job asks you to confirm first. Back up your",
+          "files before a new season begins."}},
+      {"QUIT MENU", {
+          "  Main Menu             back to the main program",
+          "  Other/Utilities Menu  to the utilities program",
+          "  Quit to DOS           saves the record counts in",
+          "                        the charter record and ends",
+          "",
+          "The record files stay open for the program you go",
+          "to. REMEMBER TO BACKUP YOUR DATA FILES OFTEN!"}},
+      {"KEYS AND MOUSE", {
+          "  F1           help on the item you are at",
+          "  Esc          leave the prompt or job: main menu",
+          "  Enter        accept; a left click does the same",
+          "  right click  the same as Esc",
+          "",
+          "In a field you type in:",
+          "  Ins          insert or overwrite",
+          "  Del  Bksp    delete a character",
+          "  Home End     start or end of the field",
+          "  Ctrl-End     clear to the end of the field",
+          "",
+          "Answers are upper-case letters: Y, N, A, M."}},
+      {"DATA FILES", {
+          "Each file has three parts in the data directory:",
+          "",
+          "  name.DBR  the records, one after another",
+          "  name.DBI  the index, sorted by Reindex",
+          "  name.DEL  the list of deleted records",
+          "",
+          "The files are CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER",
+          "and SPONSORS. The charter record holds the record",
+          "counts of all files and the age cut-off date.",
+          "KS.INI names the data directory and the colours."}},
+  };
+  return kTopics;
+}
+
+std::string record_of(std::string_view text) {
+  if (text.size() > kRecord) throw std::logic_error("help line too long: " + std::string(text));
+  std::string out(text);
+  out.resize(kRecord, ' ');
+  return out;
+}
+
+std::string le16(std::size_t n) {
+  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
+
+}  // namespace
+
+// Header, directory (with a blank record after the last topic), then the lines.
+std::string help_file_bytes() {
+  const auto& list = topics();
+  std::string out = record_of(le16(list.size()));
+  std::size_t first = list.size() + 2;  // buffer record of the first text line
+  std::string lines;
+  for (const Topic& t : list) {
+    if (t.name.size() > kTopicName) throw std::logic_error("help topic name too long");
+    std::string name(t.name);
+    name.resize(kTopicName, ' ');
+    out += record_of(name + le16(first) + le16(t.lines.size() + 1));
+    for (std::string_view line : t.lines) lines += record_of(line);
+    first += t.lines.size();
+  }
+  out += record_of("");
+  return out + lines;
+}
+
+}  // namespace sample
