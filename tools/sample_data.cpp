@@ -400,7 +400,7 @@ void write_players(state::SharedState& s, const std::vector<Team>& teams, Rng& r
   while (live < kPlayers) {
     bool gone = std::find(std::begin(kDeletedPlayers), std::end(kDeletedPlayers), w.next()) !=
                 std::end(kDeletedPlayers);
-    int year = rng.range(80, 91);
+    int year = rng.range(80, 90);
     int month = rng.range(1, 12);
     int day = rng.range(1, 28);
     int age = league_age(month, day, year);

@@ -14,7 +14,7 @@ TEST_F(DbTest, OpencharterTakesCountersCapacitiesAndTexts) {
   data.charter().set(kCharterAgeCutoff, "07/31/95").set(kCharterName, "NORTH VALLEY");
   for (int i = 0; i < 3; ++i) data.add(state::PLAYER).set("NAME", "P" + std::to_string(i));
   data.add(state::PLAYER).set("NAME", "GONE").deleted();
-  data.add(state::TEAMS).set("NAME", "CUBS");
+  data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
   data.max_records(state::PLAYER, 600);
   open();
   struct Case { int file; state::Counters c; };

@@ -68,7 +68,10 @@ TEST_F(Reindex, DeletedRecordIsListedAndLeftOutOfTheIndex) {
   EXPECT_EQ(charter_int(kCharterNtPl), 2);
   EXPECT_EQ(charter_int(kCharterNxPl), 5);
   EXPECT_EQ(charter_int(kCharterIxPl), 1);
-  EXPECT_EQ(session.text(10, 5, 70), "Reindexing PLAYER     processing:     3               Deleted records:  1");
+  // "Reindexing " at 5, the name in 8 at 16, "   processing: " at 25, r - 1 in 5 at 40,
+  // " Deleted records: " at 55 and the count at 74.
+  EXPECT_EQ(session.text(10, 5, 71), "Reindexing PLAYER      processing:     3" + std::string(10, ' ') +
+                                         " Deleted records:   1");
   EXPECT_EQ(session.attr(10, 5), kNormal);
   EXPECT_EQ(session.attr(10, 16), kReverse);
   EXPECT_EQ(session.attr(10, 25), kNormal);
@@ -78,14 +81,14 @@ TEST_F(Reindex, DeletedRecordIsListedAndLeftOutOfTheIndex) {
 }
 
 TEST_F(Reindex, OneProgressRowPerFileInOrder) {
-  data.add(state::TEAMS).set("NAME", "CUBS");
+  data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
   open();
   run();
   const char* names[] = {"LEAGUE  ", "TEAMS   ", "ADULTS  ", "PLAYER  ", "SPONSORS"};
   for (int f = 1; f <= 5; ++f) {
     EXPECT_EQ(session.text(f + 6, 5, 11), "Reindexing ") << f;
     EXPECT_EQ(session.text(f + 6, 16, 8), names[f - 1]) << f;
-    EXPECT_EQ(session.text(f + 6, 55, 21), " Deleted records:  0 ") << f;
+    EXPECT_EQ(session.text(f + 6, 55, 21), " Deleted records:   0") << f;
   }
   EXPECT_EQ(session.text(8, 40, 5), "    1");
 }

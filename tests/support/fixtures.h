@@ -24,6 +24,7 @@
 // five other files is a blank record.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -102,8 +103,9 @@ class DataSet {
 
   Record& charter() { return charter_; }
   // Appends a record to file 1..5; records are numbered from 2 in the order added.
+  // The reference stays valid while the data set lives.
   Record& add(int file);
-  std::vector<Record>& records(int file) { return records_[file]; }
+  std::deque<Record>& records(int file) { return records_[file]; }
   // Capacity written into the charter (MX) for file 2..5; LEAGUE is always 16.
   void max_records(int file, int mx) { mx_[file] = mx; }
   int max_records(int file) const;
@@ -118,7 +120,7 @@ class DataSet {
  private:
   std::string dir_;
   Record charter_;
-  std::map<int, std::vector<Record>> records_;
+  std::map<int, std::deque<Record>> records_;
   std::map<int, int> mx_;
 };
 
