@@ -31,13 +31,13 @@ KeyDecoder::KeyDecoder() {
     if (auto key = keytable::key_for_keyname(name)) codes_[code] = *key;
   }
   // Sequences the entry lacks get codes of our own above every named one.
-  int next_code = last_named + 1;
+  next_code_ = last_named + 1;
   for (const keytable::KnownSequence& seq : keytable::known_sequences()) {
     std::string bytes(seq.bytes);
     if (key_defined(bytes.c_str()) != 0) continue;  // known already, or part of a longer key
-    if (define_key(bytes.c_str(), next_code) != OK) continue;
-    codes_[next_code] = keytable::HeldKey{keytable::find(seq.key), seq.mods};
-    ++next_code;
+    if (define_key(bytes.c_str(), next_code_) != OK) continue;
+    codes_[next_code_] = keytable::HeldKey{keytable::find(seq.key), seq.mods};
+    ++next_code_;
   }
   backspace_sends_del_ = capability_is("kbs", "\177");
 }
@@ -46,6 +46,13 @@ std::optional<keytable::HeldKey> KeyDecoder::key_for_code(int code) const {
   auto it = codes_.find(code);
   if (it == codes_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<int> KeyDecoder::define_answer(const std::string& bytes) {
+  if (key_defined(bytes.c_str()) != 0 || define_key(bytes.c_str(), next_code_) != OK) {
+    return std::nullopt;
+  }
+  return next_code_++;
 }
 
 std::optional<keytable::PcPair> KeyDecoder::pair_for_char(char32_t ch, bool alt) const {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "console/key_table.h"
 
@@ -21,9 +22,13 @@ class KeyDecoder {
   // The pair for a typed character; alt when it came right after ESC.
   std::optional<keytable::PcPair> pair_for_char(char32_t ch, bool alt) const;
 
+  // Gives an answer the terminal sends as input (not a key) a code of its own.
+  std::optional<int> define_answer(const std::string& bytes);
+
  private:
   std::map<int, keytable::HeldKey> codes_;
   bool backspace_sends_del_ = false;
+  int next_code_ = 0;
 };
 
 }  // namespace console::ncurses_keys

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,8 @@ struct NcursesTerminal::Impl {
   bool motion_enabled = false;
   bool sync = false;
   std::optional<ncurses_keys::KeyDecoder> keys;
+  // Codes of the terminal's answers about mode 2026: whether it knows the mode.
+  std::map<int, bool> sync_answers;
 
   ScreenCells shown{};
   bool shown_valid = false;
@@ -147,6 +150,7 @@ struct NcursesTerminal::Impl {
   void set_up_colours();
   void set_up_mouse();
   void remember_reset();
+  void ask_for_sync();
   void put_cell(int row, int col, Cell cell, int blink_mode);
   void show_notice(int rows, int cols);
   void show_cursor(const CursorState& cursor);
@@ -183,6 +187,7 @@ NcursesTerminal::Impl::Impl() {
   set_up_colours();
   keys.emplace();
   sync = valid(tigetstr("Sync"));
+  if (!sync) ask_for_sync();
   remember_reset();
   g_active = 1;
   install_handlers();
@@ -287,6 +292,17 @@ void NcursesTerminal::Impl::set_up_mouse() {
     write_all(STDOUT_FILENO, kMotionOn);
     motion_enabled = true;
   }
+}
+
+// Asks whether the terminal knows mode 2026 (DECRQM); terminals that do not ignore the
+// question. The answer arrives as input (CSI ? 2026 ; Ps $ y) and is taken there.
+void NcursesTerminal::Impl::ask_for_sync() {
+  for (int ps = 0; ps <= 4; ++ps) {
+    std::string answer = "\x1b[?2026;" + std::to_string(ps) + "$y";
+    // 1 set, 2 reset: known; 0 unknown, 3 and 4 permanently set or reset: no use.
+    if (auto code = keys->define_answer(answer)) sync_answers[*code] = ps == 1 || ps == 2;
+  }
+  if (!sync_answers.empty()) write_all(STDOUT_FILENO, "\x1b[?2026$p");
 }
 
 // The bytes that undo our modes, ready for a path that may not call the library.
@@ -417,6 +433,10 @@ std::optional<InputEvent> NcursesTerminal::Impl::translate(int result, wint_t ch
   if (result == KEY_CODE_YES) {
     if (ch == KEY_MOUSE) return mouse_event();
     if (ch == KEY_RESIZE) return resized();
+    if (auto answer = sync_answers.find(static_cast<int>(ch)); answer != sync_answers.end()) {
+      sync = answer->second;
+      return std::nullopt;
+    }
     auto held = keys->key_for_code(static_cast<int>(ch));
     if (!held) return std::nullopt;
     auto pair = keytable::pair_of(*held->key, held->mods);

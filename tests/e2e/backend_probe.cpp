@@ -5,10 +5,11 @@
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
 // Row 10 shows the last event and the virtual mouse position after it, ending with
 // the event's number: "KEY ascii scan MOUSE row col #n;" or "CLICK left middle right
-// MOUSE row col #n;". "b" flips the blink mode, Alt-X ends (status 0);
-// a closed terminal ends with status 3.
+// MOUSE row col #n;". "b" flips the blink mode, Alt-X ends (status 0), F12 fails
+// fatally (std::terminate); a closed terminal ends with status 3.
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "console/control.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int kAltX = 45;
+constexpr int kF12 = 134;
 
 // Attaches the terminal for the life of the probe.
 class Attached {
@@ -70,6 +72,7 @@ int main() {
       console::KeyEvent k = console::WAITKEY(1);
       show_event(n, k);
       if (k.ascii == 0 && k.scan == kAltX) break;
+      if (k.ascii == 0 && k.scan == kF12) std::terminate();
       if (k.ascii == 'b') console::SETBLINK(console::blink_mode() ? 0 : 1);
     }
     return 0;

@@ -24,7 +24,8 @@ e2e::PtyScreen::Options probe_options(const std::string& term) {
 // twice can be told apart.
 class Probe {
  public:
-  explicit Probe(const std::string& term) : pty(probe_options(term)) {
+  explicit Probe(const std::string& term) : Probe(probe_options(term)) {}
+  explicit Probe(const e2e::PtyScreen::Options& options) : pty(options) {
     ready = pty.wait_for_text("PROBE READY");
   }
   // Sends the bytes and waits for the event line they should produce.
@@ -225,9 +226,38 @@ TEST(Backend, SmallWindowShowsTheNoticeAndResizeRedrawsAtOnce) {
   EXPECT_EQ(pty.dump().find("please enlarge"), std::string::npos) << pty.dump();
 }
 
+int count(const std::string& text, std::string_view what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Backend, FramesAreSynchronisedWhereTheTerminalOffersIt) {
+  for (bool offers : {false, true}) {
+    SCOPED_TRACE(offers ? "offers mode 2026" : "does not offer it");
+    e2e::PtyScreen::Options o = probe_options("xterm-256color");
+    o.offers_sync = offers;
+    Probe p(o);
+    ASSERT_TRUE(p.ready) << p.pty.dump();
+    // The terminal's answer is taken, not shown as keys: the first event is the key.
+    ASSERT_TRUE(p.key("x", 'x', 45));
+    const std::string& out = p.pty.output();
+    int begins = count(out, "\x1b[?2026h");
+    EXPECT_EQ(begins, count(out, "\x1b[?2026l"));
+    if (offers) {
+      EXPECT_GE(begins, 1);
+      auto last = out.rfind("\x1b[?2026h");
+      EXPECT_NE(out.find("#1;", last), std::string::npos) << "the last frame is not inside";
+    } else {
+      EXPECT_EQ(begins, 0);
+    }
+  }
+}
+
 struct Ending {
   const char* name;
-  int signo;  // 0: the probe's own end key
+  int signo;              // 0: keys instead
+  std::string_view keys;  // Alt-X ends the probe, F12 makes it fail fatally
   int status;
 };
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
@@ -235,8 +265,10 @@ void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 class BackendEnds : public testing::TestWithParam<Ending> {};
 
 INSTANTIATE_TEST_SUITE_P(Endings, BackendEnds,
-                         testing::Values(Ending{"hangup", SIGHUP, 3}, Ending{"terminate", SIGTERM, 3},
-                                         Ending{"exit", 0, 0}),
+                         testing::Values(Ending{"hangup", SIGHUP, "", 3},
+                                         Ending{"terminate", SIGTERM, "", 3},
+                                         Ending{"exit", 0, "\x1bx", 0},
+                                         Ending{"fatal", 0, "\x1b[24~", 128 + SIGABRT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(BackendEnds, TerminalModesArePutBack) {
@@ -249,7 +281,7 @@ TEST_P(BackendEnds, TerminalModesArePutBack) {
   if (ending.signo != 0) {
     p.pty.signal(ending.signo);
   } else {
-    p.pty.send("\x1bx");
+    p.pty.send(ending.keys);
   }
   EXPECT_EQ(p.pty.wait_for_exit(), ending.status);
   termios after = p.pty.modes();

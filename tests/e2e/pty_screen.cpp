@@ -141,6 +141,7 @@ PtyScreen::PtyScreen(const Options& options) : vt_(std::make_unique<Emulator>(op
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(master_, &initial_modes_);
   vt_->master = master_;
+  offers_sync_ = options.offers_sync;
 }
 
 PtyScreen::~PtyScreen() {
@@ -161,11 +162,23 @@ void PtyScreen::read_available(int wait_ms) {
     for (;;) {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
-      output_.append(buf, static_cast<std::size_t>(n));
-      vterm_input_write(vt_->vt, buf, static_cast<std::size_t>(n));
+      std::string chunk(buf, static_cast<std::size_t>(n));
+      output_ += chunk;
+      answer_sync_query(chunk);
+      vterm_input_write(vt_->vt, chunk.data(), chunk.size());
     }
   }
   reap(false);
+}
+
+// A terminal offering mode 2026 answers its query (DECRQM) as reset-but-known.
+void PtyScreen::answer_sync_query(std::string& chunk) {
+  constexpr std::string_view kQuery = "\x1b[?2026$p";
+  if (!offers_sync_) return;
+  for (auto at = chunk.find(kQuery); at != std::string::npos; at = chunk.find(kQuery)) {
+    chunk.erase(at, kQuery.size());
+    write_all(master_, "\x1b[?2026;2$y");
+  }
 }
 
 void PtyScreen::reap(bool block) {

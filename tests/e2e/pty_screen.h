@@ -55,6 +55,9 @@ class PtyScreen {
     std::vector<std::pair<std::string, std::string>> env;
     int rows = 25;
     int cols = 80;
+    // Whether the terminal answers that it offers synchronised output (mode 2026);
+    // the emulator itself does not.
+    bool offers_sync = false;
   };
 
   explicit PtyScreen(const Options& options);
@@ -107,10 +110,12 @@ class PtyScreen {
  private:
   struct Emulator;
   void read_available(int wait_ms);
+  void answer_sync_query(std::string& chunk);
   void reap(bool block);
 
   std::unique_ptr<Emulator> vt_;
   int master_ = -1;
+  bool offers_sync_ = false;
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;
