@@ -44,8 +44,11 @@ TEST(ShellEndToEnd, TheMainMenuComesUpAndQuitEndsWithTheReminder) {
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   e2e::PtyScreen pty(options);
-  ASSERT_TRUE(pty.wait_for_text("File Contents")) << pty.dump();
-  EXPECT_NE(pty.row_text(2).find("  Reindex  GlobalEdit  Quit"), std::string::npos) << pty.dump();
+  // The screen may arrive in pieces: wait for its last parts.
+  ASSERT_TRUE(pty.wait_until([&] {
+    return pty.row_text(2).find("  Reindex  GlobalEdit  Quit") != std::string::npos &&
+           pty.row_text(24).find("DATA\\") != std::string::npos && pty.cell(2, 4).bg == 6;
+  })) << pty.dump();
   EXPECT_EQ(pty.cell(1, 1).glyph, U'\u2552');  // the bar's frame: single sides, double top
   EXPECT_EQ(pty.cell(2, 4).bg, 6);            // the first title highlighted
   EXPECT_NE(pty.row_text(24).find("Players: 2"), std::string::npos) << pty.dump();
@@ -88,8 +91,7 @@ TEST(ShellEndToEnd, TheMainProgramGetsTheStateItHandedOverBack) {
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, state_path}, {"TMPDIR", dir.path()}};
   e2e::PtyScreen pty(options);
-  ASSERT_TRUE(pty.wait_for_text("File Contents")) << pty.dump();
-  EXPECT_NE(pty.row_text(24).find("Players: 2"), std::string::npos) << pty.dump();
+  ASSERT_TRUE(pty.wait_for_text("Players: 2")) << pty.dump();
   EXPECT_FALSE(std::filesystem::exists(state_path));  // taken over and removed
   pty.send("QM");
   EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
