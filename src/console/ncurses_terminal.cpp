@@ -17,8 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <exception>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +42,7 @@ constexpr char kWokeClose = 'C';
 
 // What the signal and fatal-error paths need, kept where a handler can reach it.
 volatile std::sig_atomic_t g_active = 0;
+bool g_in_use = false;  // one terminal object at a time owns the modes
 int g_wake_fd = -1;
 termios g_saved_modes{};
 char g_reset[512];
@@ -117,6 +118,7 @@ int presses(mmask_t state, int button) {
 }  // namespace
 
 struct NcursesTerminal::Impl {
+  bool owner = false;
   SCREEN* screen = nullptr;
   int wake_read = -1;
   int wake_write = -1;
@@ -144,7 +146,9 @@ struct NcursesTerminal::Impl {
   bool closed = false;
 
   Impl();
-  ~Impl();
+  ~Impl() { tear_down(); }
+  void set_up();
+  void tear_down() noexcept;
   void open_wake_pipe();
   void install_handlers();
   void set_up_colours();
@@ -163,13 +167,25 @@ struct NcursesTerminal::Impl {
 };
 
 NcursesTerminal::Impl::Impl() {
-  if (g_active) throw std::runtime_error("the terminal is in use already");
+  // A half-made terminal is put back as carefully as a whole one.
+  try {
+    set_up();
+  } catch (...) {
+    tear_down();
+    throw;
+  }
+}
+
+void NcursesTerminal::Impl::set_up() {
+  if (g_in_use) throw std::runtime_error("the terminal is in use already");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("standard input and output must be a terminal");
   }
   if (tcgetattr(STDIN_FILENO, &g_saved_modes) != 0) {
     throw std::runtime_error(std::string("cannot read the terminal modes: ") + std::strerror(errno));
   }
+  g_in_use = true;
+  owner = true;
   utf8 = choose_locale();
   open_wake_pipe();
   screen = newterm(nullptr, stdout, stdin);
@@ -196,7 +212,8 @@ NcursesTerminal::Impl::Impl() {
   set_up_mouse();
 }
 
-NcursesTerminal::Impl::~Impl() {
+void NcursesTerminal::Impl::tear_down() noexcept {
+  if (!owner) return;
   g_active = 0;
   if (screen != nullptr) {
     if (motion_enabled) write_all(STDOUT_FILENO, "\x1b[?1003l");
@@ -218,6 +235,9 @@ NcursesTerminal::Impl::~Impl() {
   g_wake_fd = -1;
   if (wake_read >= 0) close(wake_read);
   if (wake_write >= 0) close(wake_write);
+  wake_read = wake_write = -1;
+  g_in_use = false;
+  owner = false;
 }
 
 void NcursesTerminal::Impl::open_wake_pipe() {
@@ -435,6 +455,7 @@ std::optional<InputEvent> NcursesTerminal::Impl::translate(int result, wint_t ch
     if (ch == KEY_RESIZE) return resized();
     if (auto answer = sync_answers.find(static_cast<int>(ch)); answer != sync_answers.end()) {
       sync = answer->second;
+      remember_reset();
       return std::nullopt;
     }
     auto held = keys->key_for_code(static_cast<int>(ch));

@@ -254,6 +254,15 @@ TEST(Backend, FramesAreSynchronisedWhereTheTerminalOffersIt) {
   }
 }
 
+TEST(Backend, AnUnknownTerminalTypeIsReportedAndChangesNothing) {
+  e2e::PtyScreen pty(probe_options("no-such-terminal"));
+  EXPECT_EQ(pty.wait_for_exit(), 2);
+  EXPECT_NE(pty.output().find("unknown terminal type"), std::string::npos) << pty.output();
+  termios after = pty.modes();
+  EXPECT_EQ(after.c_lflag, pty.initial_modes().c_lflag);
+  EXPECT_EQ(after.c_iflag, pty.initial_modes().c_iflag);
+}
+
 struct Ending {
   const char* name;
   int signo;              // 0: keys instead
