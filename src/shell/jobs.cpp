@@ -7,8 +7,8 @@
 #include "batch/zero_out.h"
 #include "db/index.h"
 #include "db/reindex.h"
+#include "globaledit/global_edit.h"
 #include "suite/handover.h"
-#include "toolkit/msgbox.h"
 
 namespace shell {
 namespace {
@@ -18,11 +18,6 @@ using state::LEAGUE;
 using state::PLAYER;
 using state::SPONSORS;
 using state::TEAMS;
-
-// Stands in for a job this program does not have yet.
-void not_available(state::SharedState& s) {
-  toolkit::MSGBOX(" THIS JOB IS NOT AVAILABLE YET ", s.monochrome, s.mouse);
-}
 
 void hand_to_main_program(state::SharedState& s) {
   s.program_to_run = suite::kMainProgram;
@@ -41,11 +36,11 @@ constexpr JobEntry kJobs[] = {
     {2, 3, PLAYER, false, batch::zero_statistics},
     {2, 4, PLAYER, false, batch::zero_fund_raiser},
     {2, 5, PLAYER, false, batch::zero_paid},
-    {2, 6, PLAYER, true, not_available},    // global edit: Players
-    {2, 7, ADULTS, true, not_available},    // Adults
-    {2, 8, TEAMS, true, not_available},     // Teams
-    {2, 9, LEAGUE, true, not_available},    // Leagues
-    {2, 10, SPONSORS, true, not_available}, // Sponsors
+    {2, 6, PLAYER, true, globaledit::global_edit},
+    {2, 7, ADULTS, true, globaledit::global_edit},
+    {2, 8, TEAMS, true, globaledit::global_edit},
+    {2, 9, LEAGUE, true, globaledit::global_edit},
+    {2, 10, SPONSORS, true, globaledit::global_edit},
     {3, 1, kNoFile, false, hand_to_main_program},
     {3, 2, kNoFile, false, hand_to_utilities},
 };
@@ -61,7 +56,7 @@ const JobEntry* find_job(int menu, int item) {
 // Sets up the job's current file, then runs it.
 void start_job(state::SharedState& s, const JobEntry& job) {
   if (job.file != kNoFile) s.file = job.file;
-  if (job.select && job.run != not_available) {
+  if (job.select) {
     s.channel = job.file + 1;
     s.index_position = 1;
     db::SELECTFILE(s);
