@@ -3,6 +3,9 @@
 
 #include "shell/main_menu.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -117,9 +120,33 @@ TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {
   EXPECT_NE(farewell.find(shell::kBackupReminder), std::string::npos);
 }
 
+TEST_F(MainMenu, AnErrorWhileQuittingIsLeftToTheCaller) {
+  // The charter can be read but not written: saving the counters fails after the
+  // error handler is off, so the run ends with the error instead of the menu.
+  close(s.channels[state::CHARTER + 1].fd);
+  s.channels[state::CHARTER + 1].fd = open(dir.file("CHARTER.DBR").c_str(), O_RDONLY | O_CLOEXEC);
+  term.type("QQ");
+  EXPECT_THROW(shell::run(s), console::RuntimeError);
+}
+
 TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
   term.type("G");
   EXPECT_THROW(shell::run(s), console::TerminalClosed);
+}
+
+TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
+  // The files are there but were never opened, as after a hand-over that failed.
+  state::SharedState closed;
+  closed.data_dir = s.data_dir;
+  closed.counters = s.counters;
+  closed.current_path = "C:\\KS\\PLOVER.EXE";
+  term.type("GZ").then([] {}).key(keys::kEnter);  // the job's first screen
+  term.then([&] {
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `C:\\KS\\PLOVER.EXE' "));
+  });
+  term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex"); });
+  term.type("QQ");
+  shell::run(closed);
 }
 
 TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
