@@ -98,6 +98,16 @@ TEST_F(Tagwrec, F9WithNothingTaggedReportsFirstNtAndLastOne) {
   EXPECT_EQ(r.last, 1);
 }
 
+TEST_F(Tagwrec, AnEmptyListMovesNowhereAndTagsNothing) {
+  term.ext(keys::kPgDn).ext(keys::kEnd).key(keys::kEnter).ext(keys::kUp).ext(keys::kHome);
+  term.ext(keys::kF10).ext(keys::kAltF10).ext(keys::kF9);
+  const auto r = browse({});
+  ASSERT_EQ(ending, Ending::Returned);
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.first, 0);
+  EXPECT_EQ(r.last, 1);
+}
+
 TEST_F(Tagwrec, EnterOnTheLastEntryTogglesItAndStaysThere) {
   term.ext(keys::kEnd).key(keys::kEnter).key(keys::kEnter).key(keys::kEnter).ext(keys::kF9);
   const auto r = browse(numbered(4));
