@@ -255,7 +255,9 @@ TEST(Backend, FramesAreSynchronisedWhereTheTerminalOffersIt) {
 }
 
 TEST(Backend, AnUnknownTerminalTypeIsReportedAndChangesNothing) {
-  e2e::PtyScreen pty(probe_options("no-such-terminal"));
+  e2e::PtyScreen::Options o = probe_options("no-such-terminal");
+  o.env = {{"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
+  e2e::PtyScreen pty(o);
   EXPECT_EQ(pty.wait_for_exit(), 2);
   EXPECT_NE(pty.output().find("unknown terminal type"), std::string::npos) << pty.output();
   termios after = pty.modes();
