@@ -107,7 +107,9 @@ class Browser {
   Browser(state::SharedState& state, const TagRequest& rq)
       : state_(state), rq_(rq), colours_(palette_for(rq.monochrome)) {
     length_ = rq.entry_length;
-    nt_ = length_ > 0 ? std::clamp(rq.count, 0, static_cast<int>(rq.index.size()) / length_) : 0;
+    // An entry needs its record number and some listing text; the count is trusted only
+    // as far as the buffer holds entries.
+    nt_ = length_ > 2 ? std::clamp(rq.count, 0, static_cast<int>(rq.index.size()) / length_) : 0;
     top_row_ = rq.top_row;
     bottom_row_ = std::max(rq.bottom_row, rq.top_row);
     left_ = rq.left_col;
@@ -163,7 +165,7 @@ class Browser {
   }
 
   std::string listing(int n) const {
-    if (n < 1 || n > nt_) return std::string(static_cast<std::size_t>(length_ - 2), ' ');
+    if (n < 1 || n > nt_) return std::string(static_cast<std::size_t>(std::max(length_ - 2, 0)), ' ');
     return console::BLOCKGET(rq_.index, n, length_).substr(0, static_cast<std::size_t>(length_ - 2));
   }
 
@@ -209,7 +211,7 @@ class Browser {
     if (line_ < 2 && top_ < 2) return false;
     if (line_ > 1) --line_; else --top_;
     if (tag_mode_) toggle(current());
-    page_down_() = false;
+    paging_down() = false;
     return true;
   }
 
@@ -219,7 +221,7 @@ class Browser {
     else if (top_ + rows_ - 1 < nt_) ++top_;
     else moved = false;
     if (!moved) return;
-    page_down_() = true;
+    paging_down() = true;
     if (tag_mode_) toggle(current());
   }
 
@@ -229,7 +231,7 @@ class Browser {
       top_ -= rows_;
     } else if (top_ > 1) {
       top_ = 1;
-      page_down_() = true;
+      paging_down() = true;
     }
   }
 
@@ -239,7 +241,7 @@ class Browser {
       top_ += rows_;
     } else {
       top_ = std::max(nt_ - rows_ + 1, 1);
-      page_down_() = false;
+      paging_down() = false;
     }
     if (top_ > nt_) top_ = std::max(nt_, 1);
     if (top_ + line_ - 1 >= nt_) line_ = nt_ - top_ + 1;
@@ -324,7 +326,8 @@ class Browser {
     return result;
   }
 
-  bool& page_down_() { return state_.tag_memory.page_down; }
+  // The middle button's paging direction, kept from one call to the next.
+  bool& paging_down() { return state_.tag_memory.page_down; }
 
   // Carries out one action; returns false when the page needs no redraw.
   bool perform(Action action, int ascii) {
@@ -335,7 +338,7 @@ class Browser {
       case Action::PageUp: page_up(); return true;
       case Action::PageDown: page_down(); return true;
       case Action::Middle:
-        if (page_down_()) page_down(); else page_up();
+        if (paging_down()) page_down(); else page_up();
         return true;
       case Action::Home: home(); return true;
       case Action::End: end(); return true;
