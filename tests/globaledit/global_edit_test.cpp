@@ -128,6 +128,20 @@ TEST_F(GlobalEdit, PlayerDuesManualWithYesNoLowerCaseAndEsc) {
   EXPECT_EQ(record(state::PLAYER, 4), clark.bytes());
 }
 
+TEST_F(GlobalEdit, AHandedOverAnswerKeyEndsThePassLikeEsc) {
+  const Record adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+  open(state::PLAYER);
+  s.answer_keys = {std::string{'\0', static_cast<char>(keys::kF10)}, ""};
+  to_browser("1");
+  term.key(keys::kEnter).ext(keys::kF9);
+  field_and_value("68", "45.5", "M");
+  term.ext(keys::kF2).then([&] { EXPECT_EQ(session.text(24, 1, 14), "  ( Y or N ): "); });
+  term.ext(keys::kF10);
+  EXPECT_EQ(run(), Ending::BackToMenu);
+  EXPECT_TRUE(term.drained());
+  EXPECT_EQ(record(state::PLAYER, 2), adams.bytes());
+}
+
 TEST_F(GlobalEdit, AdultsInPositionOrderFoundByLetterAndChangedAfterTheQuestion) {
   const Record doe = data.add(state::ADULTS).set("NAME", "DOE, JANE").set("POSITION", "COACH");
   const Record roe = data.add(state::ADULTS).set("NAME", "ROE, RICH").set("POSITION", "MANAGER");
