@@ -18,6 +18,9 @@
 namespace shell {
 namespace {
 
+// The message box holds one line of at most this many characters.
+constexpr std::size_t kBoxWidth = 72;
+
 void set_start_items(state::SharedState& s) {
   s.cursor_row = 1;
   s.cursor_col = 1;
@@ -53,8 +56,8 @@ void start_up(state::SharedState& s) {
   set_start_items(s);
   const suite::Received received = suite::receive_state(s);
   if (received.kind == suite::Received::Kind::Malformed) {
-    std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
-    toolkit::MSGBOX(message.substr(0, 72), s.monochrome, s.mouse);
+    const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
+    toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
   }
   if (received.kind == suite::Received::Kind::Valid) console::MOUSEINIT();
   while (!s.data_dir.empty() && s.data_dir.back() == ' ') s.data_dir.pop_back();

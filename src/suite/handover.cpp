@@ -32,8 +32,11 @@ void keep_record_files_open(const state::SharedState& s) {
   }
 }
 
+// The message box holds one line of at most this many characters.
+constexpr std::size_t kBoxWidth = 72;
+
 [[noreturn]] void refuse(const state::SharedState& s, const std::string& message) {
-  toolkit::MSGBOX(message, s.monochrome, s.mouse);
+  toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
   throw console::BackToMenu{};
 }
 

@@ -149,6 +149,20 @@ TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
   shell::run(closed);
 }
 
+TEST_F(MainMenu, ALongPathIsCutToTheMessageBox) {
+  state::SharedState closed;
+  closed.data_dir = s.data_dir;
+  closed.counters = s.counters;
+  closed.current_path = std::string(100, 'P');
+  term.type("GZ").then([] {}).key(keys::kEnter);
+  term.then([&] {
+    EXPECT_TRUE(screen_shows("Bad file name or number `" + std::string(22, 'P')));
+    EXPECT_FALSE(screen_shows(std::string(23, 'P')));
+  });
+  term.key(keys::kEnter).type("QQ");
+  shell::run(closed);
+}
+
 TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
   const struct {
     int menu;
