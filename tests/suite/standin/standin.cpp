@@ -1,8 +1,7 @@
 // A stand-in for a sibling program of the suite. Started by a hand-over, it writes what
 // it received into RECEIVED.TXT beside itself: whether the state was valid, the state
 // file's bytes, and the first bytes of each record file read through the descriptor it
-// inherited. With STANDIN_NEXT set it then hands over in turn by starting that program
-// with the same state file, as a calling program would start KESTREL.
+// inherited.
 
 #include <unistd.h>
 
@@ -39,11 +38,5 @@ int main(int /*argc*/, char** argv) {
     out << "channel " << c << " " << (n < 0 ? std::string("unreadable") : std::string(head, n)) << "\n";
   }
   out << "----\n" << bytes.str();
-  out.close();
-  if (const char* next = std::getenv("STANDIN_NEXT")) {
-    char* const args[] = {const_cast<char*>(next), nullptr};
-    execv(next, args);
-    return 3;
-  }
   return 0;
 }
