@@ -42,6 +42,8 @@ class RealFileSystem final : public FileSystem {
   }
   int unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
+  int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
+  int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
 };
 
 struct DirCloser {
@@ -127,6 +129,12 @@ int PassThroughFileSystem::list_dir(const std::string& path, std::vector<std::st
   return inner_.list_dir(path, names);
 }
 
+int PassThroughFileSystem::mkdir(const std::string& path, mode_t mode) {
+  return inner_.mkdir(path, mode);
+}
+
+int PassThroughFileSystem::rmdir(const std::string& path) { return inner_.rmdir(path); }
+
 // --- installation ---
 
 FileSystem& real_file_system() {
@@ -178,6 +186,14 @@ int unlink(const std::string& path) {
 
 int list_dir(const std::string& path, std::vector<std::string>& names) {
   return retry([&] { return file_system().list_dir(path, names); });
+}
+
+int mkdir(const std::string& path, mode_t mode) {
+  return retry([&] { return file_system().mkdir(path, mode); });
+}
+
+int rmdir(const std::string& path) {
+  return retry([&] { return file_system().rmdir(path); });
 }
 
 IoResult read_full(int fd, void* buf, std::size_t count) {

@@ -33,6 +33,8 @@ class FileSystem {
   virtual int unlink(const std::string& path) = 0;
   // The names in a directory, without "." and "..": 0, or -1 and errno.
   virtual int list_dir(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual int mkdir(const std::string& path, mode_t mode) = 0;
+  virtual int rmdir(const std::string& path) = 0;
 };
 
 // Forwards every call to another FileSystem; a test derives from it and overrides
@@ -54,6 +56,8 @@ class PassThroughFileSystem : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
+  int mkdir(const std::string& path, mode_t mode) override;
+  int rmdir(const std::string& path) override;
 
  protected:
   FileSystem& inner() { return inner_; }
@@ -100,6 +104,8 @@ int fsync(int fd);
 int rename(const std::string& from, const std::string& to);
 int unlink(const std::string& path);
 int list_dir(const std::string& path, std::vector<std::string>& names);
+int mkdir(const std::string& path, mode_t mode);
+int rmdir(const std::string& path);
 
 // Reads until count bytes, end of file or an error.
 IoResult read_full(int fd, void* buf, std::size_t count);
