@@ -10,6 +10,11 @@
 
 #include "state/file_spec.h"
 
+// The journal of the job that is writing (db/journal.h); only db knows what it holds.
+namespace db {
+class Journal;
+}
+
 namespace state {
 
 // The screen attributes derived from the configured colours.
@@ -90,6 +95,8 @@ struct SharedState {
   int fast_write = 1;
   int request_code = 0;
   int return_flag = 0;
+  // The backup and change log of the job that is running; null outside writing jobs.
+  db::Journal* journal = nullptr;
 
   // Working items.
   int file = 0;

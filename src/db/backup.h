@@ -1,0 +1,68 @@
+#pragma once
+// Backups of data files: a dated folder under BACKUP/ in the data directory holding
+// copies of the files a job may change and a manifest of their sizes and checksums.
+// Used before every writing job and by kestrel-restore.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+inline constexpr std::string_view kBackupDir = "BACKUP";
+inline constexpr std::string_view kManifestName = "MANIFEST";
+inline constexpr int kBackupsKept = 20;
+
+// One file of a backup: its name in the data directory, whether it existed, and the
+// size and CRC-32 of the copy.
+struct BackupFile {
+  std::string name;
+  bool present = false;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+
+// What a backup's manifest says.
+struct BackupInfo {
+  std::string folder;   // the folder's name under BACKUP/: YYYYMMDD_HHMMSS_job
+  std::string created;  // "YYYY-MM-DD HH:MM:SS"
+  std::string job;
+  std::vector<BackupFile> files;
+};
+
+// The outcome of making a backup: errno 0 and the folder made, or the errno of the
+// step that failed and the path it failed on (nothing is left half made).
+struct BackupResult {
+  int error = 0;
+  std::string where;
+  BackupInfo info;
+};
+
+// Copies the named files of the data directory (host path, no trailing "/") into a new
+// folder BACKUP/<date>_<time>_<job>/ with its manifest; each copy and the folders are
+// flushed to disk before it returns. A file that does not exist is listed as absent.
+// The folder is built under a temporary name and renamed when complete.
+BackupResult make_backup(const std::string& data_dir, std::string_view job,
+                         const std::vector<std::string>& names, std::time_t when);
+
+// Removes all but the newest `keep` backups (and leftovers of unfinished ones). Returns
+// 0 or the errno of the first removal that failed.
+int prune_backups(const std::string& data_dir, int keep);
+
+// The names of the finished backup folders, oldest first.
+std::vector<std::string> list_backups(const std::string& data_dir);
+
+// Reads a backup's manifest and checks every copy against it. Returns "" when the
+// backup is complete and intact, else what is wrong; `info` holds what could be read.
+std::string check_backup(const std::string& data_dir, const std::string& folder, BackupInfo& info);
+
+// Puts the files of a checked backup back into the data directory, each replaced whole;
+// a file that was absent is removed. Returns "" or what failed.
+std::string restore_backup(const std::string& data_dir, const BackupInfo& info);
+
+// CRC-32 (the common polynomial 0xEDB88320) of the bytes, continuing from `crc`.
+std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
+
+}  // namespace db

@@ -1,0 +1,62 @@
+#pragma once
+// The safety net around the jobs that write: before a job's first write every file it
+// may change is backed up, and every record it writes is logged in KESTREL.LOG.
+// A job opens a JobScope at its start; the record layer asks the journal through the
+// hooks below, which do nothing outside a job.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/shared_state.h"
+
+namespace db {
+
+// The parts of a file that a job may change.
+inline constexpr unsigned kRecordFile = 1;   // .DBR
+inline constexpr unsigned kIndexFile = 2;    // .DBI
+inline constexpr unsigned kDeletedFile = 4;  // .DEL
+
+struct JobFile {
+  int file = 0;
+  unsigned parts = 0;
+};
+
+// What a reindex changes: the index and deleted-record lists of LEAGUE .. SPONSORS and
+// the charter record.
+std::vector<JobFile> reindex_files();
+
+// The journal of one job: from construction to destruction the shared state's journal.
+// A scope opened inside another job's (the reindex after the league ages) joins it:
+// its files are added to the outer job's backup.
+class JobScope {
+ public:
+  JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files);
+  ~JobScope();
+  JobScope(const JobScope&) = delete;
+  JobScope& operator=(const JobScope&) = delete;
+
+ private:
+  state::SharedState& s_;
+  std::unique_ptr<Journal> own_;
+};
+
+// Before a job writes the file (a host path in the data directory): makes the job's
+// backup on its first write. A backup that cannot be made shows why and where in the
+// message box and enters the main menu, before anything is written.
+void journal_before_write(state::SharedState& s, const std::string& host_path);
+
+// Before record `record` of `file` is written on the descriptor: the backup as above;
+// returns the record's bytes as they are now (empty outside a job or past the file's end).
+std::string journal_before_record(state::SharedState& s, int fd, int file, int record,
+                                  int length);
+
+// After the record was written: its log line with the fields that changed.
+void journal_record_written(state::SharedState& s, int file, int record,
+                            std::string_view old_bytes, std::string_view new_bytes);
+
+// A line of the current job's own (the counts of a reindexed file).
+void journal_note(state::SharedState& s, std::string_view text);
+
+}  // namespace db
