@@ -20,10 +20,10 @@ std::string log_time(std::time_t when);
 // UTF-8.
 std::string shown_value(const state::FieldSpec& field, std::string_view bytes);
 
-// The changes between two versions of a record of `file` (old_bytes empty: the record
-// is new): `LABEL "old" -> "new"` for each changed field, separated by "; ", or
-// "no change".
-std::string describe_changes(int file, const state::FileSpec& spec, std::string_view old_bytes,
+// The changes between two versions of a record (old_bytes empty: the record is new, and
+// compared with blanks): `LABEL: "old" -> "new"` for each changed field, separated by
+// "; ", or "no change". Quotes inside values are doubled.
+std::string describe_changes(const state::FileSpec& spec, std::string_view old_bytes,
                              std::string_view new_bytes);
 
 // The log file of a data directory, opened for appending (created with mode 0600).

@@ -1,0 +1,185 @@
+// The job journal: the backup before a job's first write, and its change log lines.
+#include "db/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "console/control.h"
+#include "console/dos_path.h"
+#include "console/files.h"
+#include "console/sys_io.h"
+#include "db/backup.h"
+#include "db/change_log.h"
+#include "db/specs.h"
+#include "toolkit/msgbox.h"
+
+namespace db {
+
+// What one job has backed up and where its log goes.
+class Journal {
+ public:
+  Journal(std::string job, std::string data_dir)
+      : job_(std::move(job)), data_dir_(std::move(data_dir)),
+        log_(data_dir_ + "/" + std::string(kLogName)) {}
+
+  const std::string& job() const { return job_; }
+  const std::string& data_dir() const { return data_dir_; }
+
+  void add(const std::string& name) {
+    if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+  }
+
+  // The backup of every file of the job, made once; a file that turns up later (a
+  // scope joined after the backup) gets a backup of its own before it is written.
+  void ensure_backup(state::SharedState& s, const std::string& name) {
+    add(name);
+    std::vector<std::string> missing;
+    for (const std::string& n : names_) {
+      if (std::find(covered_.begin(), covered_.end(), n) == covered_.end()) missing.push_back(n);
+    }
+    if (missing.empty()) return;
+    BackupResult made = make_backup(data_dir_, job_, missing, std::time(nullptr));
+    if (made.error != 0) refuse(s, made);
+    covered_.insert(covered_.end(), missing.begin(), missing.end());
+    note(s, "backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
+                std::to_string(missing.size()) + " files");
+    if (int err = prune_backups(data_dir_, kBackupsKept); err != 0) {
+      note(s, std::string("old backups not removed: ") + std::strerror(err));
+    }
+  }
+
+  // One line: time, job, then the text; a failure is told once per job.
+  void note(state::SharedState& s, std::string_view text) {
+    int err = log_.append(log_time(std::time(nullptr)) + " | " + job_ + " | " + std::string(text));
+    if (err == 0 || log_failure_told_) return;
+    log_failure_told_ = true;
+    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + reason(err) + ") - THE JOB GOES ON "),
+                    s.monochrome, s.mouse);
+  }
+
+ private:
+  static constexpr std::size_t kMessageWidth = 72;
+
+  static std::string reason(int err) {
+    switch (err) {
+      case ENOSPC:
+      case EDQUOT: return "DISK FULL";
+      case EACCES:
+      case EPERM: return "NO PERMISSION";
+      case EROFS: return "READ-ONLY DISK";
+      default: return std::strerror(err);
+    }
+  }
+
+  static std::string fit(std::string text) {
+    if (text.size() > kMessageWidth) text.resize(kMessageWidth);
+    return text;
+  }
+
+  // Why and where, the path cut from the left to fit the box; nothing was written.
+  [[noreturn]] void refuse(state::SharedState& s, const BackupResult& made) {
+    std::string head = " NO BACKUP (" + reason(made.error) + "): ";
+    std::string tail = " - NOTHING CHANGED ";
+    std::string where = made.where;
+    const std::size_t fixed = head.size() + tail.size();
+    const std::size_t room = std::max<std::size_t>(fixed < kMessageWidth ? kMessageWidth - fixed : 0, 4);
+    if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+    toolkit::MSGBOX(fit(head + where + tail), s.monochrome, s.mouse);
+    throw console::BackToMenu{};
+  }
+
+  std::string job_;
+  std::string data_dir_;
+  ChangeLog log_;
+  std::vector<std::string> names_;
+  std::vector<std::string> covered_;
+  bool log_failure_told_ = false;
+};
+
+namespace {
+
+std::string_view extension(unsigned part) {
+  switch (part) {
+    case kRecordFile: return ".DBR";
+    case kIndexFile: return ".DBI";
+    default: return ".DEL";
+  }
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The host path of a file of the data directory.
+std::string data_file(const state::SharedState& s, int file, unsigned part) {
+  return console::host_path(s.data_dir + std::string(file_name(file)) + std::string(extension(part)));
+}
+
+void add_files(const state::SharedState& s, Journal& journal, const std::vector<JobFile>& files) {
+  for (const JobFile& f : files) {
+    for (unsigned part : {kRecordFile, kIndexFile, kDeletedFile}) {
+      if ((f.parts & part) != 0) journal.add(base_name(data_file(s, f.file, part)));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<JobFile> reindex_files() {
+  std::vector<JobFile> files{{state::CHARTER, kRecordFile}};
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) files.push_back({f, kIndexFile | kDeletedFile});
+  return files;
+}
+
+// The job's journal, or the outer job's when one is running already.
+JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
+    : s_(s) {
+  if (s.journal == nullptr) {
+    std::string dir = directory_of(console::host_path(s.data_dir + std::string(kLogName)));
+    own_ = std::make_unique<Journal>(std::string(job), dir);
+    s.journal = own_.get();
+  }
+  add_files(s, *s.journal, files);
+}
+
+JobScope::~JobScope() {
+  if (own_ != nullptr) s_.journal = nullptr;
+}
+
+void journal_before_write(state::SharedState& s, const std::string& host_path) {
+  if (s.journal == nullptr) return;
+  s.journal->ensure_backup(s, base_name(host_path));
+}
+
+// The record as it is on disk before it is overwritten.
+std::string journal_before_record(state::SharedState& s, int fd, int file, int record, int length) {
+  if (s.journal == nullptr) return "";
+  journal_before_write(s, data_file(s, file, kRecordFile));
+  std::string bytes(static_cast<std::size_t>(length), ' ');
+  off_t at = static_cast<off_t>(record - 1) * static_cast<off_t>(length);
+  console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), at);
+  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  return r.done == 0 ? "" : bytes;
+}
+
+void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
+                            std::string_view new_bytes) {
+  if (s.journal == nullptr) return;
+  s.journal->note(s, std::string(file_name(file)) + " | record " + std::to_string(record) + " | " +
+                         describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes));
+}
+
+void journal_note(state::SharedState& s, std::string_view text) {
+  if (s.journal != nullptr) s.journal->note(s, text);
+}
+
+}  // namespace db
