@@ -8,6 +8,7 @@
 #include "console/control.h"
 #include "console/files.h"
 #include "console/sys_io.h"
+#include "db/journal.h"
 #include "db/records.h"
 
 namespace db {
@@ -74,9 +75,12 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
                                           static_cast<std::size_t>(spec.fields[f].length));
     }
   }
+  // Inside a job: the backup before the first write, the record as it was for the log.
+  const std::string old_bytes = journal_before_record(s, ch.fd, file, record, length);
   console::sys::IoResult r =
       console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
   if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  journal_record_written(s, file, record, old_bytes, bytes);
 }
 
 // Today's date as the three stored bytes.
