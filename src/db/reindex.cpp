@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "db/charter.h"
 #include "db/index.h"
+#include "db/journal.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
@@ -56,6 +57,7 @@ class DeletedList {
     bytes_.replace(at, 2, le16(value));
   }
   // The list replaces the old file whole.
+  const std::string& path() const { return host_; }
   void save() {
     if (int err = replace_file(host_, bytes_); err != 0) fail(err);
   }
@@ -84,6 +86,15 @@ void report_left_out(const state::SharedState& s, int file, int left_out, int ca
   toolkit::MSGBOX(" " + std::string(file_name(file)) + ": " + std::to_string(left_out) +
                       " RECORDS NOT INDEXED - INDEX HOLDS ONLY " + std::to_string(capacity) + " ",
                   s.monochrome, s.mouse);
+}
+
+// The file's counts in the change log.
+void log_counts(state::SharedState& s, int nt, int d, int left_out) {
+  std::string text = "reindexed " + s.file_name + ": " + std::to_string(nt) + " live records, " +
+                     std::to_string(d) + " deleted records";
+  if (left_out > 0) text += ", " + std::to_string(left_out) + " not indexed";
+  if (s.file_error != 0) text += ", index not written (error " + std::to_string(s.file_error) + ")";
+  journal_note(s, text);
 }
 
 // One file: scan, list the deleted records, index the live ones, sort, write, save.
@@ -123,10 +134,12 @@ void reindex_file(state::SharedState& s, int f) {
     console::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
   }
   console::SORTRECS(buffer, length, 1, length, nt);
+  journal_before_write(s, console::host_path(base + ".DBI"));
   s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
   if (s.file_error != 0) report_index_error(s.file_error);
 
   deleted.put(1, d);
+  journal_before_write(s, deleted.path());
   deleted.save();
   console::SCRWRITE(" Deleted records: ", row, 55, s.attr.normal);
   console::SCRWRITE(number_text(d), row, 74, s.attr.reverse);
@@ -135,12 +148,14 @@ void reindex_file(state::SharedState& s, int f) {
   s.counters[f].nt = nt;
   if (f == state::ADULTS || f == state::PLAYER) s.counters[f].ix = 1;
   SAVECOUNTERS(s);
+  log_counts(s, nt, d, left_out);
 }
 
 }  // namespace
 
 // Reindex All Files, then the main menu or, when asked for, the main program.
 void REINDEX(state::SharedState& s) {
+  const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
   if (s.request_code == 1) {
