@@ -15,6 +15,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "db/computefields.h"
+#include "db/journal.h"
 #include "db/records.h"
 #include "globaledit/number_text.h"
 #include "globaledit/prttest.h"
@@ -296,6 +297,7 @@ void apply(state::SharedState& st, const Change& change, int position, int recor
 
 void run_pass(state::SharedState& st, const Change& change, Mode mode,
               const std::vector<int>& records) {
+  const db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
   for (std::size_t k = 0; k < records.size(); ++k) {
     const int position = static_cast<int>(k) + 1;
     const int record = records[k];
