@@ -10,6 +10,7 @@
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "db/index.h"
+#include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "toolkit/prompts.h"
@@ -104,12 +105,21 @@ constexpr ZeroJob kPaidAmount{
 }  // namespace
 
 // The season's statistics go, over the whole capacity of the file.
-void zero_statistics(state::SharedState& st) { run_zero_job(st, kStatistics); }
+void zero_statistics(state::SharedState& st) {
+  const db::JobScope journal(st, "zero-statistics", {{state::PLAYER, db::kRecordFile}});
+  run_zero_job(st, kStatistics);
+}
 
 // The fund-raiser amounts of every record in use go.
-void zero_fund_raiser(state::SharedState& st) { run_zero_job(st, kFundRaiser); }
+void zero_fund_raiser(state::SharedState& st) {
+  const db::JobScope journal(st, "zero-fund-raiser", {{state::PLAYER, db::kRecordFile}});
+  run_zero_job(st, kFundRaiser);
+}
 
 // The paid amounts of every record in use go; OWES becomes the dues.
-void zero_paid(state::SharedState& st) { run_zero_job(st, kPaidAmount); }
+void zero_paid(state::SharedState& st) {
+  const db::JobScope journal(st, "zero-paid", {{state::PLAYER, db::kRecordFile}});
+  run_zero_job(st, kPaidAmount);
+}
 
 }  // namespace batch
