@@ -11,6 +11,7 @@
 #include "console/cursor.h"
 #include "db/computefields.h"
 #include "db/index.h"
+#include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "toolkit/numform.h"
@@ -94,6 +95,7 @@ double fee_for_age(const Schedule& schedule, int age) {
 // Every live player in a group gets the group's fee as DUES and a new OWES; PAID stays.
 // A fee of exactly the marker value cannot be told from no group and changes nothing.
 void change_fees(state::SharedState& st) {
+  const db::JobScope journal(st, "change-fees", {{state::PLAYER, db::kRecordFile}});
   st.file = state::PLAYER;
   db::SELECTFILE(st);
   clear_work_area(st);
