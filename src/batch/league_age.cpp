@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/job_screen.h"
 #include "batch/number_text.h"
@@ -11,6 +12,7 @@
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "db/index.h"
+#include "db/journal.h"
 #include "db/records.h"
 #include "db/reindex.h"
 #include "db/specs.h"
@@ -81,6 +83,9 @@ AgeOutcome apply_age_rule(state::SharedState& st) {
 // Only records whose league age changes are written; the new ages change the player
 // index keys, so every file is reindexed at the end.
 void recalc_league_ages(state::SharedState& st) {
+  std::vector<db::JobFile> files = db::reindex_files();
+  files.push_back({state::PLAYER, db::kRecordFile});
+  const db::JobScope journal(st, "league-ages", files);
   clear_work_area(st);
   console::PRINTTEXT("", true);
   console::PRINTTEXT("  This function will RECALCULATE a player's LEAGUE AGE based", true);
