@@ -1,0 +1,145 @@
+// Backups and the change log's record descriptions, without a job around them.
+
+#include "db/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/change_log.h"
+#include "db/specs.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+constexpr std::time_t kNoon = 1700000000;  // any fixed moment
+
+std::string folder_path(const TempDir& dir, const std::string& folder) {
+  return dir.file("BACKUP/" + folder);
+}
+
+TEST(Crc32, MatchesTheCommonCheckValue) {
+  EXPECT_EQ(db::crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(db::crc32(""), 0u);
+  EXPECT_EQ(db::crc32("56789", db::crc32("1234")), 0xCBF43926u);
+}
+
+TEST(Backup, CopiesListsAbsentFilesAndRestoresTheExactBytes) {
+  TempDir dir;
+  const std::string old_bytes("\x00\x01 old \xFF", 9);
+  write_file(dir.file("TEAMS.DBR"), old_bytes);
+  db::BackupResult made = db::make_backup(dir.path(), "global edit/TEAMS", {"TEAMS.DBR", "TEAMS.DEL"}, kNoon);
+  ASSERT_EQ(made.error, 0) << made.where;
+  // The job name is made safe for a folder name.
+  EXPECT_TRUE(made.info.folder.ends_with("_global-edit-TEAMS")) << made.info.folder;
+  EXPECT_EQ(db::list_backups(dir.path()), std::vector<std::string>{made.info.folder});
+  EXPECT_EQ(read_file(folder_path(dir, made.info.folder) + "/TEAMS.DBR"), old_bytes);
+
+  db::BackupInfo info;
+  ASSERT_EQ(db::check_backup(dir.path(), made.info.folder, info), "");
+  EXPECT_EQ(info.job, "global edit/TEAMS");
+  ASSERT_EQ(info.files.size(), 2u);
+  EXPECT_TRUE(info.files[0].present);
+  EXPECT_EQ(info.files[0].size, old_bytes.size());
+  EXPECT_FALSE(info.files[1].present);
+
+  write_file(dir.file("TEAMS.DBR"), "changed");
+  write_file(dir.file("TEAMS.DEL"), "made later");
+  ASSERT_EQ(db::restore_backup(dir.path(), info), "");
+  EXPECT_EQ(read_file(dir.file("TEAMS.DBR")), old_bytes);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("TEAMS.DEL")));
+}
+
+TEST(Backup, SameSecondAndJobGetsASecondFolder) {
+  TempDir dir;
+  write_file(dir.file("A.DBR"), "a");
+  db::BackupResult first = db::make_backup(dir.path(), "reindex", {"A.DBR"}, kNoon);
+  db::BackupResult second = db::make_backup(dir.path(), "reindex", {"A.DBR"}, kNoon);
+  ASSERT_EQ(first.error, 0);
+  ASSERT_EQ(second.error, 0);
+  EXPECT_EQ(second.info.folder, first.info.folder + "-2");
+  EXPECT_EQ(db::list_backups(dir.path()).size(), 2u);
+}
+
+TEST(Backup, DamagedOrIncompleteBackupsAreRefused) {
+  struct Case {
+    const char* name;
+    void (*damage)(const std::string& folder);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a flipped byte", [](const std::string& f) { write_file(f + "/PLAYER.DBR", "PLAYEr"); },
+       "the copy of PLAYER.DBR is damaged"},
+      {"a cut copy", [](const std::string& f) { write_file(f + "/PLAYER.DBR", "PLAY"); },
+       "the copy of PLAYER.DBR has the wrong size"},
+      {"a missing copy", [](const std::string& f) { std::filesystem::remove(f + "/PLAYER.DBR"); },
+       "the copy of PLAYER.DBR is missing"},
+      {"no manifest", [](const std::string& f) { std::filesystem::remove(f + "/MANIFEST"); },
+       "the backup is incomplete"},
+      {"a manifest cut short",
+       [](const std::string& f) {
+         std::string m = read_file(f + "/MANIFEST");
+         write_file(f + "/MANIFEST", m.substr(0, m.find("end ")));
+       },
+       "the manifest is incomplete"},
+      {"a manifest naming a file outside the data directory",
+       [](const std::string& f) {
+         std::string m = read_file(f + "/MANIFEST");
+         m.replace(m.find("PLAYER.DBR"), 10, "../x.DBR");
+         write_file(f + "/MANIFEST", m);
+       },
+       "the manifest is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("PLAYER.DBR"), "PLAYER");
+    db::BackupResult made = db::make_backup(dir.path(), "zero-paid", {"PLAYER.DBR"}, kNoon);
+    ASSERT_EQ(made.error, 0);
+    c.damage(folder_path(dir, made.info.folder));
+    db::BackupInfo info;
+    std::string why = db::check_backup(dir.path(), made.info.folder, info);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  TempDir dir;
+  db::BackupInfo info;
+  EXPECT_NE(db::check_backup(dir.path(), "../..", info), "");
+}
+
+TEST(Backup, PruningKeepsTheNewestAndRemovesLeftovers) {
+  TempDir dir;
+  write_file(dir.file("A.DBR"), "a");
+  std::vector<std::string> made;
+  for (int i = 0; i < 23; ++i) {
+    db::BackupResult r = db::make_backup(dir.path(), "job", {"A.DBR"}, kNoon + 3600 * i);
+    ASSERT_EQ(r.error, 0);
+    made.push_back(r.info.folder);
+  }
+  std::filesystem::create_directory(dir.file("BACKUP/.partial-20000101_000000_job"));
+  std::filesystem::create_directory(dir.file("BACKUP/not-a-backup"));
+  ASSERT_EQ(db::prune_backups(dir.path(), db::kBackupsKept), 0);
+  EXPECT_EQ(db::list_backups(dir.path()), std::vector<std::string>(made.begin() + 3, made.end()));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP/.partial-20000101_000000_job")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("BACKUP/not-a-backup")));  // not ours
+}
+
+TEST(ChangeLog, ChangedFieldsAreDescribedAsTheFormShowsThem) {
+  const state::FileSpec spec = db::make_spec(state::PLAYER, 0);
+  testing_support::Record before(state::PLAYER);
+  before.set("NAME", "M\x9A" "LLER, \"AL\"").set("DUES", 40.0).set("BB", 3).set("D.O.B", "03/15/86");
+  testing_support::Record after = before;
+  after.set("NAME", "MILLER, AL").set("DUES", 45.5).set("BB", 0).set("D.O.B", "");
+  EXPECT_EQ(db::describe_changes(spec, before.bytes(), after.bytes()),
+            "NAME: \"M\xC3\x9CLLER, \"\"AL\"\"\" -> \"MILLER, AL\"; "
+            "D.O.B: \"03/15/86\" -> \"MO/DY/YR\"; "
+            "BB: \"3\" -> \"0\"; "
+            "DUES: \"$ 40.00\" -> \"$ 45.50\"");
+  EXPECT_EQ(db::describe_changes(spec, after.bytes(), after.bytes()), "no change");
+  EXPECT_EQ(db::describe_changes(spec, "", after.bytes()).substr(0, 12), "new record; ");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The journal around a reindex: the backup before its first write, its log lines, and
+// what happens when the backup or the log cannot be written.
+
+#include "db/journal.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "console/sys_io.h"
+#include "db/backup.h"
+#include "db/charter.h"
+#include "db/reindex.h"
+#include "db_fixture.h"
+
+namespace {
+
+using db_test::DbTest;
+using testing_support::read_file;
+using testing_support::write_file;
+
+// Every file of the data directory itself (not the backups) with its bytes.
+std::map<std::string, std::string> data_files(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().filename().string()] = read_file(e.path().string());
+  }
+  return files;
+}
+
+std::vector<std::string> log_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Writes under BACKUP/ find the disk full; everything else works.
+class FullBackupDisk : public console::sys::PassThroughFileSystem {
+ public:
+  using PassThroughFileSystem::PassThroughFileSystem;
+  int open(const std::string& path, int flags, mode_t mode) override {
+    int fd = inner().open(path, flags, mode);
+    if (fd >= 0 && path.find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
+    return fd;
+  }
+  int close(int fd) override {
+    backup_fds.erase(fd);
+    return inner().close(fd);
+  }
+  ssize_t write(int fd, const void* buf, std::size_t count) override {
+    if (backup_fds.count(fd) != 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return inner().write(fd, buf, count);
+  }
+  std::set<int> backup_fds;
+};
+
+// The change log cannot be opened.
+class NoLog : public console::sys::PassThroughFileSystem {
+ public:
+  using PassThroughFileSystem::PassThroughFileSystem;
+  int open(const std::string& path, int flags, mode_t mode) override {
+    if (path.ends_with("KESTREL.LOG")) {
+      errno = EACCES;
+      return -1;
+    }
+    return inner().open(path, flags, mode);
+  }
+};
+
+class Journal : public DbTest {
+ protected:
+  void SetUp() override {
+    data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("STATUS", "A");
+    data.add(state::PLAYER).set("NAME", "GONE, AL").deleted();
+    data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
+    data.add(state::LEAGUE).set("GROUP", "AA").set("NAME", "MINORS");
+    testing_support::DataSet::Options options;
+    options.deleted = false;  // no .DEL files yet: the reindex makes them
+    open(options);
+    // Stale indexes, so that the reindex changes them from its first write on.
+    for (const char* name : {"LEAGUE.DBI", "PLAYER.DBI"}) {
+      write_file(path(name), std::string(read_file(path(name)).size(), 'Q'));
+    }
+  }
+  void reindex() { EXPECT_THROW(db::REINDEX(s), console::BackToMenu); }
+};
+
+TEST_F(Journal, ReindexLeavesABackupThatRestoresTheExactOldFiles) {
+  const auto before = data_files(dir.path());
+  reindex();
+  EXPECT_EQ(s.journal, nullptr);
+  const auto after = data_files(dir.path());
+  ASSERT_NE(after.at("LEAGUE.DBI"), before.at("LEAGUE.DBI"));
+  ASSERT_NE(after.at("PLAYER.DBI"), before.at("PLAYER.DBI"));
+  ASSERT_NE(after.at("CHARTER.DBR"), before.at("CHARTER.DBR"));
+  ASSERT_TRUE(after.contains("PLAYER.DEL"));
+
+  std::vector<std::string> backups = db::list_backups(dir.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].ends_with("_reindex"));
+  db::BackupInfo info;
+  ASSERT_EQ(db::check_backup(dir.path(), backups[0], info), "");
+  std::set<std::string> names;
+  for (const auto& f : info.files) names.insert(f.name);
+  EXPECT_EQ(names, (std::set<std::string>{"CHARTER.DBR", "LEAGUE.DBI", "LEAGUE.DEL", "TEAMS.DBI",
+                                          "TEAMS.DEL", "ADULTS.DBI", "ADULTS.DEL", "PLAYER.DBI",
+                                          "PLAYER.DEL", "SPONSORS.DBI", "SPONSORS.DEL"}));
+
+  ASSERT_EQ(db::restore_backup(dir.path(), info), "");
+  auto restored = data_files(dir.path());
+  restored.erase("KESTREL.LOG");
+  EXPECT_EQ(restored, before);  // the .DEL files it made are gone again
+}
+
+TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
+  reindex();
+  const auto lines = log_lines(path("KESTREL.LOG"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(" | reindex | backup BACKUP/"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" of 11 files"), std::string::npos) << lines[0];
+  std::vector<std::string> counts;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.substr(19, 3), " | ") << line;  // "YYYY-MM-DD HH:MM:SS | "
+    if (line.find("reindexed ") != std::string::npos) counts.push_back(line.substr(32));
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{
+                        "reindexed LEAGUE: 1 live records, 0 deleted records",
+                        "reindexed TEAMS: 1 live records, 0 deleted records",
+                        "reindexed ADULTS: 0 live records, 0 deleted records",
+                        "reindexed PLAYER: 1 live records, 1 deleted records",
+                        "reindexed SPONSORS: 0 live records, 0 deleted records"}));
+  // The charter is written once per file; the first write brings the edit stamp.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | record 1 | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
+  EXPECT_EQ(lines[3].substr(19), " | reindex | CHARTER | record 1 | no change");
+}
+
+TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
+  const auto before = data_files(dir.path());
+  FullBackupDisk fs(console::sys::real_file_system());
+  console::sys::ScopedFileSystem scope(fs);
+  std::string message;
+  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+  reindex();
+  EXPECT_NE(message.find("NO BACKUP (DISK FULL): "), std::string::npos) << message;
+  EXPECT_NE(message.find("NOTHING CHANGED"), std::string::npos) << message;
+  EXPECT_TRUE(session.term().drained());
+  EXPECT_EQ(data_files(dir.path()), before);  // no log either: nothing was written
+  EXPECT_TRUE(db::list_backups(dir.path()).empty());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(path("BACKUP"))) left.push_back(e.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_EQ(s.journal, nullptr);
+}
+
+TEST_F(Journal, ALogThatCannotBeWrittenIsToldOnceAndTheJobGoesOn) {
+  NoLog fs(console::sys::real_file_system());
+  console::sys::ScopedFileSystem scope(fs);
+  std::string message;
+  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+  reindex();
+  EXPECT_NE(message.find("CHANGE LOG NOT WRITTEN (NO PERMISSION) - THE JOB GOES ON"),
+            std::string::npos) << message;
+  EXPECT_TRUE(session.term().drained());  // one message box for the whole job
+  EXPECT_EQ(testing_support::read_index(dir.path(), state::PLAYER, 1).at(0).record, 2);
+  EXPECT_EQ(db::list_backups(dir.path()).size(), 1u);
+}
+
+TEST_F(Journal, OutsideAJobNothingIsBackedUpOrLogged) {
+  db::SAVECOUNTERS(s);
+  EXPECT_FALSE(std::filesystem::exists(path("BACKUP")));
+  EXPECT_FALSE(std::filesystem::exists(path("KESTREL.LOG")));
+}
+
+TEST_F(Journal, AScopeInsideAJobJoinsItsBackup) {
+  {
+    db::JobScope outer(s, "league-ages", {{state::PLAYER, db::kRecordFile}});
+    reindex();
+    ASSERT_NE(s.journal, nullptr);
+  }
+  EXPECT_EQ(s.journal, nullptr);
+  std::vector<std::string> backups = db::list_backups(dir.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].ends_with("_league-ages"));
+  db::BackupInfo info;
+  ASSERT_EQ(db::check_backup(dir.path(), backups[0], info), "");
+  EXPECT_EQ(info.files.size(), 12u);  // the player records and what the reindex changes
+}
+
+}  // namespace
