@@ -56,7 +56,7 @@ Digits round_to(double value, int decimals) {
     if (static_cast<int>(text.size()) <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
     d.negative = value < 0 && units != 0;
   } else {
-    // Beyond exact integers (or not a number at all): let printf do the rounding.
+    // Beyond exact integers: let printf do the rounding.
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
     text = buffer;
@@ -84,6 +84,11 @@ std::string with_commas(const std::string& digits) {
 // behind a "%".
 std::string NUMFORM(std::string_view picture, double value) {
   const Picture p = parse(picture);
+  // A damaged number field can hold an infinity or not-a-number: mark it, never lay it out.
+  if (!std::isfinite(value)) {
+    const std::string what = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    return "%" + std::string(p.dollar ? "$" : "") + what;
+  }
   const Digits d = round_to(value, p.decimals);
   std::string whole = p.grouped ? with_commas(d.whole) : d.whole;
   const std::string sign = d.negative ? "-" : "";

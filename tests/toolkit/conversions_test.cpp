@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "toolkit/datestr.h"
@@ -48,6 +49,13 @@ TEST(NumForm, Pictures) {
       {"$#####,.##", -1234.5, "$-1,234.50"},
   };
   for (Case c : cases) EXPECT_EQ(toolkit::NUMFORM(c.picture, c.value), c.text) << c.picture << " " << c.value;
+}
+
+TEST(NumForm, NumbersFromDamagedFieldsAreMarked) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(toolkit::NUMFORM("####.####", std::numeric_limits<double>::quiet_NaN()), "%NAN");
+  EXPECT_EQ(toolkit::NUMFORM("$####.##", inf), "%$INF");
+  EXPECT_EQ(toolkit::NUMFORM("#####", -inf), "%-INF");
 }
 
 TEST(Strip, BothEnds) {
