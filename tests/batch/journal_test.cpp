@@ -1,0 +1,72 @@
+// The player jobs as journalled jobs: the backup undoes them; a full disk stops them.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "batch/zero_out.h"
+#include "console/sys_io.h"
+#include "db/backup.h"
+#include "harness.h"
+
+namespace {
+
+using batch_test::Ended;
+using batch_test::JobHarness;
+
+int log_line_count(const std::string& path) {
+  std::ifstream in(path);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// No new directory can be made: the backup folder cannot be.
+class NoNewFolders : public console::sys::PassThroughFileSystem {
+ public:
+  using PassThroughFileSystem::PassThroughFileSystem;
+  int mkdir(const std::string&, mode_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+TEST(ZeroOutJournal, TheBackupRestoresThePlayerFileAsItWas) {
+  JobHarness h;
+  h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("FUND RAISER", 12.5);
+  h.data.add(state::PLAYER).set("NAME", "BAKER, AL").set("FUND RAISER", 3.0);
+  h.open();
+  const std::string before = h.player_bytes();
+  h.term().key(' ').then([] {}).key(' ');  // the pass polls for Esc: no key for it
+  EXPECT_EQ(h.run(batch::zero_fund_raiser), Ended::Returned);
+  ASSERT_NE(h.player_bytes(), before);
+
+  const auto backups = db::list_backups(h.dir.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].ends_with("_zero-fund-raiser"));
+  db::BackupInfo info;
+  ASSERT_EQ(db::check_backup(h.dir.path(), backups[0], info), "");
+  ASSERT_EQ(db::restore_backup(h.dir.path(), info), "");
+  EXPECT_EQ(h.player_bytes(), before);
+  // The backup line and one line per record written (records 1 to 3).
+  EXPECT_EQ(log_line_count(h.dir.file("KESTREL.LOG")), 4);
+}
+
+TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {
+  JobHarness h;
+  h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("PAID", 10.0);
+  h.open();
+  const std::string before = h.player_bytes();
+  NoNewFolders fs(console::sys::real_file_system());
+  console::sys::ScopedFileSystem scope(fs);
+  std::string message;
+  h.term().key(' ').then([&] { message = h.row(23); }).key(' ');
+  EXPECT_EQ(h.run(batch::zero_paid), Ended::Menu);
+  EXPECT_NE(message.find("NO BACKUP (DISK FULL): "), std::string::npos) << message;
+  EXPECT_NE(message.find("/BACKUP - NOTHING CHANGED"), std::string::npos) << message;
+  EXPECT_EQ(h.player_bytes(), before);
+  EXPECT_EQ(h.st.journal, nullptr);
+}
+
+}  // namespace
