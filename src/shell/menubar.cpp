@@ -140,7 +140,7 @@ class MenuBar {
                  e.is_ext(keys::kLeft)) {
         move_to(prev_title(menu), menu);
       } else if (e.is_ext(keys::kF1)) {
-        help::HELPVIEW(s_.help_file, s_.help_topic);
+        help(2, title_mouse_col(menu));
       } else if (const int m = title_with_letter(e.ascii); m != 0) {
         move_to(m, menu);
         open = true;
@@ -189,7 +189,18 @@ class MenuBar {
     paint_title(m, attrs_.selection);
     for (int k = 1; k <= title_count(); ++k)
       if (k != m) console::SCRWRITE(title(k).text.substr(0, 1), 2, title(k).start + 1, attrs_.hot);
-    if (mouse_) events_.set_reference(2, title(m).start + (static_cast<int>(title(m).text.size()) + 1) / 2);
+    if (mouse_) events_.set_reference(2, title_mouse_col(m));
+  }
+
+  int title_mouse_col(int m) const { return title(m).start + (static_cast<int>(title(m).text.size()) + 1) / 2; }
+
+  // The viewer confines and moves the mouse for itself: the menu's limits and place
+  // come back, so that its moves do not count as the user's.
+  void help(int mouse_row, int mouse_col) {
+    help::HELPVIEW(s_.help_file, s_.help_topic);
+    if (!mouse_) return;
+    console::MOUSELIMIT(1, 1, 24, 79);
+    events_.set_reference(mouse_row, mouse_col);
   }
 
   void move_to(int m, int& menu) {
@@ -251,7 +262,7 @@ class MenuBar {
                  e.is_ext(keys::kUp)) {
         go(current == 1 ? n : current - 1);
       } else if (e.is_ext(keys::kF1)) {
-        help::HELPVIEW(s_.help_file, s_.help_topic);
+        help(current + 4, mouse_col);
       } else if (e.is_key(keys::kCtrlD) || e.is_ext(keys::kRight)) {
         close();
         return PullResult::NextTitle;

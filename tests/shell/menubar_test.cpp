@@ -227,6 +227,30 @@ TEST_F(MenuBar, WithoutTheMouseFlagMotionIsIgnored) {
   EXPECT_EQ(choose(0), std::make_pair(1, 1));
 }
 
+TEST_F(MenuBar, TheHelpViewerLeavesTheChoiceWhereItWas) {
+  // The viewer resets and moves the mouse for itself; back in the menu that is no
+  // movement of the user's. (No help file: the viewer only beeps.)
+  s.help_file = "";
+  using Script = std::function<void(console::ScriptedTerminal&)>;
+  const struct {
+    const char* what;
+    Script script;
+    int menu;
+    int item;
+  } cases[] = {
+      {"F1 on the bar", [](auto& t) { t.ext(keys::kF1).then([] {}).key(13).then([] {}).key(13); }, 1, 1},
+      {"F1 in a pull-down", [](auto& t) { t.type("G").then([] {}).ext(keys::kF1).then([] {}).key(13); }, 2, 1},
+  };
+  for (const auto& c : cases) {
+    ScriptedSession fresh;
+    c.script(fresh.term());
+    int menu = 0;
+    int item = -1;
+    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
+  }
+}
+
 TEST_F(MenuBar, AMenuWithoutItemsIsChosenAtOnce) {
   s.menu_texts[1] = {"Empty"};
   term.key(keys::kEnter);
