@@ -42,9 +42,14 @@ DateParts split_date(std::string_view text) {
   return {date_part(text, 0), date_part(text, 3), date_part(text, 6)};
 }
 
-// A cut-off date that is missing or holds no date cannot give any league age.
+// A cut-off date that is missing, holds no date, or holds bytes that are no calendar date
+// (a blank-filled charter reads as month 32) cannot give any league age.
 bool cutoff_missing(const state::SharedState& st) {
-  return st.age_cutoff.size() < kStoredDateLength || toolkit::DATESTR(st.age_cutoff) == kNoDate;
+  if (st.age_cutoff.size() < kStoredDateLength) return true;
+  const std::string text = toolkit::DATESTR(st.age_cutoff);
+  if (text == kNoDate) return true;
+  const DateParts cutoff = split_date(text);
+  return cutoff.month < 1 || cutoff.month > 12 || cutoff.day < 1 || cutoff.day > 31;
 }
 
 // The text stored left-justified in the field, blank-padded or cut to its length.

@@ -56,8 +56,10 @@ TEST(AgeRule, WholeYearsOnTheCutoffDateAcrossCenturies) {
 class LeagueAgeJob : public ::testing::Test {
  protected:
   // Records 2..8: changed, no D.O.B, deleted, never filled, "7 ", unchanged, born late.
-  void add_players(const char* cutoff = "03/15/95") {
+  // A cut-off given as stored bytes replaces the typed one.
+  void add_players(const char* cutoff = "03/15/95", std::string_view stored_cutoff = {}) {
     h.data.charter().set(db::field::kCharterAgeCutoff, cutoff);
+    if (!stored_cutoff.empty()) h.data.charter().raw(db::field::kCharterAgeCutoff, stored_cutoff);
     h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set(kDob, "03/15/85").set(kLgAge, "09");
     h.data.add(state::PLAYER).set("NAME", "BAKER, SUE").set(kLgAge, "11");
     h.data.add(state::PLAYER).set("NAME", "GONE, AL").set(kDob, "03/15/85").deleted();
@@ -160,8 +162,14 @@ TEST_F(LeagueAgeJob, EscAtTheLastPromptKeepsTheNewAgesWithoutReindex) {
   EXPECT_NE(h.text(10, 5, 17), "Reindexing PLAYER");
 }
 
-TEST_F(LeagueAgeJob, AnEmptyCutoffDateIsReportedAndNothingChanges) {
-  add_players("");
+class LeagueAgeCutoff : public LeagueAgeJob, public ::testing::WithParamInterface<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(NoDate, LeagueAgeCutoff,
+                         ::testing::Values(std::string(3, '\0'), std::string("   "),
+                                           std::string("\x5f\x0d\x01", 3)));
+
+TEST_P(LeagueAgeCutoff, ACutoffThatIsNoDateIsReportedAndNothingChanges) {
+  add_players("", GetParam());
   const std::string before = h.player_bytes();
   bool shown = false;
   h.term()
