@@ -34,6 +34,8 @@ MouseState& mouse() { return g_mouse; }
 std::deque<KeyEvent>& pending_keys() { return g_keys; }
 
 void absorb(const InputEvent& event) {
+  // Pointer motion alone starts no frame: it comes all the time while the mouse moves.
+  if (event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::MouseDown) input_taken();
   switch (event.kind) {
     case InputEvent::Kind::Key:
       g_keys.push_back(KeyEvent{event.ascii, event.scan, 0, 0, 0});

@@ -46,7 +46,12 @@ Terminal* attached_terminal();
 // Pushes the screen to the terminal now if it changed since the last present.
 void present();
 
-// Pushes the screen only if the last present is more than a frame (about 16 ms) ago.
+// Pushes the screen only if the last present, or the input taken since, is more than
+// a frame (about 16 ms) ago. Writes to the screen call it now and then, so that a
+// long job is shown while it runs.
 void present_if_due();
+
+// Input arrived and the program acts on it: the frame that answers it starts now.
+void input_taken();
 
 }  // namespace console
