@@ -282,6 +282,7 @@ void NcursesTerminal::Impl::set_up_colours() {
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS > 256) {
     colours = ColourDepth::kFull;
+    use_default_colors();
     for (int bg = 0; bg < 16; ++bg) {
       for (int fg = 0; fg < 16; ++fg) init_extended_pair(1 + bg * 16 + fg, kAnsi[fg], kAnsi[bg]);
     }
