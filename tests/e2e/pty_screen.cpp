@@ -209,6 +209,26 @@ bool PtyScreen::wait_for_text(std::string_view text, int timeout_ms) {
   return wait_until([&] { return dump().find(text) != std::string::npos; }, timeout_ms);
 }
 
+bool PtyScreen::wait_for_quiet(int quiet_ms, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const std::size_t start = output_.size();
+  const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (output_.size() == start) {
+    if (Clock::now() >= until || exited_) return false;
+    read_available(5);
+  }
+  auto last_change = Clock::now();
+  std::size_t seen = output_.size();
+  while (Clock::now() - last_change < std::chrono::milliseconds(quiet_ms)) {
+    read_available(1);
+    if (output_.size() != seen) {
+      seen = output_.size();
+      last_change = Clock::now();
+    }
+  }
+  return true;
+}
+
 std::optional<int> PtyScreen::wait_for_exit(int timeout_ms) {
   wait_until([&] { return exited_; }, timeout_ms);
   if (!exited_) return std::nullopt;
@@ -253,6 +273,23 @@ PtyScreen::Cursor PtyScreen::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
   return Cursor{pos.row + 1, pos.col + 1, vt_->cursor_visible};
+}
+
+ScreenCell PtyScreen::pen() const {
+  VTermState* state = vterm_obtain_state(vt_->vt);
+  VTermValue value{};
+  ScreenCell out;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  out.fg = VTERM_COLOR_IS_DEFAULT_FG(&value.color) ? -1 : pc_colour(value.color, 7);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  out.bg = VTERM_COLOR_IS_DEFAULT_BG(&value.color) ? -1 : pc_colour(value.color, 0);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+  out.blink = value.boolean != 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  out.bold = value.boolean != 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  out.reverse = value.boolean != 0;
+  return out;
 }
 
 void PtyScreen::resize(int rows, int cols) {

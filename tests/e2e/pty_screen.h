@@ -75,6 +75,9 @@ class PtyScreen {
   bool wait_for_text(std::string_view text, int timeout_ms = kDefaultTimeoutMs);
   // Waits until the predicate over this screen holds; false on timeout.
   bool wait_until(const std::function<bool()>& condition, int timeout_ms = kDefaultTimeoutMs);
+  // Waits until the program has written something and then been silent for quiet_ms;
+  // false when nothing came within timeout_ms.
+  bool wait_for_quiet(int quiet_ms, int timeout_ms = kDefaultTimeoutMs);
   // Waits for the program to end: its exit status, 128 + signal number when a signal
   // ended it, none on timeout.
   std::optional<int> wait_for_exit(int timeout_ms = kDefaultTimeoutMs);
@@ -92,6 +95,9 @@ class PtyScreen {
     bool visible;
   };
   Cursor cursor() const;
+  // The emulator's current pen: the colours and attributes the next character gets
+  // (glyph and ch unused; fg and bg -1 for the terminal's default colours).
+  ScreenCell pen() const;
 
   // Changes the pty size (the program gets SIGWINCH) and the emulator's size.
   void resize(int rows, int cols);
