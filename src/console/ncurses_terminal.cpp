@@ -153,6 +153,7 @@ struct NcursesTerminal::Impl {
   void install_handlers();
   void set_up_colours();
   void set_up_mouse();
+  void resume();
   void remember_reset();
   void ask_for_sync();
   void put_cell(int row, int col, Cell cell, int blink_mode);
@@ -165,6 +166,11 @@ struct NcursesTerminal::Impl {
   std::optional<InputEvent> read_input();
   std::optional<InputEvent> woken();
 };
+
+namespace {
+// The terminal that owns the modes, for taking them back after restore_terminal_now.
+NcursesTerminal::Impl* g_owner = nullptr;
+}  // namespace
 
 NcursesTerminal::Impl::Impl() {
   // A half-made terminal is put back as carefully as a whole one.
@@ -206,6 +212,7 @@ void NcursesTerminal::Impl::set_up() {
   if (!sync) ask_for_sync();
   remember_reset();
   g_active = 1;
+  g_owner = this;
   install_handlers();
   werase(stdscr);
   wrefresh(stdscr);
@@ -215,6 +222,7 @@ void NcursesTerminal::Impl::set_up() {
 void NcursesTerminal::Impl::tear_down() noexcept {
   if (!owner) return;
   g_active = 0;
+  g_owner = nullptr;
   if (screen != nullptr) {
     if (motion_enabled) write_all(STDOUT_FILENO, "\x1b[?1003l");
     if (mouse) mousemask(0, nullptr);
@@ -313,6 +321,22 @@ void NcursesTerminal::Impl::set_up_mouse() {
     write_all(STDOUT_FILENO, kMotionOn);
     motion_enabled = true;
   }
+}
+
+// Takes the terminal again after restore_terminal_now put it back behind the
+// library's back: the run's tty modes, the screen and keypad modes, mouse reporting,
+// and everything drawn afresh.
+void NcursesTerminal::Impl::resume() {
+  reset_prog_mode();
+  write_all(STDOUT_FILENO, capability("smcup") + capability("smkx"));
+  if (mouse) {
+    mousemask(0, nullptr);
+    set_up_mouse();
+  }
+  cursor_visibility = -1;
+  shown_valid = false;
+  clearok(curscr, TRUE);
+  g_active = 1;
 }
 
 // Asks whether the terminal knows mode 2026 (DECRQM); terminals that do not ignore the
@@ -577,6 +601,11 @@ std::optional<InputEvent> NcursesTerminal::next_event(int timeout_ms) {
 void NcursesTerminal::bell() { beep(); }
 
 bool NcursesTerminal::has_mouse() const { return impl_->mouse; }
+
+void resume_terminal() {
+  if (g_active || g_owner == nullptr) return;
+  g_owner->resume();
+}
 
 void restore_terminal_now() noexcept {
   if (!g_active) return;

@@ -35,4 +35,9 @@ class NcursesTerminal final : public Terminal {
 // when no NcursesTerminal is active; safe to call more than once.
 void restore_terminal_now() noexcept;
 
+// Takes the terminal back after restore_terminal_now (the run's modes, mouse reporting,
+// the whole screen drawn again), for a hand-over whose program could not be started.
+// Does nothing when no NcursesTerminal owns the terminal or it was not put back.
+void resume_terminal();
+
 }  // namespace console

@@ -66,7 +66,7 @@ void HANDOVER(state::SharedState& s) {
   // Still here: the sibling could not be started after all.
   unsetenv(kStateVariable);
   unlink(state_path.c_str());
-  console::mark_dirty();
+  console::resume_terminal();
   refuse(s, " CANNOT RUN `" + s.current_path + "' ");
 }
 

@@ -2,6 +2,7 @@
 // stand-in of the main program that started it.
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,41 @@ TEST(ShellEndToEnd, TheMainProgramGetsTheStateItHandedOverBack) {
     EXPECT_EQ(got.find(line + "unreadable"), std::string::npos) << got;
     close(s.channels[c].fd);
   }
+}
+
+TEST(ShellEndToEnd, ASiblingThatCannotBeStartedLeavesTheMenuWorking) {
+  // Executable, but no program this system can run: the exec fails after the terminal
+  // was already handed back, so it has to be taken again.
+  TempDir dir;
+  make_folder(dir);
+  testing_support::write_file(dir.file("PLOVER.EXE"), "MZ not a program here");
+  std::filesystem::permissions(dir.file("PLOVER.EXE"), std::filesystem::perms::owner_all);
+  e2e::PtyScreen::Options options;
+  options.argv = {kestrel()};
+  options.cwd = dir.path();
+  options.env = {{suite::kStateVariable, ""}};
+  e2e::PtyScreen pty(options);
+  ASSERT_TRUE(pty.wait_for_text("Players: 2")) << pty.dump();
+  pty.send("QO");
+  ASSERT_TRUE(pty.wait_for_text("CANNOT RUN `PLOVER.EXE'")) << pty.dump();
+  pty.send(e2e::keys::kEnter);
+  // The whole menu is drawn again and single keys reach it at once.
+  ASSERT_TRUE(pty.wait_until([&] {
+    return pty.cell(1, 1).glyph == U'\u2552' && pty.row_text(2).find("  Reindex  GlobalEdit  Quit") != std::string::npos &&
+           pty.row_text(24).find("Players: 2") != std::string::npos;
+  })) << pty.dump();
+  EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);
+  // Mouse reporting is on again after the terminal was handed back.
+  const std::string& out = pty.output();
+  const auto handed_back = out.rfind("\x1b[?1000l");
+  ASSERT_NE(handed_back, std::string::npos);
+  EXPECT_NE(out.find("1000h", handed_back), std::string::npos);  // the library joins 1006 in
+  EXPECT_NE(out.find("\x1b[?1003h", handed_back), std::string::npos);
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_for_text("Other/Utilities Menu")) << pty.dump();
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_for_text("REMEMBER TO BACKUP YOUR DATA FILES OFTEN!")) << pty.dump();
+  EXPECT_EQ(pty.wait_for_exit(), 0);
 }
 
 }  // namespace
