@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +233,9 @@ int main(int argc, char** argv) {
     write_output(args.size() == 3 ? argv[3] : nullptr, export_csv(argv[1], file));
   } catch (const Failure& f) {
     std::fprintf(stderr, "kestrel-export: %s\n", f.message.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrel-export: %s\n", e.what());
     return 1;
   }
   return 0;

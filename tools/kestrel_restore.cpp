@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -52,7 +53,7 @@ int list(const std::string& dir) {
 // A list number or a folder name.
 std::string chosen_folder(const std::string& dir, const std::string& choice) {
   std::vector<std::string> folders = db::list_backups(dir);
-  if (!choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos) {
+  if (!choice.empty() && choice.size() < 9 && choice.find_first_not_of("0123456789") == std::string::npos) {
     std::size_t n = std::stoul(choice);
     return n >= 1 && n <= folders.size() ? folders[n - 1] : "";
   }
@@ -129,5 +130,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", args[0].c_str());
     return 1;
   }
-  return args.size() == 1 ? list(args[0]) : restore(args[0], args[1], yes);
+  try {
+    return args.size() == 1 ? list(args[0]) : restore(args[0], args[1], yes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrel-restore: %s\n", e.what());
+    return 1;
+  }
 }

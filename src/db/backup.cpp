@@ -155,16 +155,11 @@ bool parse_file_line(const std::string& line, BackupFile& file) {
     std::string size;
     std::string crc;
     in >> size >> crc;
-    if (!all_digits(size) || crc.size() != 8) return false;
+    if (!all_digits(size) || size.size() > 18 || crc.size() != 8) return false;
+    if (crc.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
     file.present = true;
     file.size = std::stoull(size);
-    std::size_t used = 0;
-    try {
-      file.crc = static_cast<std::uint32_t>(std::stoul(crc, &used, 16));
-    } catch (const std::exception&) {
-      return false;
-    }
-    if (used != crc.size()) return false;
+    file.crc = static_cast<std::uint32_t>(std::stoul(crc, nullptr, 16));
   } else {
     return false;
   }
