@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/control.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "console/printer.h"
 #include "console/screen.h"
@@ -37,10 +38,11 @@ void print_entry(const state::FieldSpec& field, int number, int length_col) {
 }  // namespace
 
 bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome,
-             int notice_attr, int erase_attr) {
+             int notice_attr, int erase_attr, console::KeyEvent* answer) {
   if (printer::PRINTERREADY(1) == 0) {
-    toolkit::MSGBOX(" PRINTER NOT READY - PLEASE CORRECT! ", monochrome,
-                    console::MOUSEINIT() >= 1 ? 1 : 0);
+    const console::KeyEvent key = toolkit::MSGBOX(" PRINTER NOT READY - PLEASE CORRECT! ",
+                                                  monochrome, console::MOUSEINIT() >= 1 ? 1 : 0);
+    if (answer != nullptr) *answer = key;
     return true;
   }
   if (mode != kAboutToPrint && mode != kPrintingDone) return false;
@@ -53,14 +55,18 @@ bool PRTTEST(int mode, int row, int col, const std::string& device, int monochro
   return false;
 }
 
-void printer_check_loop(state::SharedState& state, int mode) {
+bool printer_check_loop(state::SharedState& state, int mode) {
+  console::KeyEvent answer;
   while (PRTTEST(mode, kNoticeRow, kNoticeCol, state.printer_device, state.monochrome,
-                 state.attr.blink, state.attr.normal)) {
+                 state.attr.blink, state.attr.normal, &answer)) {
+    if (answer.ascii == console::keys::kEsc || answer.right > 0) return false;
   }
+  return true;
 }
 
 void print_field_list(state::SharedState& state) {
-  printer_check_loop(state, kAboutToPrint);
+  // A printer that stays not ready can be given up: the edit goes on without the list.
+  if (!printer_check_loop(state, kAboutToPrint)) return;
   const state::FileSpec& spec = state.specs[static_cast<std::size_t>(state.file)];
   const int last = spec.last_field;
   {

@@ -23,7 +23,7 @@ constexpr int kWhite = 15;
 
 // The box is centred on its inner width; an empty message shows only the prompt line,
 // straight over what is on the screen.
-void MSGBOX(std::string_view message, int monochrome, int mouse) {
+console::KeyEvent MSGBOX(std::string_view message, int monochrome, int mouse) {
   const SavedScreen saved;
   const int prompt_len = static_cast<int>(kPrompt.size());
   const int width = std::max(static_cast<int>(message.size()), prompt_len) + 2;
@@ -44,7 +44,7 @@ void MSGBOX(std::string_view message, int monochrome, int mouse) {
   }
   console::SCRWRITE(kPrompt, bottom + 1, left + (right - left - prompt_len) / 2, attr);
   BEEP();
-  console::WAITKEY(mouse);
+  return console::WAITKEY(mouse);
 }
 
 }  // namespace toolkit

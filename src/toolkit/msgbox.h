@@ -4,11 +4,14 @@
 
 #include <string_view>
 
+#include "console/keyboard.h"
+
 namespace toolkit {
 
 // Shows the message (at most 72 characters; empty shows only the prompt line), sounds
 // the attention beep, waits for one key or, with mouse nonzero, one button press, and
 // restores the screen. monochrome 1 gives a black box, any other value a red one.
-void MSGBOX(std::string_view message, int monochrome, int mouse);
+// Returns the key or click that closed the box, for callers that let Esc mean "give up".
+console::KeyEvent MSGBOX(std::string_view message, int monochrome, int mouse);
 
 }  // namespace toolkit

@@ -207,4 +207,16 @@ TEST_F(FieldList, ANotReadyPrinterIsReportedUntilItIsReady) {
   EXPECT_EQ(session.text(22, 20, 23), " Printing to LPT1 .... ");
 }
 
+TEST_F(FieldList, EscAtTheNotReadyMessageGivesUpThePrintout) {
+  ASSERT_EQ(server_->admin({"cupsdisable", queue_}), 0);
+  select(state::TEAMS);
+  term.then([&] {
+    EXPECT_NE(session.row(23).find(" PRINTER NOT READY - PLEASE CORRECT! "), std::string::npos);
+  });
+  term.key(keys::kEsc);
+  ASSERT_EQ(run_job([&] { globaledit::print_field_list(s); }), Ending::Returned);
+  EXPECT_EQ(session.text(22, 20, 13), std::string(13, ' '));  // no "Printing to" notice
+  EXPECT_TRUE(server_->finished_jobs(queue_).empty());
+}
+
 }  // namespace
