@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libvterm-dev libcups2-dev libgtest-dev
-          libgmock-dev libbenchmark-dev tmux cups-daemon cups-client cups-bsd cups-core-drivers)
+          libgmock-dev libbenchmark-dev tmux cups-daemon cups-client cups-bsd cups-core-drivers
+          dpkg-dev lintian man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

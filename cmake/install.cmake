@@ -1,0 +1,33 @@
+# Where the programs, their manual pages and the documents go when installed, and the
+# Debian package made of them (cpack -G DEB).
+include(GNUInstallDirs)
+
+# The programs; each with the manual page of the same name.
+set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export)
+set(kestrel_pages)
+foreach(program IN LISTS kestrel_programs)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    list(APPEND kestrel_pages ${program})
+  endif()
+endforeach()
+
+# Manual pages are installed compressed at maximum (without a time stamp, so that the
+# package is the same on every build).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(kestrel_page_files)
+foreach(page IN LISTS kestrel_pages)
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND kestrel_page_files ${compressed})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${kestrel_page_files})
+install(FILES ${kestrel_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The documents.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/handover.md
+  ${PROJECT_SOURCE_DIR}/docs/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

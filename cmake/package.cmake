@@ -1,0 +1,42 @@
+# The Debian package: cpack -G DEB in the build directory (after cmake/install.cmake).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(KESTREL_MAINTAINER "KESTREL maintainers <kestrel@example.org>" CACHE STRING
+    "Maintainer field of the Debian package and its change log")
+set(CPACK_PACKAGE_CONTACT "${KESTREL_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "global edit and maintenance of youth sports league records")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "KESTREL is the global-edit and maintenance utility of a suite of\n\
+full-screen text-mode programs that keep the records of a youth sports\n\
+organisation (its charter, leagues, teams, adult volunteers, players and\n\
+sponsors) in fixed-length binary record files with sorted index files.\n\
+It reindexes all files, changes one field in every tagged record,\n\
+recalculates league ages, sets fees from an age-group schedule, clears\n\
+season figures and prints field lists, on an 80x25 text screen drawn on\n\
+today's terminals.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# The libraries the programs link, with the lowest versions that provide every symbol
+# they use (the package test checks these against what the binaries need).
+set(kestrel_depends "libc6 (>= 2.34)" "libcups2 (>= 1.4.0)" "libgcc-s1 (>= 3.0)"
+    "libncursesw6 (>= 6.1)" "libstdc++6 (>= 11)" "libtinfo6 (>= 6)")
+if(KESTREL_SANITIZE)
+  # A sanitizer build's programs need the sanitizer run-times as well.
+  list(APPEND kestrel_depends "libasan8" "libubsan1")
+endif()
+list(JOIN kestrel_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+# The package's change log, compressed as Debian keeps it.
+set(changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/docs/debian/changelog.in ${changelog} @ONLY)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${changelog} > ${changelog}.gz
+  DEPENDS ${changelog} VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(CPack)

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Debian package, round trip: build it with CPack from the build tree, check its
+# dependencies and lintian, install it into a fresh dpkg root, run the installed
+# kestrel on a sample data set in a pty, format the manual pages, and remove it.
+# Everything happens in a temporary directory, removed however the test ends.
+#
+#   package_test.sh BUILD_DIR CPACK INSTALLED_MENU
+set -euo pipefail
+
+readonly kSkip=77
+build_dir=$1
+cpack=$2
+installed_menu=$3
+
+if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
+  echo "SKIPPED: dpkg is not installed, so there is no Debian package to test"
+  exit $kSkip
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Building the package.
+"$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" </dev/null >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
+debs=("$work"/out/kestrel_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single kestrel_*.deb: ${debs[*]}"
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+# The declared dependencies are exactly the packages of the libraries the programs
+# link, each with a floor no lower than the symbols they use need.
+dpkg-deb -x "$deb" "$work/contents"
+declared=$(dpkg-deb -f "$deb" Depends)
+if command -v dpkg-shlibdeps >/dev/null; then
+  mkdir -p "$work/shlibs/debian"
+  printf 'Source: kestrel\n\nPackage: kestrel\nArchitecture: any\n' >"$work/shlibs/debian/control"
+  needed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$work"/contents/usr/bin/* 2>/dev/null) ||
+    fail "dpkg-shlibdeps could not read the programs"
+  needed=${needed#shlibs:Depends=}
+  names() { tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort; }
+  [[ $(names <<<"$declared") == "$(names <<<"$needed")" ]] ||
+    fail "Depends is '$declared' but the programs need '$needed'"
+  while read -r package floor; do
+    [[ -n $floor ]] || continue
+    have=$(tr ',' '\n' <<<"$declared" | sed -n "s/^ *$package (>= \(.*\))$/\1/p")
+    [[ -n $have ]] && dpkg --compare-versions "$have" ge "$floor" ||
+      fail "$package is declared '${have:-without a version}' but the programs need >= $floor"
+  done < <(tr ',' '\n' <<<"$needed" | sed -n 's/^ *\([^ ]*\) (>= \(.*\))$/\1 \2/p')
+  echo "dependencies: $declared"
+else
+  echo "dpkg-shlibdeps is not installed (dpkg-dev): the dependency check is left out"
+fi
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
+  echo "lintian: no errors"
+else
+  echo "lintian is not installed: the lintian check is left out"
+fi
+
+# A fresh dpkg root that knows this machine's installed packages, so that dpkg checks
+# the dependencies against the libraries the installed programs will run with.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+touch "$root/var/lib/dpkg/available"
+dpkg_root=(dpkg --root="$root" --log=/dev/null)
+[[ $(id -u) -eq 0 ]] || dpkg_root+=(--force-not-root)
+
+"${dpkg_root[@]}" --install "$deb" </dev/null >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+[[ $("${dpkg_root[@]}" --status kestrel | sed -n 's/^Status: //p') == "install ok installed" ]] ||
+  fail "dpkg does not list kestrel as installed"
+
+# Every program has its page, and the pages format without a warning.
+programs=()
+for program in "$root"/usr/bin/*; do
+  name=$(basename "$program")
+  programs+=("$name")
+  [[ -x $program ]] || fail "$name is not executable"
+  [[ -f $root/usr/share/man/man1/$name.1.gz ]] || fail "$name has no manual page"
+done
+[[ " ${programs[*]} " == *" kestrel "* && " ${programs[*]} " == *" kestrel-sample "* ]] ||
+  fail "the package lacks kestrel or kestrel-sample: ${programs[*]}"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .1.gz)
+  [[ -x $root/usr/bin/$name ]] || fail "the page $name(1) has no program"
+  LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
+    fail "man -l $name.1.gz failed: $(cat "$work/page.err")"
+  [[ ! -s $work/page.err ]] || fail "man -l $name.1.gz warns: $(cat "$work/page.err")"
+  grep -q "^NAME" "$work/page.txt" && grep -Eq "^ +$name +- " "$work/page.txt" ||
+    fail "the page $name(1) has no NAME line for $name"
+done
+echo "manual pages: ${programs[*]}"
+
+# The installed programs: a sample data set, and the main menu on it.
+"$root/usr/bin/kestrel-sample" "$work/league" </dev/null >/dev/null || fail "kestrel-sample failed"
+"$installed_menu" "$root/usr/bin/kestrel" "$work/league" </dev/null || fail "the installed kestrel did not run"
+
+# Removing it leaves nothing of it behind.
+"${dpkg_root[@]}" --purge kestrel </dev/null >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not remove the package"; }
+left=$(find "$root/usr" -mindepth 1 2>/dev/null || true)
+[[ -z $left ]] || fail "files left after removal: $left"
+[[ -z $("${dpkg_root[@]}" --status kestrel 2>/dev/null | sed -n 's/^Status: //p') ]] ||
+  fail "dpkg still lists kestrel after the purge"
+echo "installed, run and removed"
