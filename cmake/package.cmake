@@ -26,7 +26,7 @@ set(kestrel_depends "libc6 (>= 2.34)" "libcups2 (>= 1.4.0)" "libgcc-s1 (>= 3.0)"
     "libncursesw6 (>= 6.1)" "libstdc++6 (>= 11)" "libtinfo6 (>= 6)")
 if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
-  list(APPEND kestrel_depends "libasan8" "libubsan1")
+  list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
 endif()
 list(JOIN kestrel_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
