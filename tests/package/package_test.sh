@@ -90,8 +90,8 @@ for program in "$root"/usr/bin/*; do
   [[ -x $program ]] || fail "$name is not executable"
   [[ -f $root/usr/share/man/man1/$name.1.gz ]] || fail "$name has no manual page"
 done
-[[ " ${programs[*]} " == *" kestrel "* && " ${programs[*]} " == *" kestrel-sample "* ]] ||
-  fail "the package lacks kestrel or kestrel-sample: ${programs[*]}"
+[[ ${programs[*]} == "kestrel kestrel-export kestrel-restore kestrel-sample" ]] ||
+  fail "the package holds the programs '${programs[*]}'"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   name=$(basename "$page" .1.gz)
   [[ -x $root/usr/bin/$name ]] || fail "the page $name(1) has no program"
@@ -106,6 +106,12 @@ echo "manual pages: ${programs[*]}"
 # The installed programs: a sample data set, and the main menu on it.
 "$root/usr/bin/kestrel-sample" "$work/league" </dev/null >/dev/null || fail "kestrel-sample failed"
 "$installed_menu" "$root/usr/bin/kestrel" "$work/league" </dev/null || fail "the installed kestrel did not run"
+"$root/usr/bin/kestrel-export" "$work/league" PLAYER "$work/players.csv" </dev/null ||
+  fail "kestrel-export failed"
+[[ $(wc -l <"$work/players.csv") -eq 451 ]] || fail "kestrel-export did not write a header and 450 players"
+"$root/usr/bin/kestrel-restore" "$work/league" </dev/null >"$work/backups.txt" || fail "kestrel-restore failed"
+grep -Eq "^no backups in|^ +no\. +date" "$work/backups.txt" && ! grep -q DAMAGED "$work/backups.txt" ||
+  fail "kestrel-restore did not list the backups: $(cat "$work/backups.txt")"
 
 # Removing it leaves nothing of it behind.
 "${dpkg_root[@]}" --purge kestrel </dev/null >"$work/dpkg.log" 2>&1 ||
