@@ -25,6 +25,18 @@ int run_sample_tool(const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TEST(SampleTool, OptionsAreNotTakenForFolders) {
+  TempDir cwd;
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(cwd.path());
+  const int help = run_sample_tool("--help");
+  const int bad = run_sample_tool("-x");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(help, 0);
+  EXPECT_EQ(bad, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "an option made a folder";
+}
+
 class Sample : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
