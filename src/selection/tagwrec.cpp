@@ -156,10 +156,7 @@ class Browser {
     console::SCRWRITE(line2, 25, 1, colours_.help);
     // The status colour is the shared highlighted-list-line colour.
     state_.attr.bar = colours_.status;
-    if (rq_.mouse != 0) {
-      console::MOUSELIMIT(top_row_ - 1, left_, bottom_row_ + 1, right_);
-      console::MOUSEMOVE(top_row_ + line_ - 1, left_ + 1);
-    }
+    confine_mouse();
     draw();
     draw_label();
   }
@@ -192,6 +189,13 @@ class Browser {
 
   void put_mouse() {
     if (rq_.mouse != 0) console::MOUSEMOVE(top_row_ + line_ - 1, left_ + 1);
+  }
+
+  // The mouse kept inside the list window and on the highlighted line.
+  void confine_mouse() {
+    if (rq_.mouse == 0) return;
+    console::MOUSELIMIT(top_row_ - 1, left_, bottom_row_ + 1, right_);
+    put_mouse();
   }
 
   void toggle(int n) {
@@ -346,6 +350,7 @@ class Browser {
       case Action::TagAll: tag_all(); return true;
       case Action::Help:
         help::HELPVIEW(state_.help_file, state_.help_topic);
+        confine_mouse();  // the viewer set limits and a place of its own
         return false;
       case Action::Letter:
         if (letter_search(ascii)) return true;

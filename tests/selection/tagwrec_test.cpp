@@ -90,6 +90,17 @@ TEST_F(Tagwrec, EscLosesTheTagsAndRestoresTheScreen) {
   EXPECT_TRUE(console::screen() == before);
 }
 
+TEST_F(Tagwrec, TheHelpViewerLeavesTheHighlightWhereItWas) {
+  // The viewer resets and moves the mouse for itself (no help file: it only beeps);
+  // back in the list that is no movement of the user's.
+  s.help_file = "";
+  term.ext(keys::kDown).then([] {}).ext(keys::kF1).then([] {}).key(keys::kEnter).then([] {});
+  term.ext(keys::kF9);
+  const auto r = browse(numbered(10), 0, 1);
+  ASSERT_EQ(ending, Ending::Returned);
+  EXPECT_EQ(r.records, (std::vector<int>{3}));
+}
+
 TEST_F(Tagwrec, F9WithNothingTaggedReportsFirstNtAndLastOne) {
   term.ext(keys::kF9);
   const auto r = browse(numbered(7));
