@@ -568,6 +568,10 @@ void make_sample(const std::string& dir) {
     throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + s.current_path);
   }
   db::close_record_files(s);
+  // The reindex kept a backup of the files it started from and logged its counts: for a
+  // data set just made, neither tells the user anything.
+  std::filesystem::remove_all(std::filesystem::path(dir) / "BACKUP");
+  std::filesystem::remove(std::filesystem::path(dir) / "KESTREL.LOG");
   write_whole((std::filesystem::path(dir) / "KS.INI").string(), ks_ini());
   write_whole((std::filesystem::path(dir) / "KESTREL.DAT").string(), help_file_bytes());
 }

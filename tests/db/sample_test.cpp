@@ -116,6 +116,11 @@ TEST_F(Sample, DerivedFieldsAgreeWithTheirSources) {
   }
 }
 
+TEST_F(Sample, HoldsNoBackupOrLogOfItsOwnMaking) {
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/BACKUP"));
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/KESTREL.LOG"));
+}
+
 TEST_F(Sample, ConfigurationAndHelpFiles) {
   std::string ini = read_file(dir() + "/KS.INI");
   ASSERT_EQ(ini.size(), 301u);
