@@ -2,6 +2,8 @@
 
 #include "console/mouse.h"
 
+#include <algorithm>
+
 #include "console/input.h"
 
 namespace console {
@@ -20,8 +22,9 @@ MousePos MOUSEWHERE() {
 
 void MOUSEMOVE(int row, int col) {
   auto& m = input::mouse();
-  m.x = (col - 1) * 8 + 3;
-  m.y = (row - 1) * 8 + 3;
+  // As a mouse driver does, a place outside the limits is taken to the nearest one inside.
+  m.x = std::clamp((col - 1) * 8 + 3, m.min_x, m.max_x);
+  m.y = std::clamp((row - 1) * 8 + 3, m.min_y, m.max_y);
 }
 
 void MOUSELIMIT(int top, int left, int bottom, int right) {
@@ -30,10 +33,8 @@ void MOUSELIMIT(int top, int left, int bottom, int right) {
   m.max_x = (right - 1) * 8;
   m.min_y = (top - 1) * 8;
   m.max_y = (bottom - 1) * 8;
-  if (m.x < m.min_x) m.x = m.min_x;
-  if (m.x > m.max_x) m.x = m.max_x;
-  if (m.y < m.min_y) m.y = m.min_y;
-  if (m.y > m.max_y) m.y = m.max_y;
+  m.x = std::clamp(m.x, m.min_x, m.max_x);
+  m.y = std::clamp(m.y, m.min_y, m.max_y);
 }
 
 }  // namespace console

@@ -81,6 +81,15 @@ TEST(Mouse, LimitConfines) {
   EXPECT_EQ(at.col, 20);
 }
 
+TEST(Mouse, MoveOutsideTheLimitsStopsAtTheirEdge) {
+  ScriptedSession s;
+  console::MOUSEINIT();
+  console::MOUSELIMIT(5, 5, 10, 20);
+  console::MOUSEMOVE(2, 30);
+  EXPECT_EQ(console::MOUSEWHERE().row, 5);
+  EXPECT_EQ(console::MOUSEWHERE().col, 20);
+}
+
 TEST(Mouse, NoMouseTerminalReportsNoButtons) {
   ScriptedSession s(false);
   EXPECT_EQ(console::MOUSEINIT(), 0);
