@@ -117,7 +117,7 @@ void FADECLS(int attr) {
     }
     mark_dirty();
     present();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (effects_paced()) std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
 }
 
@@ -127,7 +127,7 @@ void RETRACEWAIT(long count) {
   if (count <= 0) return;
   // A retrace period of the old adapters: one scan line, about 32 microseconds.
   present();
-  std::this_thread::sleep_for(std::chrono::microseconds(32 * count));
+  if (effects_paced()) std::this_thread::sleep_for(std::chrono::microseconds(32 * count));
 }
 
 int SCREENCHAR(int row, int col) { return inside(row, col) ? g_cells[offset_of(row, col)].ch : 0; }

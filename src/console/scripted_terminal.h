@@ -19,6 +19,7 @@ class ScriptedTerminal final : public Terminal {
   std::optional<InputEvent> next_event(int timeout_ms) override;
   void bell() override { ++bells_; }
   bool has_mouse() const override { return mouse_; }
+  bool paces_effects() const override { return false; }
 
   // Queue an ASCII key, an extended key (scan code), or each character of a text.
   ScriptedTerminal& key(int ascii) { return push({InputEvent::Kind::Key, ascii, 0}); }

@@ -43,6 +43,8 @@ void present() {
   g_terminal->present(screen(), cursor(), blink_mode());
 }
 
+bool effects_paced() { return g_terminal != nullptr && g_terminal->paces_effects(); }
+
 void present_if_due() {
   if (!g_dirty || g_terminal == nullptr) return;
   if (Clock::now() - g_frame_start >= kFrame) present();

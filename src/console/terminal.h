@@ -36,6 +36,9 @@ class Terminal {
   virtual void bell() = 0;
   // Whether the terminal reports mouse buttons and motion.
   virtual bool has_mouse() const = 0;
+  // Whether someone watches: timed effects (the dissolve, growing frames) pause
+  // between their frames only then.
+  virtual bool paces_effects() const { return true; }
 };
 
 // The terminal the console presents to; none attached means output goes nowhere
@@ -45,6 +48,9 @@ Terminal* attached_terminal();
 
 // Pushes the screen to the terminal now if it changed since the last present.
 void present();
+
+// True when a terminal is attached that shows timed effects at their pace.
+bool effects_paced();
 
 // Pushes the screen only if the last present, or the input taken since, is more than
 // a frame (about 16 ms) ago. Writes to the screen call it now and then, so that a
