@@ -1,0 +1,45 @@
+#pragma once
+// What a data directory may hold after an interrupted run: every record of a record
+// file its old bytes or one of the versions the program writes whole, every index and
+// deleted-record list its old file or one the program wrote, and no other file.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fault_fs.h"
+
+namespace reliability {
+
+// File name -> bytes of every regular file in a directory.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::string& dir);
+
+class Expectation {
+ public:
+  explicit Expectation(Snapshot old_files) : old_(std::move(old_files)) {}
+
+  // The files as a finished run left them: each changed record and file is one more
+  // allowed version.
+  void allow(const Snapshot& finished);
+  // Every whole record write and every file renamed into place that a run made.
+  void allow(const testing_support::FaultFileSystem& recorded);
+
+  // What is wrong with the directory, one line each; empty when nothing is.
+  std::vector<std::string> damage(const std::string& dir) const;
+
+  const Snapshot& old_files() const { return old_; }
+
+ private:
+  std::string record_damage(const std::string& name, const std::string& now) const;
+
+  Snapshot old_;
+  std::map<std::string, std::map<long, std::set<std::string>>> records_;  // by record index
+  std::map<std::string, std::set<std::string>> files_;
+};
+
+// The file number of a record file name ("PLAYER.DBR"), or -1.
+int record_file_number(const std::string& name);
+
+}  // namespace reliability

@@ -1,0 +1,97 @@
+#pragma once
+// A file system for tests that fails one chosen call: the N-th call of a kind (or of
+// any kind) fails once or from then on, with an errno or as a short write. It also
+// keeps every version of a file that the program wrote whole, so a test can tell an
+// old or a new record from a torn one.
+//
+//   testing_support::FaultFileSystem fs;
+//   fs.arm({testing_support::FsCall::Any, 17, EIO, /*persistent=*/false});
+//   console::sys::ScopedFileSystem installed(fs);
+//   ... run the program ...
+//   fs.fired();   // whether call 17 came at all
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/sys_io.h"
+
+namespace testing_support {
+
+enum class FsCall {
+  Open, Close, Read, Write, Pread, Pwrite, Lseek, Fstat, Stat, Ftruncate, Fsync, Rename,
+  Unlink, ListDir,
+  Any,       // every call counts
+  AnyWrite,  // write and pwrite count
+};
+
+// Name of a call kind, for messages.
+const char* call_name(FsCall call);
+
+struct Fault {
+  FsCall call = FsCall::Any;  // the calls counted
+  long nth = 0;               // 1-based; 0 arms nothing
+  int error = 0;              // errno of the failure (ENOSPC for a short write's sequel)
+  bool persistent = false;    // the N-th and every later counted call fail
+  // A write moves half its bytes and reports the short count; persistent: every later
+  // write fails with `error`. Counts writes only.
+  bool short_write = false;
+};
+
+// One text naming the fault, e.g. "pwrite #3 ENOSPC persistent".
+std::string describe(const Fault& fault);
+
+class FaultFileSystem final : public console::sys::PassThroughFileSystem {
+ public:
+  FaultFileSystem();
+
+  void arm(const Fault& fault);
+  // Calls counted so far by the armed fault's kind; calls of a kind.
+  long counted() const { return counted_; }
+  long calls(FsCall kind) const;
+  bool fired() const { return fired_; }
+  // Runs before every call once the fault has fired (a test watching the screen).
+  void after_firing(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+  // Every whole pwrite to a path (offset -> bytes, all versions), and every file
+  // renamed into place (its contents, all versions). Keyed by host path.
+  using Versions = std::map<off_t, std::set<std::string>>;
+  const std::map<std::string, Versions>& record_writes() const { return record_writes_; }
+  const std::map<std::string, std::set<std::string>>& replaced_files() const { return replaced_; }
+
+  int open(const std::string& path, int flags, mode_t mode) override;
+  int close(int fd) override;
+  ssize_t read(int fd, void* buf, std::size_t count) override;
+  ssize_t write(int fd, const void* buf, std::size_t count) override;
+  ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override;
+  ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override;
+  off_t lseek(int fd, off_t offset, int whence) override;
+  int fstat(int fd, struct stat* st) override;
+  int stat(const std::string& path, struct stat* st) override;
+  int ftruncate(int fd, off_t length) override;
+  int fsync(int fd) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int list_dir(const std::string& path, std::vector<std::string>& names) override;
+
+ private:
+  // Counts the call; true when it must fail (errno is then set).
+  bool fails(FsCall kind);
+  // For a write: how many bytes it may move (count, half of it, or -1 to fail).
+  ssize_t write_budget(FsCall kind, std::size_t count);
+
+  std::function<void()> watcher_;
+  Fault fault_;
+  long counted_ = 0;
+  bool fired_ = false;
+  bool failing_ = false;  // a persistent fault has fired
+  std::map<FsCall, long> calls_;
+  std::map<int, std::string> paths_;  // open descriptors
+  std::map<std::string, Versions> record_writes_;
+  std::map<std::string, std::set<std::string>> replaced_;
+};
+
+}  // namespace testing_support
