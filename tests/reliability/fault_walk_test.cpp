@@ -4,13 +4,16 @@
 // deleted-record list is its old or a new version.
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "db/change_log.h"
 #include "db/specs.h"
 #include "job_driver.h"
 #include "support/fixtures.h"
@@ -135,20 +138,54 @@ std::vector<WalkCase> cases() {
   };
 }
 
-// The fault kinds walked: each errno once and for good, and short writes.
+// The fault kinds walked: each errno once and for good, and short writes that are
+// continued, cut short, or hit a full disk. CTest walks a share of them; with
+// KESTREL_FAULT_WALK=full every kind is walked.
 std::vector<Fault> fault_kinds() {
+  const char* walk = std::getenv("KESTREL_FAULT_WALK");
+  const bool full = walk != nullptr && std::string(walk) == "full";
   std::vector<Fault> kinds;
   for (int err : {EIO, ENOSPC, EACCES}) {
-    for (bool persistent : {false, true}) kinds.push_back({FsCall::Any, 0, err, persistent, false});
+    for (bool persistent : {false, true}) {
+      const bool share = (err == EIO && !persistent) || (err == ENOSPC && persistent);
+      if (full || share) kinds.push_back({FsCall::Any, 0, err, persistent, false, false});
+    }
   }
-  kinds.push_back({FsCall::AnyWrite, 0, ENOSPC, false, true});
-  kinds.push_back({FsCall::AnyWrite, 0, ENOSPC, true, true});
+  if (full) kinds.push_back({FsCall::AnyWrite, 0, 0, false, true, false});
+  kinds.push_back({FsCall::AnyWrite, 0, ENOSPC, false, true, true});
+  kinds.push_back({FsCall::AnyWrite, 0, ENOSPC, true, true, false});
   return kinds;
 }
 
+// The ways the program reports a failed file call.
 bool is_error_report(const std::string& message) {
-  return message.find("KESTREL V1.4 - Error:") != std::string::npos ||
-         message.find("ProBas ERROR no") != std::string::npos;
+  for (const char* start : {"KESTREL V1.4 - Error:", "ProBas ERROR no", "NO BACKUP (",
+                            "CHANGE LOG NOT WRITTEN (", "PUT DISK WITH `PLOVER'"}) {
+    if (message.find(start) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A message without the run's own folder and file, so that runs compare.
+std::string general(std::string message) {
+  const auto at = message.find("/tmp/kestrel-test-");
+  if (at != std::string::npos) {
+    const auto end = message.find(' ', at);
+    message.replace(at, end == std::string::npos ? std::string::npos : end - at, "<data dir>");
+  }
+  const auto dots = message.find("...");
+  if (dots != std::string::npos) {
+    const auto end = message.find(' ', dots);
+    message.replace(dots, end == std::string::npos ? std::string::npos : end - dots, "<path>");
+  }
+  return message;
+}
+
+// The data files alike, the change log aside (its lines carry the time).
+bool same_data(reliability::Snapshot a, reliability::Snapshot b) {
+  a.erase(std::string(db::kLogName));
+  b.erase(std::string(db::kLogName));
+  return a == b;
 }
 
 class FaultWalk : public ::testing::TestWithParam<WalkCase> {};
@@ -183,6 +220,7 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   long points = 0;
   long reported = 0;
   std::set<std::string> texts;
+  std::map<std::string, int> categories;
   int failures = 0;
   for (Fault kind : fault_kinds()) {
     long walk = 0;
@@ -198,18 +236,25 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
       ++points;
       const bool reports = !r.messages.empty() || r.reported_on_screen || r.error_after_quit != 0;
       if (reports) ++reported;
-      for (const auto& m : r.messages) texts.insert(m);
+      for (const auto& m : r.messages) texts.insert(general(m));
       std::string problem;
       if (!r.crash.empty()) problem = "crashed: " + r.crash;
       else if (r.ran_out) problem = "stopped at an unexpected prompt";
       else if (!c.script.stand_alone && !r.back_in_menu) problem = "never came back to the main menu";
       else if (c.script.stand_alone && !r.quit && r.error_after_quit == 0) problem = "did not end";
       else if (!r.damage.empty()) problem = "damaged: " + r.damage.front();
-      else if (r.fired && !reports && r.files != clean.files) problem = "failed without saying so";
+      else if (r.fired && !reports && !same_data(r.files, clean.files)) problem = "failed without saying so";
       for (const auto& m : r.messages) {
         if (problem.empty() && !is_error_report(m)) problem = "unexpected message: " + m;
       }
-      if (!problem.empty() && ++failures <= 40) {
+      if (!problem.empty()) {
+        std::string kind_text = testing_support::describe(kind);
+        kind_text.erase(kind_text.find('#'), kind_text.find(' ', kind_text.find('#')) - kind_text.find('#') + 1);
+        std::string category = kind_text + ": " + problem;
+        std::erase_if(category, [](char ch) { return ch >= '0' && ch <= '9'; });
+        ++categories[category];
+      }
+      if (!problem.empty() && ++failures <= 10) {
         ADD_FAILURE() << c.script.name << ", " << testing_support::describe(kind) << ": " << problem
                       << (failures <= 2 ? "\n" + r.screen : "");
       }
@@ -219,6 +264,7 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   std::cout << "[ walk ] " << c.script.name << ": " << points << " fault points, " << reported
             << " reported, " << failures << " failures, " << texts.size() << " distinct messages\n";
   for (const auto& t : texts) std::cout << "[ walk ]   " << t << "\n";
+  for (const auto& [what, count] : categories) std::cout << "[ walk ] FAILED " << count << " x " << what << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FaultWalk, ::testing::ValuesIn(cases()),

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "db/backup.h"
+#include "db/change_log.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
@@ -116,11 +118,23 @@ std::string Expectation::record_damage(const std::string& name, const std::strin
   return "";
 }
 
-std::vector<std::string> Expectation::damage(const std::string& dir) const {
+std::vector<std::string> Expectation::damage(const std::string& dir, bool copies_may_stay) const {
   std::vector<std::string> found;
   const Snapshot now = snapshot(dir);
+  for (const std::string& folder : db::list_backups(dir)) {
+    db::BackupInfo info;
+    if (std::string why = db::check_backup(dir, folder, info); !why.empty()) {
+      found.push_back("backup " + folder + ": " + why);
+    }
+  }
   for (const auto& [name, bytes] : now) {
+    // The change log differs from run to run (its times); it must hold whole lines.
+    if (name == db::kLogName) {
+      if (!bytes.empty() && bytes.back() != '\n') found.push_back(name + ": a torn last line");
+      continue;
+    }
     const bool known = old_.count(name) || files_.count(name) || records_.count(name);
+    if (!known && copies_may_stay && name.find(".new-") != std::string::npos) continue;
     if (!known) {
       found.push_back(name + ": a file that was not there before");
       continue;

@@ -26,8 +26,10 @@ class Expectation {
   // Every whole record write and every file renamed into place that a run made.
   void allow(const testing_support::FaultFileSystem& recorded);
 
-  // What is wrong with the directory, one line each; empty when nothing is.
-  std::vector<std::string> damage(const std::string& dir) const;
+  // What is wrong with the directory, one line each; empty when nothing is. With
+  // `copies_may_stay` a new copy that could not be removed (every call failing) is
+  // not counted: the next replacement of that file removes it.
+  std::vector<std::string> damage(const std::string& dir, bool copies_may_stay = false) const;
 
   const Snapshot& old_files() const { return old_; }
 

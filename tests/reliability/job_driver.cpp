@@ -39,16 +39,14 @@ std::string trimmed(std::string text) {
   return text.substr(first);
 }
 
-// The message of the box on row 23, without its frame and what shows beside it.
+// The message of the box on row 23: the text between its double side lines.
 std::string message_text() {
-  std::string text = row_text(23);
-  for (auto at = text.find("[File Contents]"); at != std::string::npos; at = text.find("[File Contents]")) {
-    text.replace(at, 15, 15, ' ');
-  }
-  for (char& ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) ch = ' ';
-  }
-  return trimmed(text);
+  const std::string text = row_text(23);
+  constexpr char kSide = static_cast<char>(0xBA);
+  const auto left = text.find(kSide);
+  const auto right = text.rfind(kSide);
+  if (left == std::string::npos || right <= left) return trimmed(text);
+  return trimmed(text.substr(left + 1, right - left - 1));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ RunResult run_script(const JobScript& script, const std::string& pristine,
   result.messages = driver.messages();
   result.reported_on_screen = driver.saw("Continuing anyway!");
   result.files = snapshot(dir.path());
-  if (expected != nullptr) result.damage = expected->damage(dir.path());
+  if (expected != nullptr) result.damage = expected->damage(dir.path(), fault.persistent && !fault.short_write);
   return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,6 +19,8 @@ bool counts(FsCall armed, FsCall kind) {
 }
 
 std::string whole_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return "";
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -82,19 +85,28 @@ bool FaultFileSystem::fails(FsCall kind) {
   return hit;
 }
 
-ssize_t FaultFileSystem::write_budget(FsCall kind, std::size_t count) {
+ssize_t FaultFileSystem::write_budget(FsCall kind, int fd, std::size_t count, off_t offset) {
   if (!fault_.short_write) return fails(kind) ? -1 : static_cast<ssize_t>(count);
   if (fired_ && watcher_) watcher_();
   ++calls_[kind];
   if (fault_.nth <= 0 || !counts(fault_.call, kind)) return static_cast<ssize_t>(count);
   ++counted_;
   if (failing_) {
-    errno = fault_.error;
-    return -1;
+    bool needs_room = true;
+    if (fault_.persistent && offset >= 0) {
+      struct stat st{};
+      needs_room = inner().fstat(fd, &st) != 0 || offset + static_cast<off_t>(count) > st.st_size;
+    }
+    if (needs_room || fault_.next_fails) {
+      failing_ = fault_.persistent;
+      errno = fault_.error;
+      return -1;
+    }
+    return static_cast<ssize_t>(count);
   }
   if (counted_ != fault_.nth) return static_cast<ssize_t>(count);
   fired_ = true;
-  failing_ = fault_.persistent;
+  failing_ = fault_.persistent || fault_.next_fails;
   return static_cast<ssize_t>(count / 2);
 }
 
@@ -121,7 +133,7 @@ ssize_t FaultFileSystem::read(int fd, void* buf, std::size_t count) {
 }
 
 ssize_t FaultFileSystem::write(int fd, const void* buf, std::size_t count) {
-  ssize_t budget = write_budget(FsCall::Write, count);
+  ssize_t budget = write_budget(FsCall::Write, fd, count, -1);
   if (budget < 0) return -1;
   return inner().write(fd, buf, static_cast<std::size_t>(budget));
 }
@@ -132,7 +144,7 @@ ssize_t FaultFileSystem::pread(int fd, void* buf, std::size_t count, off_t offse
 }
 
 ssize_t FaultFileSystem::pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
-  ssize_t budget = write_budget(FsCall::Pwrite, count);
+  ssize_t budget = write_budget(FsCall::Pwrite, fd, count, offset);
   if (budget < 0) return -1;
   ssize_t n = inner().pwrite(fd, buf, static_cast<std::size_t>(budget), offset);
   if (n == static_cast<ssize_t>(count) && paths_.count(fd) != 0) {
@@ -168,9 +180,11 @@ int FaultFileSystem::fsync(int fd) {
 
 int FaultFileSystem::rename(const std::string& from, const std::string& to) {
   if (fails(FsCall::Rename)) return -1;
+  std::error_code ec;
+  const bool file = std::filesystem::is_regular_file(from, ec);
   std::string contents = whole_file(from);
   int rc = inner().rename(from, to);
-  if (rc == 0) replaced_[to].insert(std::move(contents));
+  if (rc == 0 && file) replaced_[to].insert(std::move(contents));
   return rc;
 }
 

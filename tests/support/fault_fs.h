@@ -37,9 +37,12 @@ struct Fault {
   long nth = 0;               // 1-based; 0 arms nothing
   int error = 0;              // errno of the failure (ENOSPC for a short write's sequel)
   bool persistent = false;    // the N-th and every later counted call fail
-  // A write moves half its bytes and reports the short count; persistent: every later
-  // write fails with `error`. Counts writes only.
+  // A write moves half its bytes and reports the short count. Counts writes only.
+  // Then: with `persistent` the disk is full from then on (every later write that
+  // needs room fails with `error`; overwriting bytes in place still works); with
+  // `next_fails` the write right after it fails once with `error`.
   bool short_write = false;
+  bool next_fails = false;
 };
 
 // One text naming the fault, e.g. "pwrite #3 ENOSPC persistent".
@@ -81,7 +84,8 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   // Counts the call; true when it must fail (errno is then set).
   bool fails(FsCall kind);
   // For a write: how many bytes it may move (count, half of it, or -1 to fail).
-  ssize_t write_budget(FsCall kind, std::size_t count);
+  // (offset -1: a write at the file position, which on these files always appends.)
+  ssize_t write_budget(FsCall kind, int fd, std::size_t count, off_t offset);
 
   std::function<void()> watcher_;
   Fault fault_;
