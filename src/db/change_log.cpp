@@ -117,6 +117,14 @@ int ChangeLog::append(std::string_view line) {
   std::string text(line);
   text.push_back('\n');
   console::sys::IoResult r = console::sys::write_all(fd_, text.data(), text.size());
+  // A line cut short (a full disk) is taken back, so the next one starts a line of its own.
+  if (r.error != 0 && r.done > 0) {
+    struct stat st{};
+    const auto done = static_cast<off_t>(r.done);
+    if (console::sys::fstat(fd_, &st) == 0 && st.st_size >= done) {
+      console::sys::ftruncate(fd_, st.st_size - done);
+    }
+  }
   return r.error;
 }
 

@@ -2,6 +2,7 @@
 #include "console/cursor.h"
 #include "console/dos_path.h"
 #include "console/files.h"
+#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
@@ -14,6 +15,26 @@ namespace {
 using namespace field;
 
 int integer(const state::SharedState& s, int f) { return s.image[state::CHARTER][f].integer; }
+
+// Until the charter record has been read, its channel is closed again on the way out:
+// counters saved later from an image that was never read would blank the real ones.
+class UnreadCharter {
+ public:
+  explicit UnreadCharter(state::SharedState& s) : s_(s) {}
+  ~UnreadCharter() {
+    state::Channel& ch = s_.channels[state::CHARTER + 1];
+    if (read_ || ch.fd < 0) return;
+    console::sys::close(ch.fd);
+    ch = state::Channel{};
+  }
+  UnreadCharter(const UnreadCharter&) = delete;
+  UnreadCharter& operator=(const UnreadCharter&) = delete;
+  void read() { read_ = true; }
+
+ private:
+  state::SharedState& s_;
+  bool read_ = false;
+};
 
 }  // namespace
 
@@ -28,11 +49,13 @@ void OPENCHARTER(state::SharedState& s) {
     suite::HANDOVER(s);
   }
   s.file = state::CHARTER;
+  UnreadCharter unread(s);
   LOADSPEC(s, state::CHARTER, s.data_dir);
   s.entry_length[state::CHARTER] = s.cur_entry_length;
   s.record_number = 1;
   s.channel = 1;
   GETREC(s, 1, state::CHARTER, 1);
+  unread.read();
 
   auto& c = s.counters;
   c[state::CHARTER] = {1, 1, c[state::CHARTER].ix, 1};

@@ -42,6 +42,25 @@ off_t record_offset(int record, int length) {
   return static_cast<off_t>(record - 1) * static_cast<off_t>(length);
 }
 
+// The record's bytes as the file holds them now.
+std::string bytes_on_disk(int fd, off_t offset, int length) {
+  std::string bytes(static_cast<std::size_t>(length), ' ');
+  console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), offset);
+  return r.error == 0 ? bytes : std::string();
+}
+
+// A write that stopped part way leaves no half record: an appended record is cut off
+// again, an overwritten one gets its old bytes back (as far as the disk still takes them).
+void undo_partial_write(int fd, off_t offset, bool appending, const std::string& before) {
+  const int saved = errno;
+  if (appending) {
+    console::sys::ftruncate(fd, offset);
+  } else if (!before.empty()) {
+    console::sys::pwrite_all(fd, before.data(), before.size(), offset);
+  }
+  errno = saved;
+}
+
 }  // namespace
 
 // Reads one whole record into the record image; past the end it is all blanks.
@@ -61,7 +80,8 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   const state::Channel& ch = open_channel(s, channel);
   int length = checked_length(s, ch, file);
   check_record_number(record);
-  if (record > record_count(s, channel) + 1) {
+  const int records_now = record_count(s, channel);
+  if (record > records_now + 1) {
     throw console::RuntimeError{console::kErrBadRecordNumber};
   }
   // A start that handed over no stamp still dates the edit, never blanks a date field.
@@ -77,9 +97,15 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   }
   // Inside a job: the backup before the first write, the record as it was for the log.
   const std::string old_bytes = journal_before_record(s, ch.fd, file, record, length);
-  console::sys::IoResult r =
-      console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
-  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  const bool appending = record > records_now;
+  const off_t offset = record_offset(record, length);
+  const std::string before =
+      appending || !old_bytes.empty() ? old_bytes : bytes_on_disk(ch.fd, offset, length);
+  console::sys::IoResult r = console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), offset);
+  if (r.error != 0) {
+    if (r.done > 0) undo_partial_write(ch.fd, offset, appending, before);
+    throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  }
   journal_record_written(s, file, record, old_bytes, bytes);
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "console/sys_io.h"
 
@@ -12,6 +14,9 @@ namespace db {
 namespace {
 
 namespace sys = console::sys;
+
+// The new copy is the file's name with this and the process number.
+constexpr std::string_view kCopyMark = ".new-";
 
 // The descriptor, closed when the owner goes.
 class Fd {
@@ -47,6 +52,23 @@ int sync_directory(const std::string& path) {
   return sys::fsync(dir.get()) == 0 ? 0 : errno;
 }
 
+std::string name_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Copies left by a run that was killed or could not remove its copy are removed, so
+// they never pile up beside the file.
+void remove_stale_copies(const std::string& host_path) {
+  const std::string dir = directory_of(host_path);
+  const std::string prefix = name_of(host_path) + std::string(kCopyMark);
+  std::vector<std::string> names;
+  if (sys::list_dir(dir, names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.compare(0, prefix.size(), prefix) == 0) sys::unlink(dir + "/" + name);
+  }
+}
+
 // Writes, flushes and closes the new copy.
 int write_copy(const std::string& temp, std::string_view contents, mode_t mode) {
   Fd out(sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -64,7 +86,8 @@ int replace_file(const std::string& host_path, std::string_view contents) {
   mode_t mode = 0666;
   struct stat st{};
   if (sys::stat(host_path, &st) == 0) mode = st.st_mode & 07777;
-  std::string temp = host_path + ".new-" + std::to_string(::getpid());
+  remove_stale_copies(host_path);
+  std::string temp = host_path + std::string(kCopyMark) + std::to_string(::getpid());
   int err = write_copy(temp, contents, mode);
   if (err == 0 && sys::rename(temp, host_path) != 0) err = errno;
   if (err != 0) {
