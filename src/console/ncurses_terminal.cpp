@@ -419,6 +419,9 @@ void NcursesTerminal::Impl::show_cursor(const CursorState& cursor) {
   // Scan lines from near the top make the block cursor of an insert mode.
   int visibility = !cursor.visible ? 0 : (cursor.first_line <= 3 ? 2 : 1);
   if (visibility != cursor_visibility) {
+    // Some entries (tmux, screen) make "very visible" a mere shape change that does not
+    // show a hidden cursor: show it first.
+    if (visibility == 2 && cursor_visibility != 1) curs_set(1);
     curs_set(visibility);
     cursor_visibility = visibility;
   }

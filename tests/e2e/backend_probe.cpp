@@ -5,7 +5,8 @@
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
 // Row 10 shows the last event and the virtual mouse position after it, ending with
 // the event's number: "KEY ascii scan MOUSE row col #n;" or "CLICK left middle right
-// MOUSE row col #n;". "b" flips the blink mode, Alt-X ends (status 0), F12 fails
+// MOUSE row col #n;". "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
+// in the line editor's overwrite and insert shapes; Alt-X ends (status 0), F12 fails
 // fatally (std::terminate); a closed terminal ends with status 3.
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "console/control.h"
+#include "console/cursor.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/ncurses_terminal.h"
@@ -74,6 +76,10 @@ int main() {
       if (k.ascii == 0 && k.scan == kAltX) break;
       if (k.ascii == 0 && k.scan == kF12) std::terminate();
       if (k.ascii == 'b') console::SETBLINK(console::blink_mode() ? 0 : 1);
+      // The cursor: h hides it, v shows the line editor's overwrite shape, i its insert shape.
+      if (k.ascii == 'h') console::SETCURSOR({}, {}, 0);
+      if (k.ascii == 'v') console::SETCURSOR({}, {}, 1, 3, 7);
+      if (k.ascii == 'i') console::SETCURSOR({}, {}, 1, 6, 7);
     }
     return 0;
   } catch (const console::TerminalClosed&) {

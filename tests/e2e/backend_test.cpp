@@ -209,6 +209,19 @@ TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
   EXPECT_EQ(virtual_mouse(p.pty), std::make_pair(before.first + 3, before.second + 3));
 }
 
+// A hidden cursor comes back in either shape: some entries' "very visible" alone does not
+// show it.
+TEST_P(BackendOn, HiddenCursorComesBackInEitherShape) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  for (const char* shape : {"v", "i"}) {
+    ASSERT_TRUE(p.key("h", 'h', 35));
+    EXPECT_FALSE(p.pty.cursor().visible);
+    ASSERT_TRUE(p.key(shape, shape[0], shape[0] == 'v' ? 47 : 23));
+    EXPECT_TRUE(p.pty.cursor().visible) << "shape " << shape;
+  }
+}
+
 TEST(Backend, SmallWindowShowsTheNoticeAndResizeRedrawsAtOnce) {
   e2e::PtyScreen::Options o = probe_options("xterm-256color");
   o.rows = 24;
