@@ -4,6 +4,7 @@
 
 #include "console/control.h"
 #include "console/cursor.h"
+#include "console/mouse.h"
 #include "shell/error_handler.h"
 #include "shell/jobs.h"
 #include "shell/menubar.h"
@@ -24,6 +25,9 @@ bool main_menu(state::SharedState& s) {
     s.bg = 1;
   }
   fill_menu_texts(s);
+  // Clicks made on a screen that did not take them (a job's record question) belong to
+  // that screen: the menu must not act on them.
+  console::MOUSEINIT();
   console::SETTEXTCOLOR(s.fg, s.bg);
   console::CLEARSCREEN();
   MENUBAR(s, s.menu_texts, menu, item, s.data_dir, s.counters[state::PLAYER].nt, s.counters[state::ADULTS].nt,

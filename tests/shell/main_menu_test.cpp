@@ -163,6 +163,20 @@ TEST_F(MainMenu, ALongPathIsCutToTheMessageBox) {
   shell::run(closed);
 }
 
+// The record question of a manual global edit takes no clicks; one made there must not
+// open a menu once the pass is over.
+TEST_F(MainMenu, AClickLeftOverFromAJobChoosesNothing) {
+  term.type("GT").then([] {}).key(keys::kEnter);           // past the warning
+  term.key(keys::kEnter).ext(keys::kF9);                   // CUBS tagged
+  term.type("N\r1\rLIONS\rM\r").then([] {});             // name, manual
+  term.click(0).type("N").then([&] {
+    EXPECT_EQ(ScriptedSession::text(24, 2, 8), "Leagues:");
+    EXPECT_FALSE(screen_shows("Reindex All Files"));
+  });
+  term.type("QQ");
+  EXPECT_NE(shell::run(s), "");
+}
+
 TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
   const struct {
     int menu;
