@@ -22,13 +22,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, with the lowest versions that provide every symbol
 # they use (the package test checks these against what the binaries need).
-set(kestrel_depends "libc6 (>= 2.34)" "libcups2 (>= 1.4.0)" "libgcc-s1 (>= 3.0)"
+set(kestrel_depends "libc6 (>= 2.34)" "libgcc-s1 (>= 3.0)"
     "libncursesw6 (>= 6.1)" "libstdc++6 (>= 11)" "libtinfo6 (>= 6)")
 if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
 endif()
 list(JOIN kestrel_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The print client is loaded only when printing (console/print_client.cpp): without
+# it the printer is simply not ready.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 (>= 1.4.0)")
 
 # The package's change log, compressed as Debian keeps it.
 set(changelog ${PROJECT_BINARY_DIR}/debian/changelog)

@@ -3,11 +3,11 @@
 
 #include "console/printer.h"
 
-#include <cups/cups.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "console/print_client.h"
 
 namespace console::printer {
 
@@ -32,16 +32,22 @@ Spool& spool() {
   return s;
 }
 
+using print_client::Functions;
+
+// A destination the client library gave out, freed by the same library.
 struct DestFree {
-  void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+  const Functions* cups;
+  void operator()(cups_dest_t* d) const { cups->free_dests(1, d); }
 };
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 
 // The user's default destination (LPDEST, PRINTER, lpoptions, then the server's).
-Dest default_dest() { return Dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)); }
+Dest default_dest(const Functions& cups) {
+  return Dest(cups.get_named_dest(CUPS_HTTP_DEFAULT, nullptr, nullptr), DestFree{&cups});
+}
 
-const char* dest_option(const cups_dest_t& d, const char* name) {
-  return cupsGetOption(name, d.num_options, d.options);
+const char* dest_option(const Functions& cups, const cups_dest_t& d, const char* name) {
+  return cups.get_option(name, d.num_options, d.options);
 }
 
 // One character onto the printed line; a full line continues on a new one.
@@ -61,20 +67,23 @@ void put(char c) {
 
 // Sends the bytes as one raw job: 0, or the run-time error number of the failure.
 int send(const std::string& bytes) {
-  const Dest dest = default_dest();
+  // Without the client library there is no destination.
+  const Functions* cups = print_client::functions();
+  if (cups == nullptr) return kErrDeviceUnavailable;
+  const Dest dest = default_dest(*cups);
   if (!dest) return kErrDeviceUnavailable;
   const char* name = dest->name;
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name, "KESTREL", 0, nullptr);
+  const int job = cups->create_job(CUPS_HTTP_DEFAULT, name, "KESTREL", 0, nullptr);
   if (job == 0) return kErrDeviceFault;
-  bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name, job, "printout", CUPS_FORMAT_RAW, 1) ==
+  bool ok = cups->start_document(CUPS_HTTP_DEFAULT, name, job, "printout", CUPS_FORMAT_RAW, 1) ==
             HTTP_STATUS_CONTINUE;
-  ok = ok && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
+  ok = ok && cups->write_request_data(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
                  HTTP_STATUS_CONTINUE;
   // The document is finished even after a failed write, so the connection is
   // left ready for the next request.
-  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
+  const bool finished = cups->finish_document(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
   if (ok && finished) return 0;
-  cupsCancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
+  cups->cancel_job(CUPS_HTTP_DEFAULT, name, job, 0);
   return kErrDeviceFault;
 }
 
@@ -88,10 +97,12 @@ void set_line_width(int width) { spool().width = width > 0 ? width : kDefaultLin
 
 int PRINTERREADY(int port) {
   if (port != 1) return 0;
-  const Dest dest = default_dest();
+  const Functions* cups = print_client::functions();
+  if (cups == nullptr) return 0;
+  const Dest dest = default_dest(*cups);
   if (!dest) return 0;
-  const char* state = dest_option(*dest, "printer-state");
-  const char* accepting = dest_option(*dest, "printer-is-accepting-jobs");
+  const char* state = dest_option(*cups, *dest, "printer-state");
+  const char* accepting = dest_option(*cups, *dest, "printer-is-accepting-jobs");
   const bool ready = state != nullptr && std::atoi(state) != kStateStopped &&
                      accepting != nullptr && std::strcmp(accepting, "true") == 0;
   return ready ? -1 : 0;

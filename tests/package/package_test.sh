@@ -59,6 +59,9 @@ if command -v dpkg-shlibdeps >/dev/null; then
 else
   echo "dpkg-shlibdeps is not installed (dpkg-dev): the dependency check is left out"
 fi
+# Printing loads the print client library at run time, so the package recommends it.
+recommended=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommended == *libcups2* ]] || fail "Recommends is '$recommended', without libcups2"
 
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
