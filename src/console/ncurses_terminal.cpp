@@ -374,13 +374,16 @@ void NcursesTerminal::Impl::put_cell(int row, int col, Cell cell, int blink_mode
       break;
     case ColourDepth::kEight:
       if (fg & 8) attrs |= A_BOLD;
-      // The Linux console shows blink as a bright background.
-      if ((bg & 8) && linux_console) attrs |= A_BLINK;
+      // The Linux console shows blink as a bright background; elsewhere a bright
+      // background is underlined, so that it still differs from its base colour (the
+      // tag browser's tagged lines).
+      if (bg & 8) attrs |= linux_console ? A_BLINK : A_UNDERLINE;
       pair = ((bg & 7) * 8 + (fg & 7)) ^ 7;
       break;
     case ColourDepth::kNone:
       if (fg & 8) attrs |= A_BOLD;
       if (bg != 0) attrs |= A_REVERSE;
+      if (bg & 8) attrs |= A_UNDERLINE;
       break;
   }
   wchar_t text[2] = {L' ', L'\0'};

@@ -108,13 +108,16 @@ TEST_P(BackendOn, PcColoursBrightBackgroundsAndBlink) {
       EXPECT_EQ(bg.bg, c) << "background " << c;
       EXPECT_EQ(bg.fg, 15) << "background " << c;
     } else {
-      // Eight colours: bright foregrounds are bold, bright backgrounds their base colour.
+      // Eight colours: bright foregrounds are bold, bright backgrounds their base colour,
+      // underlined so that they still differ from it.
       EXPECT_EQ(fg.fg, c & 7) << "foreground " << c;
       EXPECT_EQ(fg.bold, c >= 8) << "foreground " << c;
       EXPECT_EQ(bg.bg, c & 7) << "background " << c;
       EXPECT_EQ(bg.fg, 7) << "background " << c;
       EXPECT_TRUE(bg.bold) << "background " << c;
     }
+    EXPECT_EQ(bg.underline, !term.full_colour && c >= 8) << "background " << c;
+    EXPECT_FALSE(fg.underline) << "foreground " << c;
     EXPECT_EQ(fg.bg, 0) << "foreground " << c;
     EXPECT_FALSE(fg.blink || bg.blink) << c;
   }
@@ -122,11 +125,24 @@ TEST_P(BackendOn, PcColoursBrightBackgroundsAndBlink) {
   e2e::ScreenCell b = p.pty.cell(7, 1);
   EXPECT_FALSE(b.blink);
   EXPECT_EQ(b.bg, term.full_colour ? 8 : 0);
+  EXPECT_EQ(b.underline, !term.full_colour);
   ASSERT_TRUE(p.key("b", 'b', 48));
   b = p.pty.cell(7, 1);
   EXPECT_TRUE(b.blink);
+  EXPECT_FALSE(b.underline);
   EXPECT_EQ(b.bg, 0);
   EXPECT_EQ(b.fg, term.full_colour ? 14 : 6);
+}
+
+// A terminal without colours shows backgrounds reversed, bright ones also underlined.
+TEST(Backend, WithoutColoursBrightBackgroundsStillStandOut) {
+  Probe p("vt100");
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  for (int c = 0; c < 16; ++c) {
+    e2e::ScreenCell bg = p.pty.cell(6, 1 + c);
+    EXPECT_EQ(bg.reverse, c != 0) << "background " << c;
+    EXPECT_EQ(bg.underline, c >= 8) << "background " << c;
+  }
 }
 
 TEST_P(BackendOn, KeysTheTerminalsSendArriveAsPcPairs) {

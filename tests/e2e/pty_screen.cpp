@@ -248,6 +248,7 @@ ScreenCell PtyScreen::cell(int row, int col) const {
   out.blink = c.attrs.blink != 0;
   out.bold = c.attrs.bold != 0;
   out.reverse = c.attrs.reverse != 0;
+  out.underline = c.attrs.underline != 0;
   return out;
 }
 

@@ -41,6 +41,7 @@ struct ScreenCell {
   bool blink = false;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 class PtyScreen {
