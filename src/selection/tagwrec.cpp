@@ -205,9 +205,14 @@ class Browser {
     marked_ += tags_[i] ? 1 : -1;
   }
 
-  void toggle_range(int from, int to) {
-    const int step = from <= to ? 1 : -1;
-    for (int n = from; n != to + step; n += step) toggle(n);
+  // Toggles the entries from `from` up to `to`; empty when `from` lies past `to`.
+  void toggle_up(int from, int to) {
+    for (int n = from; n <= to; ++n) toggle(n);
+  }
+
+  // Toggles the entries from `from` down to `to`; empty when `from` lies below `to`.
+  void toggle_down(int from, int to) {
+    for (int n = from; n >= to; --n) toggle(n);
   }
 
   // Returns false when nothing moved (at the first entry), which is not redrawn.
@@ -230,7 +235,7 @@ class Browser {
   }
 
   void page_up() {
-    if (tag_mode_) toggle_range(current() - 1, std::max(current() - rows_, 1));
+    if (tag_mode_) toggle_down(current() - 1, std::max(current() - rows_, 1));
     if (top_ > rows_) {
       top_ -= rows_;
     } else if (top_ > 1) {
@@ -240,7 +245,7 @@ class Browser {
   }
 
   void page_down() {
-    if (tag_mode_) toggle_range(current() + 1, std::min(current() + rows_, nt_));
+    if (tag_mode_) toggle_up(current() + 1, std::min(current() + rows_, nt_));
     if (top_ + 2 * rows_ - 1 < nt_) {
       top_ += rows_;
     } else {
@@ -252,13 +257,13 @@ class Browser {
   }
 
   void home() {
-    if (tag_mode_) toggle_range(current() - 1, 1);
+    if (tag_mode_) toggle_down(current() - 1, 1);
     top_ = 1;
     line_ = nt_ == 0 ? 0 : 1;
   }
 
   void end() {
-    if (tag_mode_) toggle_range(current() + 1, nt_);
+    if (tag_mode_) toggle_up(current() + 1, nt_);
     top_ = std::max(nt_ - rows_ + 1, 1);
     line_ = nt_ - top_ + 1;
   }

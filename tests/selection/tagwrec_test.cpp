@@ -150,6 +150,27 @@ TEST_F(Tagwrec, TagModeRangesOfHomeEndAndPgDn) {
   EXPECT_EQ(r.records, (std::vector<int>{2, 3}));
 }
 
+// At the end of the list the range past the current entry is empty: the current entry
+// keeps the tag that F10 gave it.
+TEST_F(Tagwrec, TagModeRangesAtTheEndsOfTheListToggleNothing) {
+  struct Case {
+    const char* name;
+    std::vector<int> to_end;  // keys that move to the end first (not in tag mode)
+    int key;
+    int tagged;               // record of the entry F10 tagged
+  };
+  const Case cases[] = {{"PgUp at the first entry", {}, keys::kPgUp, 2},
+                        {"Home at the first entry", {}, keys::kHome, 2},
+                        {"PgDn at the last entry", {keys::kEnd}, keys::kPgDn, 21},
+                        {"End at the last entry", {keys::kEnd}, keys::kEnd, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int k : c.to_end) term.ext(k);
+    term.ext(keys::kF10).ext(c.key).ext(keys::kF9);
+    EXPECT_EQ(browse(numbered(20)).records, (std::vector<int>{c.tagged}));
+  }
+}
+
 TEST_F(Tagwrec, AltF10TagsEverythingThenClearsEverything) {
   term.key(keys::kEnter).ext(keys::kAltF10).then([&] {
     EXPECT_NE(session.row(14).find("Marked=    9"), std::string::npos);
