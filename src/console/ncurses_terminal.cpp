@@ -15,6 +15,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -120,6 +121,7 @@ int presses(mmask_t state, int button) {
 struct NcursesTerminal::Impl {
   bool owner = false;
   SCREEN* screen = nullptr;
+  FILE* input = nullptr;  // the terminal opened once more, for reading keys
   int wake_read = -1;
   int wake_write = -1;
   struct sigaction old_handled[std::size(kHandledSignals)] = {};
@@ -150,6 +152,7 @@ struct NcursesTerminal::Impl {
   void set_up();
   void tear_down() noexcept;
   void open_wake_pipe();
+  void open_input();
   void install_handlers();
   void set_up_colours();
   void set_up_mouse();
@@ -194,7 +197,8 @@ void NcursesTerminal::Impl::set_up() {
   owner = true;
   utf8 = choose_locale();
   open_wake_pipe();
-  screen = newterm(nullptr, stdout, stdin);
+  open_input();
+  screen = newterm(nullptr, stdout, input);
   if (screen == nullptr) throw std::runtime_error("unknown terminal type (TERM)");
   const char* term = termname();
   linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
@@ -230,6 +234,8 @@ void NcursesTerminal::Impl::tear_down() noexcept {
     endwin();
     delscreen(screen);
   }
+  if (input != nullptr) std::fclose(input);
+  input = nullptr;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   if (terminate_installed) std::set_terminate(g_old_terminate);
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
@@ -246,6 +252,23 @@ void NcursesTerminal::Impl::tear_down() noexcept {
   wake_read = wake_write = -1;
   g_in_use = false;
   owner = false;
+}
+
+// The library reads the rest of a mouse report byte by byte and waits for each: from
+// a descriptor that never blocks, a report cut short ends at once instead of holding
+// the program (and its SIGTERM) until the next key. It is a descriptor of its own, so
+// standard input, which the shell shares, keeps its flags.
+void NcursesTerminal::Impl::open_input() {
+  const char* name = ttyname(STDIN_FILENO);
+  int fd = name != nullptr ? ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    throw std::runtime_error(std::string("cannot open the terminal for input: ") + std::strerror(errno));
+  }
+  input = fdopen(fd, "r");
+  if (input == nullptr) {
+    ::close(fd);
+    throw std::runtime_error("cannot open the terminal for input");
+  }
 }
 
 void NcursesTerminal::Impl::open_wake_pipe() {
@@ -589,7 +612,7 @@ std::optional<InputEvent> NcursesTerminal::next_event(int timeout_ms) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake_read, POLLIN, 0}};
+    pollfd fds[2] = {{fileno(t.input), POLLIN, 0}, {t.wake_read, POLLIN, 0}};
     int ready = poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
