@@ -182,7 +182,7 @@ std::string general(std::string message) {
 }
 
 // The data files alike, the change log aside (its lines carry the time).
-bool same_data(reliability::Snapshot a, reliability::Snapshot b) {
+bool same_data(testing_support::Snapshot a, testing_support::Snapshot b) {
   a.erase(std::string(db::kLogName));
   b.erase(std::string(db::kLogName));
   return a == b;
@@ -206,7 +206,7 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   }
 
   // The run without a fault: what a finished job leaves, and every version it writes.
-  reliability::Expectation expected(reliability::snapshot(pristine.path()));
+  testing_support::Expectation expected(testing_support::snapshot(pristine.path()));
   testing_support::FaultFileSystem reference;
   const RunResult clean = reliability::run_script(c.script, pristine.path(), Fault{}, nullptr, &reference);
   ASSERT_TRUE(clean.crash.empty()) << clean.crash;

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "file_check.h"
+#include "support/file_check.h"
 #include "job_driver.h"
 #include "support/fault_fs.h"
 #include "support/fixtures.h"
 
 namespace reliability {
+
+using testing_support::Expectation;
+using testing_support::Snapshot;
+using testing_support::snapshot;
 
 // A job as the user starts and answers it from the main menu.
 struct JobScript {

@@ -1,5 +1,5 @@
 // Checking a data directory against the versions its files may have.
-#include "file_check.h"
+#include "support/file_check.h"
 
 #include <filesystem>
 
@@ -9,7 +9,7 @@
 #include "state/shared_state.h"
 #include "support/fixtures.h"
 
-namespace reliability {
+namespace testing_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ Snapshot snapshot(const std::string& dir) {
   Snapshot files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = testing_support::read_file(entry.path().string());
+      files[entry.path().filename().string()] = read_file(entry.path().string());
     }
   }
   return files;
@@ -74,7 +74,7 @@ void Expectation::allow(const Snapshot& finished) {
   }
 }
 
-void Expectation::allow(const testing_support::FaultFileSystem& recorded) {
+void Expectation::allow(const FaultFileSystem& recorded) {
   for (const auto& [path, writes] : recorded.record_writes()) {
     const std::string name = name_of(path);
     const int file = record_file_number(name);
@@ -153,4 +153,4 @@ std::vector<std::string> Expectation::damage(const std::string& dir, bool copies
   return found;
 }
 
-}  // namespace reliability
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 
 #include "support/fault_fs.h"
 
-namespace reliability {
+namespace testing_support {
 
 // File name -> bytes of every regular file in a directory.
 using Snapshot = std::map<std::string, std::string>;
@@ -24,7 +24,7 @@ class Expectation {
   // allowed version.
   void allow(const Snapshot& finished);
   // Every whole record write and every file renamed into place that a run made.
-  void allow(const testing_support::FaultFileSystem& recorded);
+  void allow(const FaultFileSystem& recorded);
 
   // What is wrong with the directory, one line each; empty when nothing is. With
   // `copies_may_stay` a new copy that could not be removed (every call failing) is
@@ -44,4 +44,4 @@ class Expectation {
 // The file number of a record file name ("PLAYER.DBR"), or -1.
 int record_file_number(const std::string& name);
 
-}  // namespace reliability
+}  // namespace testing_support
