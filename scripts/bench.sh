@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-# -O2: GCC 12 at -O3 reports a false -Wrestrict in std::string concatenation.
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j4 --target kestrel_bench
 build-bench/bench/kestrel_bench --figures=build-bench/figures.md "$@"

@@ -271,12 +271,19 @@ TEST(Backend, FramesAreSynchronisedWhereTheTerminalOffersIt) {
     // The terminal's answer is taken, not shown as keys: the first event is the key.
     ASSERT_TRUE(p.key("x", 'x', 45));
     const std::string& out = p.pty.output();
-    int begins = count(out, "\x1b[?2026h");
-    EXPECT_EQ(begins, count(out, "\x1b[?2026l"));
+    // A frame's end is written after the frame, so the screen can show the event
+    // before the end has been read: every frame begun is ended soon after.
+    constexpr std::string_view kBegin = "\x1b[?2026h";
+    constexpr std::string_view kEnd = "\x1b[?2026l";
+    EXPECT_TRUE(p.pty.wait_until([&] { return count(out, kBegin) == count(out, kEnd); }, 2000))
+        << count(out, kBegin) << " frames begun, " << count(out, kEnd) << " ended";
+    const int begins = count(out, kBegin);
     if (offers) {
       EXPECT_GE(begins, 1);
-      auto last = out.rfind("\x1b[?2026h");
-      EXPECT_NE(out.find("#1;", last), std::string::npos) << "the last frame is not inside";
+      const auto last = out.rfind(kBegin);
+      const auto shown = out.find("#1;", last);
+      EXPECT_TRUE(shown != std::string::npos && out.find(kEnd, shown) != std::string::npos)
+          << "the last frame is not inside";
     } else {
       EXPECT_EQ(begins, 0);
     }
