@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "batch/job_screen.h"
-#include "batch/number_text.h"
 #include "console/cursor.h"
 #include "db/computefields.h"
 #include "db/index.h"
 #include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "toolkit/number_text.h"
 #include "toolkit/numform.h"
 #include "toolkit/prompts.h"
 
@@ -47,14 +47,14 @@ Schedule enter_schedule(state::SharedState& st) {
     AgeGroup& group = schedule[static_cast<std::size_t>(g - 1)];
     const int row = 10 + g;
     console::SETCURSOR(row, 1);
-    console::PRINTTEXT("GROUP" + printed_number(g) + "  ENTER STARTING AGE: ");
-    group.start = read_whole_number(ask(st, "00"));
+    console::PRINTTEXT("GROUP" + toolkit::printed_number(g) + "  ENTER STARTING AGE: ");
+    group.start = toolkit::read_whole_number(ask(st, "00"));
     console::SETCURSOR(row, 35);
     console::PRINTTEXT("ENDING AGE: ");
-    group.end = read_whole_number(ask(st, "00"));
+    group.end = toolkit::read_whole_number(ask(st, "00"));
     console::SETCURSOR(row, 52);
     console::PRINTTEXT("NEW FEE: ");
-    group.fee = read_number(ask(st, "  0.00"));
+    group.fee = toolkit::read_number(ask(st, "  0.00"));
     console::PRINTTEXT("", true);
   }
   return schedule;
@@ -67,13 +67,13 @@ void confirm_schedule(state::SharedState& st, const Schedule& schedule) {
   console::PRINTTEXT("", true);
   for (int g = 1; g <= kGroupCount; ++g) {
     const AgeGroup& group = schedule[static_cast<std::size_t>(g - 1)];
-    console::PRINTTEXT("AGE GROUP" + printed_number(g) + "  STARTING AGE: ");
+    console::PRINTTEXT("AGE GROUP" + toolkit::printed_number(g) + "  STARTING AGE: ");
     console::PRINTTAB(30);
-    console::PRINTTEXT(printed_number(group.start));
+    console::PRINTTEXT(toolkit::printed_number(group.start));
     console::PRINTTAB(35);
     console::PRINTTEXT(" ENDING AGE: ");
     console::PRINTTAB(49);
-    console::PRINTTEXT(printed_number(group.end));
+    console::PRINTTEXT(toolkit::printed_number(group.end));
     console::PRINTTAB(53);
     console::PRINTTEXT("  NEW FEE: ");
     console::PRINTTEXT(toolkit::NUMFORM("$####.##", group.fee), true);
@@ -117,7 +117,7 @@ void change_fees(state::SharedState& st) {
     toolkit::CHECKSTOP(st);
     db::GETREC(st, st.channel, state::PLAYER, r);
     if (db::is_deleted(record[db::field::kPlayerName].raw)) continue;
-    const double fee = fee_for_age(schedule, read_whole_number(record[db::field::kPlayerLgAge].raw));
+    const double fee = fee_for_age(schedule, toolkit::read_whole_number(record[db::field::kPlayerLgAge].raw));
     if (fee == kNoGroup) {
       ++unchanged;
       continue;
@@ -127,15 +127,15 @@ void change_fees(state::SharedState& st) {
     db::COMPUTEFIELDS(st, state::PLAYER);
     db::PUTREC(st, st.channel, state::PLAYER, r);
     show_over(st,
-              " RECORD " + number_text(r) + " = " + record[db::field::kPlayerName].raw +
-                  "   AGE: " + record[db::field::kPlayerLgAge].raw + "  FEE:" + real_text(fee),
+              " RECORD " + toolkit::number_text(r) + " = " + record[db::field::kPlayerName].raw +
+                  "   AGE: " + record[db::field::kPlayerLgAge].raw + "  FEE:" + toolkit::real_text(fee),
               7, 1, shown);
   }
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);
-  console::PRINTTEXT(" CHANGED" + printed_number(changed) + " RECORDS - NO CHANGE ON" +
-                         printed_number(unchanged) + " RECORDS",
+  console::PRINTTEXT(" CHANGED" + toolkit::printed_number(changed) + " RECORDS - NO CHANGE ON" +
+                         toolkit::printed_number(unchanged) + " RECORDS",
                      true);
   toolkit::ANYKEY(st);
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "batch/job_screen.h"
-#include "batch/number_text.h"
 #include "console/control.h"
 #include "console/cursor.h"
 #include "console/screen.h"
@@ -18,6 +17,7 @@
 #include "db/specs.h"
 #include "toolkit/datestr.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/number_text.h"
 #include "toolkit/prompts.h"
 
 namespace batch {
@@ -34,7 +34,7 @@ struct DateParts {
 
 // A two-character part of a date text as a number.
 int date_part(std::string_view text, std::size_t at) {
-  return read_whole_number(text.substr(at, 2));
+  return toolkit::read_whole_number(text.substr(at, 2));
 }
 
 // Month, day and year of an MM/DD/YY text.
@@ -126,13 +126,13 @@ void recalc_league_ages(state::SharedState& st) {
                           7, 8, st.attr.reverse);
       }
     }
-    console::SCRWRITE(number_text(r), 7, 1, st.attr.reverse);
+    console::SCRWRITE(toolkit::number_text(r), 7, 1, st.attr.reverse);
   }
 
   console::SETCURSOR(10, 5);
-  console::PRINTTEXT(" CHANGED" + printed_number(changed) + " RECORDS ", true);
+  console::PRINTTEXT(" CHANGED" + toolkit::printed_number(changed) + " RECORDS ", true);
   if (born_after_cutoff > 0) {
-    console::PRINTTEXT(" NOT CHANGED" + printed_number(born_after_cutoff) +
+    console::PRINTTEXT(" NOT CHANGED" + toolkit::printed_number(born_after_cutoff) +
                            " RECORDS: BORN AFTER THE CUT-OFF-DATE ",
                        true);
   }

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "batch/job_screen.h"
-#include "batch/number_text.h"
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "db/index.h"
 #include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "toolkit/number_text.h"
 #include "toolkit/prompts.h"
 
 namespace batch {
@@ -69,12 +69,12 @@ void run_zero_job(state::SharedState& st, const ZeroJob& job) {
     job.clear(st.image[state::PLAYER]);
     ++changed;
     db::PUTREC(st, st.channel, state::PLAYER, r);
-    console::SCRWRITE(" RECORD " + number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
+    console::SCRWRITE(" RECORD " + toolkit::number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
   }
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);
-  console::PRINTTEXT(" CHANGED" + printed_number(changed) + " RECORDS ", true);
+  console::PRINTTEXT(" CHANGED" + toolkit::printed_number(changed) + " RECORDS ", true);
   toolkit::ANYKEY(st);
 }
 

@@ -17,13 +17,13 @@
 #include "db/computefields.h"
 #include "db/journal.h"
 #include "db/records.h"
-#include "globaledit/number_text.h"
 #include "globaledit/prttest.h"
 #include "selection/sort_selection.h"
 #include "selection/tagwrec.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/datestr.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/number_text.h"
 #include "toolkit/numform.h"
 #include "toolkit/prompts.h"
 #include "toolkit/showpage.h"
@@ -156,11 +156,11 @@ bool convert(const state::FieldSpec& field, Change& change) {
     case state::kTypeMoney:
     case state::kTypeDecimal:
     case state::kTypeComputed:
-      change.real = number_value(change.text);
+      change.real = toolkit::read_number(change.text);
       change.numeric = true;
       return true;
     case state::kTypeInteger: {
-      const double nearest = std::nearbyint(number_value(change.text));
+      const double nearest = std::nearbyint(toolkit::read_number(change.text));
       if (!(nearest >= kSmallestInteger && nearest <= kLargestInteger)) return false;
       change.integer = static_cast<int>(nearest);
       change.numeric = true;
@@ -179,9 +179,9 @@ Change ask_change(state::SharedState& st) {
     console::SETCURSOR(7, 2);
     const std::string answer = ask(st, "Which FIELD to GLOBAL CHANGE ", "  ");
     if (answer.empty()) throw console::BackToMenu{};
-    const double number = std::nearbyint(number_value(answer));
+    const double number = std::nearbyint(toolkit::read_number(answer));
     if (!(number >= 0 && number <= last)) {
-      toolkit::MSGBOX("CAN ONLY CHANGE 0 TO" + number_text(last), st.monochrome, st.mouse);
+      toolkit::MSGBOX("CAN ONLY CHANGE 0 TO" + toolkit::number_text(last), st.monochrome, st.mouse);
       continue;
     }
     Change change;
@@ -240,7 +240,7 @@ void record_display(state::SharedState& st, int position, int record) {
   db::COMPUTEFIELDS(st, st.file);
   toolkit::SHOWPAGE(st, st.file, 0, st.attr.normal, st.attr.reverse);
   if (st.cur_nt < 1 || record == 1) return;
-  const std::string text = "Record: " + number_text(position) + " of " + number_text(st.cur_nt);
+  const std::string text = "Record: " + toolkit::number_text(position) + " of " + toolkit::number_text(st.cur_nt);
   const int col = 80 - static_cast<int>(text.size());
   console::SCRWRITE(std::string(text.size(), ' '), 4, col, st.attr.bar);
   console::SCRWRITE(text, 4, col, st.attr.bar);
@@ -260,7 +260,7 @@ bool confirm(state::SharedState& st, const Change& change, int position, int rec
     record_display(st, position, record);
     console::SETCURSOR(23, 1);
     normal_colours(st);
-    console::PRINTTEXT("CHANGE FIELD" + printed_number(change.field) + " TO ");
+    console::PRINTTEXT("CHANGE FIELD" + toolkit::printed_number(change.field) + " TO ");
     console::SETTEXTCOLOR(16, 7);
     console::PRINTTEXT(shown_value(st, change), true);
     normal_colours(st);
@@ -304,7 +304,7 @@ void run_pass(state::SharedState& st, const Change& change, Mode mode,
     // An index entry may point outside the record file; such a record is never
     // read or written.
     if (!db::record_in_use(st, st.file, record)) {
-      toolkit::MSGBOX(" RECORD" + number_text(record - 1) + " IS NOT IN THE FILE - SKIPPED ",
+      toolkit::MSGBOX(" RECORD" + toolkit::number_text(record - 1) + " IS NOT IN THE FILE - SKIPPED ",
                       st.monochrome, st.mouse);
       continue;
     }
@@ -312,7 +312,7 @@ void run_pass(state::SharedState& st, const Change& change, Mode mode,
     if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
     apply(st, change, position, record);
     db::PUTREC(st, st.channel, st.file, record);
-    console::SCRWRITE(number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
+    console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
   }
 }
 

@@ -10,8 +10,8 @@
 #include "console/mouse.h"
 #include "console/printer.h"
 #include "console/screen.h"
-#include "globaledit/number_text.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/number_text.h"
 
 namespace globaledit {
 namespace {
@@ -32,7 +32,7 @@ std::string three(int n) {
 void print_entry(const state::FieldSpec& field, int number, int length_col) {
   printer::PRINTERTEXT(three(number) + " = " + field.label);
   printer::PRINTTAB(length_col);
-  printer::PRINTERTEXT("Length=" + printed_number(field.width));
+  printer::PRINTERTEXT("Length=" + toolkit::printed_number(field.width));
 }
 
 }  // namespace

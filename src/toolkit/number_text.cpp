@@ -1,6 +1,6 @@
-// Number texts for the player jobs' screens, and reading numbers from text.
+// Number texts for the job screens, and reading numbers from text.
 
-#include "batch/number_text.h"
+#include "toolkit/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "console/control.h"
 
-namespace batch {
+namespace toolkit {
 namespace {
 
 constexpr int kOverflowError = 6;
@@ -91,4 +91,4 @@ int read_whole_number(std::string_view text) {
   return static_cast<int>(rounded);
 }
 
-}  // namespace batch
+}  // namespace toolkit

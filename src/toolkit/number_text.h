@@ -1,10 +1,10 @@
 #pragma once
-// The number texts the player jobs show, and typed or stored text read as a number.
+// The number texts the jobs show, and typed or stored text read as a number.
 
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace toolkit {
 
 // The digits of n after a blank, or after "-" when n is negative.
 std::string number_text(int n);
@@ -23,4 +23,4 @@ double read_number(std::string_view text);
 // 16-bit range is the overflow run-time error.
 int read_whole_number(std::string_view text);
 
-}  // namespace batch
+}  // namespace toolkit
