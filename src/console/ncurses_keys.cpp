@@ -39,7 +39,9 @@ KeyDecoder::KeyDecoder() {
     codes_[next_code_] = keytable::HeldKey{keytable::find(seq.key), seq.mods};
     ++next_code_;
   }
-  backspace_sends_del_ = capability_is("kbs", "\177");
+  // A terminal set up to send ^H for Backspace says so in the tty's erase character
+  // (stty erase ^H), whatever its entry claims: then ^H is Backspace, not Ctrl-Backspace.
+  backspace_sends_del_ = capability_is("kbs", "\177") && erasechar() != '\b';
 }
 
 std::optional<keytable::HeldKey> KeyDecoder::key_for_code(int code) const {

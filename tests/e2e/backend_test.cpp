@@ -176,6 +176,17 @@ TEST_P(BackendOn, KeysTheTerminalsSendArriveAsPcPairs) {
   for (const Case& c : cases) EXPECT_TRUE(p.key(c.bytes, c.ascii, c.scan)) << c.bytes.substr(1);
 }
 
+// A terminal that sends ^H for Backspace, with the tty's erase character set to match:
+// ^H is Backspace there, not Ctrl-Backspace (which would type character 127).
+TEST(Backend, BackspaceSendingCtrlHIsBackspaceWhereTheTtyErasesWithIt) {
+  e2e::PtyScreen::Options o = probe_options("xterm-256color");
+  o.argv = {"/bin/sh", "-c", "stty erase '^H' && exec \"$0\"", BACKEND_PROBE};
+  Probe p(o);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  EXPECT_TRUE(p.key("\x08", 8, 14));
+  EXPECT_TRUE(p.key("\x7f", 8, 14));
+}
+
 TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
   Probe p(GetParam().name);
   ASSERT_TRUE(p.ready) << p.pty.dump();
