@@ -224,7 +224,7 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   int failures = 0;
   for (Fault kind : fault_kinds()) {
     long walk = 0;
-    for (int k = 0; k <= static_cast<int>(FsCall::ListDir); ++k) {
+    for (int k = 0; k <= static_cast<int>(FsCall::Rmdir); ++k) {
       const auto call = static_cast<FsCall>(k);
       if (kind.call == FsCall::Any || call == FsCall::Write || call == FsCall::Pwrite) {
         walk += reference.calls(call);

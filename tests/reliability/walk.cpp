@@ -56,20 +56,23 @@ void copy_files(const std::string& from, const std::string& to) {
 
 RunResult run_script(const JobScript& script, const std::string& pristine,
                      const testing_support::Fault& fault, const Expectation* expected,
-                     testing_support::FaultFileSystem* recorder) {
+                     testing_support::FaultFileSystem* recorder, console::sys::FileSystem* host,
+                     const std::string& run_dir) {
   unsetenv(suite::kStateVariable);
-  testing_support::TempDir dir;
-  copy_files(pristine, dir.path());
-  const InDirectory cwd(dir.path());
+  testing_support::TempDir own_dir;
+  const std::string dir = run_dir.empty() ? own_dir.path() : run_dir;
+  copy_files(pristine, dir);
+  const InDirectory cwd(dir);
   state::SharedState s;
-  if (!script.stand_alone) testing_support::open_data_set(s, dir.path());
+  if (!script.stand_alone) testing_support::open_data_set(s, dir);
 
   RunResult result;
   JobDriver driver(script.start, script.job, script.closing);
-  testing_support::FaultFileSystem own;
+  testing_support::FaultFileSystem own(host != nullptr ? *host : console::sys::real_file_system());
   testing_support::FaultFileSystem& files = recorder != nullptr ? *recorder : own;
   files.arm(fault);
-  files.after_firing([&driver] { driver.watch(); });
+  // Without a fault armed, what a run reports is looked for all along.
+  files.after_firing([&driver] { driver.watch(); }, fault.nth == 0);
   {
     const Attached attached(driver);
     const console::sys::ScopedFileSystem installed(files);
@@ -93,8 +96,8 @@ RunResult run_script(const JobScript& script, const std::string& pristine,
   result.fired = files.fired();
   result.messages = driver.messages();
   result.reported_on_screen = driver.saw("Continuing anyway!");
-  result.files = snapshot(dir.path());
-  if (expected != nullptr) result.damage = expected->damage(dir.path(), fault.persistent && !fault.short_write);
+  result.files = snapshot(dir);
+  if (expected != nullptr) result.damage = expected->damage(dir, fault.persistent && !fault.short_write);
   return result;
 }
 

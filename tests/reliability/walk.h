@@ -43,9 +43,12 @@ struct RunResult {
 void copy_files(const std::string& from, const std::string& to);
 
 // Runs the script over a copy of the data set in `pristine` with the fault armed;
-// `recorder` (when given) is the file system used and keeps what was written.
+// `recorder` (when given) is the file system used and keeps what was written; `host`
+// (when given) stands for the host's file system underneath. The copy is `run_dir`
+// when given (kept for the caller), else a folder of the run's own.
 RunResult run_script(const JobScript& script, const std::string& pristine,
                      const testing_support::Fault& fault, const Expectation* expected,
-                     testing_support::FaultFileSystem* recorder = nullptr);
+                     testing_support::FaultFileSystem* recorder = nullptr,
+                     console::sys::FileSystem* host = nullptr, const std::string& run_dir = "");
 
 }  // namespace reliability

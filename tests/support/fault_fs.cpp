@@ -43,6 +43,8 @@ const char* call_name(FsCall call) {
     case FsCall::Rename: return "rename";
     case FsCall::Unlink: return "unlink";
     case FsCall::ListDir: return "list_dir";
+    case FsCall::Mkdir: return "mkdir";
+    case FsCall::Rmdir: return "rmdir";
     case FsCall::Any: return "call";
     case FsCall::AnyWrite: return "write call";
   }
@@ -72,7 +74,7 @@ long FaultFileSystem::calls(FsCall kind) const {
 }
 
 bool FaultFileSystem::fails(FsCall kind) {
-  if (fired_ && watcher_) watcher_();
+  if ((fired_ || watch_every_call_) && watcher_) watcher_();
   ++calls_[kind];
   if (fault_.nth <= 0 || !counts(fault_.call, kind)) return false;
   ++counted_;
@@ -87,7 +89,7 @@ bool FaultFileSystem::fails(FsCall kind) {
 
 ssize_t FaultFileSystem::write_budget(FsCall kind, int fd, std::size_t count, off_t offset) {
   if (!fault_.short_write) return fails(kind) ? -1 : static_cast<ssize_t>(count);
-  if (fired_ && watcher_) watcher_();
+  if ((fired_ || watch_every_call_) && watcher_) watcher_();
   ++calls_[kind];
   if (fault_.nth <= 0 || !counts(fault_.call, kind)) return static_cast<ssize_t>(count);
   ++counted_;
@@ -196,6 +198,16 @@ int FaultFileSystem::unlink(const std::string& path) {
 int FaultFileSystem::list_dir(const std::string& path, std::vector<std::string>& names) {
   if (fails(FsCall::ListDir)) return -1;
   return inner().list_dir(path, names);
+}
+
+int FaultFileSystem::mkdir(const std::string& path, mode_t mode) {
+  if (fails(FsCall::Mkdir)) return -1;
+  return inner().mkdir(path, mode);
+}
+
+int FaultFileSystem::rmdir(const std::string& path) {
+  if (fails(FsCall::Rmdir)) return -1;
+  return inner().rmdir(path);
 }
 
 }  // namespace testing_support

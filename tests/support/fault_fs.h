@@ -24,7 +24,7 @@ namespace testing_support {
 
 enum class FsCall {
   Open, Close, Read, Write, Pread, Pwrite, Lseek, Fstat, Stat, Ftruncate, Fsync, Rename,
-  Unlink, ListDir,
+  Unlink, ListDir, Mkdir, Rmdir,
   Any,       // every call counts
   AnyWrite,  // write and pwrite count
 };
@@ -51,14 +51,20 @@ std::string describe(const Fault& fault);
 class FaultFileSystem final : public console::sys::PassThroughFileSystem {
  public:
   FaultFileSystem();
+  // Over another file system than the host's.
+  explicit FaultFileSystem(console::sys::FileSystem& inner) : PassThroughFileSystem(inner) {}
 
   void arm(const Fault& fault);
   // Calls counted so far by the armed fault's kind; calls of a kind.
   long counted() const { return counted_; }
   long calls(FsCall kind) const;
   bool fired() const { return fired_; }
-  // Runs before every call once the fault has fired (a test watching the screen).
-  void after_firing(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+  // Runs before every call once the fault has fired, or before every call at all (a
+  // test watching the screen).
+  void after_firing(std::function<void()> watcher, bool every_call = false) {
+    watcher_ = std::move(watcher);
+    watch_every_call_ = every_call;
+  }
   // Every whole pwrite to a path (offset -> bytes, all versions), and every file
   // renamed into place (its contents, all versions). Keyed by host path.
   using Versions = std::map<off_t, std::set<std::string>>;
@@ -79,6 +85,8 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
+  int mkdir(const std::string& path, mode_t mode) override;
+  int rmdir(const std::string& path) override;
 
  private:
   // Counts the call; true when it must fail (errno is then set).
@@ -88,6 +96,7 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   ssize_t write_budget(FsCall kind, int fd, std::size_t count, off_t offset);
 
   std::function<void()> watcher_;
+  bool watch_every_call_ = false;
   Fault fault_;
   long counted_ = 0;
   bool fired_ = false;
