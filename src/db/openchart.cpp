@@ -1,4 +1,5 @@
 // OPENCHARTER: the charter record opened and the record counters taken from it.
+#include "console/control.h"
 #include "console/cursor.h"
 #include "console/dos_path.h"
 #include "console/files.h"
@@ -54,6 +55,8 @@ void OPENCHARTER(state::SharedState& s) {
   s.entry_length[state::CHARTER] = s.cur_entry_length;
   s.record_number = 1;
   s.channel = 1;
+  // A charter file without a whole record has no counters to work with or to save.
+  if (record_count(s, 1) < 1) throw console::RuntimeError{console::kErrInputPastEnd};
   GETREC(s, 1, state::CHARTER, 1);
   unread.read();
 

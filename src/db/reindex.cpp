@@ -1,6 +1,10 @@
 // REINDEX: every file but the charter reindexed from its record file, one row each.
 #include "db/reindex.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include <cstdint>
 
 #include "console/block.h"
@@ -9,6 +13,7 @@
 #include "console/dos_path.h"
 #include "console/files.h"
 #include "console/screen.h"
+#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/index.h"
 #include "db/journal.h"
@@ -44,12 +49,22 @@ std::string le16(int value) {
   return out;
 }
 
+// The list is replaced whole, which the host allows even over a read-only file; a
+// list the user may not write is refused here as opening it for writing would be.
+int writable(const std::string& host) {
+  int fd = console::sys::open(host, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  console::sys::close(fd);
+  return 0;
+}
+
 // The deleted-record list in memory: 2-byte records, record 1 the count. Records
 // beyond the new list keep the bytes of an older, longer one.
 class DeletedList {
  public:
   explicit DeletedList(std::string host) : host_(std::move(host)) {
     if (int err = read_whole_file(host_, bytes_); err != 0) fail(err);
+    if (int err = writable(host_); err != 0) fail(err);
   }
   void put(int record_no, int value) {
     std::size_t at = static_cast<std::size_t>(record_no - 1) * 2;
