@@ -38,9 +38,11 @@ void CLEARSCREEN() {
 
 void PRINTTEXT(std::string_view text, bool end_of_line) {
   for (char ch : text) {
-    if (g_cursor.row > kRows) break;
-    cell_at(g_cursor.row, g_cursor.col) =
-        Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(g_text_attr)};
+    // A cursor put off the screen writes nothing there but still moves on.
+    if (g_cursor.row >= 1 && g_cursor.row <= kRows && g_cursor.col >= 1 && g_cursor.col <= kCols) {
+      cell_at(g_cursor.row, g_cursor.col) =
+          Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(g_text_attr)};
+    }
     if (++g_cursor.col > kCols) {
       g_cursor.col = 1;
       if (g_cursor.row < kRows) ++g_cursor.row;
