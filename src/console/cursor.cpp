@@ -2,6 +2,9 @@
 
 #include "console/cursor.h"
 
+#include <chrono>
+#include <thread>
+
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -10,6 +13,9 @@ namespace {
 
 CursorState g_cursor{};
 int g_text_attr = 0x07;
+
+// The PC timer's clock ticks.
+constexpr double kTicksPerSecond = 18.2;
 
 }  // namespace
 
@@ -63,9 +69,14 @@ void BELL() {
   if (Terminal* t = attached_terminal()) t->bell();
 }
 
-void TONE(int /*frequency*/, float /*ticks*/) {
-  // A terminal has no tone generator; the bell stands in for it.
+void TONE(int /*frequency*/, float ticks) {
+  // A terminal has no tone generator; the bell stands in for it. What the tone is
+  // about is on the screen while it sounds, and the program goes on when it ends.
+  present();
   BELL();
+  if (effects_paced() && ticks > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
+  }
 }
 
 }  // namespace console

@@ -1,16 +1,49 @@
-// Cursor-based output: the print position.
+// Cursor-based output: the print position, and the tone that stands in for the speaker.
 
 #include "console/cursor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "console/terminal.h"
 #include "support/session.h"
 
 namespace {
 
 using testing_support::ScriptedSession;
+
+// A terminal someone watches: it logs presents ('P') and bells ('B') in order.
+class WatchedTerminal final : public console::Terminal {
+ public:
+  void present(const console::ScreenCells& cells, const console::CursorState&, int) override {
+    log += 'P';
+    shown = cells;
+  }
+  std::optional<console::InputEvent> next_event(int) override { return std::nullopt; }
+  void bell() override { log += 'B'; }
+  bool has_mouse() const override { return false; }
+  std::string log;
+  console::ScreenCells shown{};
+};
+
+TEST(Tone, ShowsTheScreenThenSoundsAndLastsItsTicks) {
+  ScriptedSession s;
+  WatchedTerminal watched;
+  console::attach_terminal(&watched);
+  console::present();
+  watched.log.clear();
+  console::SCRWRITE("!", 3, 3, 0x07);
+  const auto start = std::chrono::steady_clock::now();
+  console::TONE(540, 0.5F);
+  const auto took = std::chrono::steady_clock::now() - start;
+  console::attach_terminal(&s.term());
+  EXPECT_EQ(watched.log, "PB");
+  EXPECT_EQ(watched.shown[2 * 80 + 2].ch, '!');
+  // Half a tick of 1/18.2 s.
+  EXPECT_GE(took, std::chrono::microseconds(27'400));
+}
 
 TEST(Printtext, ACursorOffTheScreenWritesNothingAndStillMoves) {
   ScriptedSession s;
