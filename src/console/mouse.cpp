@@ -10,7 +10,13 @@ namespace console {
 
 int MOUSEINIT() {
   auto& m = input::mouse();
+  // The reset is the driver's; where the terminal last showed the pointer stays known,
+  // so the next motion moves the mouse by its delta.
+  const int last_row = m.last_row;
+  const int last_col = m.last_col;
   m = input::MouseState{};
+  m.last_row = last_row;
+  m.last_col = last_col;
   Terminal* t = attached_terminal();
   return t != nullptr && t->has_mouse() ? 3 : 0;
 }

@@ -90,6 +90,26 @@ TEST(Mouse, MoveOutsideTheLimitsStopsAtTheirEdge) {
   EXPECT_EQ(console::MOUSEWHERE().col, 20);
 }
 
+TEST(Mouse, InitResetsTheDriverAndKeepsFollowingThePointer) {
+  ScriptedSession s;
+  console::MOUSEINIT();
+  console::MOUSELIMIT(5, 5, 10, 20);
+  s.term().move(5, 5).click(0);
+  console::POLLKEY(0);  // the press stays counted
+  console::MOUSEINIT();
+  // Centre of the screen, no presses, limits back to the whole screen.
+  EXPECT_EQ(console::MOUSEWHERE().row, 13);
+  EXPECT_EQ(console::MOUSEWHERE().col, 41);
+  EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
+  s.term().move(6, 7);
+  console::POLLKEY(1);  // the first motion after the reset moves the mouse too
+  EXPECT_EQ(console::MOUSEWHERE().row, 14);
+  EXPECT_EQ(console::MOUSEWHERE().col, 43);
+  console::MOUSEMOVE(25, 80);
+  EXPECT_EQ(console::MOUSEWHERE().row, 25);
+  EXPECT_EQ(console::MOUSEWHERE().col, 80);
+}
+
 TEST(Mouse, NoMouseTerminalReportsNoButtons) {
   ScriptedSession s(false);
   EXPECT_EQ(console::MOUSEINIT(), 0);
