@@ -35,10 +35,11 @@ void MOUSEMOVE(int row, int col) {
 
 void MOUSELIMIT(int top, int left, int bottom, int right) {
   auto& m = input::mouse();
-  m.min_x = (left - 1) * 8;
-  m.max_x = (right - 1) * 8;
-  m.min_y = (top - 1) * 8;
-  m.max_y = (bottom - 1) * 8;
+  // As a mouse driver does, limits given the wrong way round are swapped.
+  m.min_x = (std::min(left, right) - 1) * 8;
+  m.max_x = (std::max(left, right) - 1) * 8;
+  m.min_y = (std::min(top, bottom) - 1) * 8;
+  m.max_y = (std::max(top, bottom) - 1) * 8;
   m.x = std::clamp(m.x, m.min_x, m.max_x);
   m.y = std::clamp(m.y, m.min_y, m.max_y);
 }

@@ -110,6 +110,18 @@ TEST(Mouse, InitResetsTheDriverAndKeepsFollowingThePointer) {
   EXPECT_EQ(console::MOUSEWHERE().col, 80);
 }
 
+TEST(Mouse, LimitsGivenTheWrongWayRoundAreTakenTheRightWay) {
+  ScriptedSession s;
+  console::MOUSEINIT();
+  console::MOUSELIMIT(10, 20, 5, 5);
+  console::MOUSEMOVE(1, 1);
+  EXPECT_EQ(console::MOUSEWHERE().row, 5);
+  EXPECT_EQ(console::MOUSEWHERE().col, 5);
+  console::MOUSEMOVE(25, 80);
+  EXPECT_EQ(console::MOUSEWHERE().row, 10);
+  EXPECT_EQ(console::MOUSEWHERE().col, 20);
+}
+
 TEST(Mouse, NoMouseTerminalReportsNoButtons) {
   ScriptedSession s(false);
   EXPECT_EQ(console::MOUSEINIT(), 0);
