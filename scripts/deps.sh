@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libvterm-dev libcups2-dev libgtest-dev
           libgmock-dev libbenchmark-dev tmux cups-daemon cups-client cups-bsd cups-core-drivers
-          dpkg-dev lintian man-db)
+          dpkg-dev lintian man-db clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,3 +11,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON >/dev/nu
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" </dev/null)
+# A short run of every fuzz target (about 30 s each) where clang is at hand.
+if command -v clang++ >/dev/null; then
+  bash scripts/fuzz.sh 30
+fi
