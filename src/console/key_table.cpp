@@ -280,6 +280,18 @@ std::optional<HeldKey> key_for_keyname(std::string_view name) {
   return extended_name(name);
 }
 
+std::vector<std::string> extended_keynames() {
+  std::vector<std::string> names;
+  for (const NamedKey& stem : kExtendedStems) {
+    names.emplace_back(stem.name);
+    for (char parameter = '2'; parameter <= '8'; ++parameter) {
+      names.push_back(std::string(stem.name) + parameter);
+    }
+  }
+  for (const NamedKey& n : kKeypadNames) names.emplace_back(n.name);
+  return names;
+}
+
 std::optional<PcPair> pair_for_keyname(std::string_view name) {
   auto k = key_for_keyname(name);
   if (!k) return std::nullopt;

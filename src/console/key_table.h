@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace console::keytable {
 
@@ -55,6 +57,10 @@ struct HeldKey {
 // The key for a name of the terminal library (see pair_for_keyname), with its
 // modifiers, so that an ESC before it can still add Alt.
 std::optional<HeldKey> key_for_keyname(std::string_view name);
+
+// The extended key names of terminal entries that key_for_keyname knows ("kUP3",
+// "kEND", "kpADD", ...), for looking them up in an entry.
+std::vector<std::string> extended_keynames();
 
 // The pair for a key the terminal library decoded, by the library's name for it:
 // "KEY_HOME", "KEY_F(58)" (F13.. are the Shift, Ctrl, Ctrl-Shift, Alt variants of

@@ -4,34 +4,44 @@
 
 #include <curses.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace console::ncurses_keys {
 namespace {
 
-// Codes the library may hand out: its own and the extended ones of the terminal entry.
-constexpr int kLastCodeSearched = 4096;
+// Codes of our own start above every code the library gives an entry's keys (its
+// own, then one per extended capability of the entry).
+constexpr int kFirstOwnCode = 4096;
+
+bool valid(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
 
 bool capability_is(const char* name, const char* value) {
   const char* s = tigetstr(name);
-  return s != nullptr && s != reinterpret_cast<const char*>(-1) && std::strcmp(s, value) == 0;
+  return valid(s) && std::strcmp(s, value) == 0;
 }
 
 }  // namespace
 
 KeyDecoder::KeyDecoder() {
-  // The terminal entry's own keys, by name: extended numbers differ by terminal.
-  int last_named = KEY_MAX;
-  for (int code = KEY_MIN; code < kLastCodeSearched; ++code) {
+  // The library's own key codes, by their names.
+  for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
     const char* name = keyname(code);
     if (name == nullptr) continue;
-    last_named = std::max(last_named, code);
     if (auto key = keytable::key_for_keyname(name)) codes_[code] = *key;
   }
-  // Sequences the entry lacks get codes of our own above every named one.
-  next_code_ = last_named + 1;
+  // The entry's extended keys are numbered by the entry: found by their sequences
+  // rather than by asking every possible code its name, which costs the library a
+  // walk over all its keys per code.
+  for (const std::string& name : keytable::extended_keynames()) {
+    const char* bytes = tigetstr(name.c_str());
+    if (!valid(bytes)) continue;
+    const int code = key_defined(bytes);
+    auto key = keytable::key_for_keyname(name);
+    if (code > 0 && key) codes_.emplace(code, *key);
+  }
+  // Sequences the entry lacks get codes of our own.
+  next_code_ = kFirstOwnCode;
   for (const keytable::KnownSequence& seq : keytable::known_sequences()) {
     std::string bytes(seq.bytes);
     if (key_defined(bytes.c_str()) != 0) continue;  // known already, or part of a longer key
