@@ -55,8 +55,7 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   explicit FaultFileSystem(console::sys::FileSystem& inner) : PassThroughFileSystem(inner) {}
 
   void arm(const Fault& fault);
-  // Calls counted so far by the armed fault's kind; calls of a kind.
-  long counted() const { return counted_; }
+  // Calls of a kind made so far.
   long calls(FsCall kind) const;
   bool fired() const { return fired_; }
   // Runs before every call once the fault has fired, or before every call at all (a
