@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <string>
 
@@ -95,7 +96,8 @@ struct SignalCase {
   const char* name;
   int signo;
   std::string job;   // keys that start the job from the main menu
-  std::string then;  // keys that set it running (sent with the signal)
+  std::string then;     // keys that set it running
+  std::string running;  // what its screen shows while it runs
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -108,10 +110,10 @@ std::string dues_change() {
 
 std::vector<SignalCase> signal_cases() {
   const std::string edit(kGlobalEditPlayers);
-  return {{"HangUpDuringReindex", SIGHUP, "", "\r\r"},
-          {"TerminateDuringReindex", SIGTERM, "", "\r\r"},
-          {"HangUpDuringGlobalEdit", SIGHUP, edit, dues_change()},
-          {"TerminateDuringGlobalEdit", SIGTERM, edit, dues_change()}};
+  return {{"HangUpDuringReindex", SIGHUP, "", "\r\r", "Reindexing"},
+          {"TerminateDuringReindex", SIGTERM, "", "\r\r", "Reindexing"},
+          {"HangUpDuringGlobalEdit", SIGHUP, edit, dues_change(), " CHANGED"},
+          {"TerminateDuringGlobalEdit", SIGTERM, edit, dues_change(), " CHANGED"}};
 }
 
 class SignalDuringJob : public ::testing::TestWithParam<SignalCase> {};
@@ -139,7 +141,11 @@ TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
   pty->send(c.job);
   pty->pump(100);
   pty->send(c.then);
+  // The signal comes once the job shows that it runs (a job over within a frame may
+  // never show it: the signal then finds the main menu).
+  const bool while_running = pty->wait_for_text(c.running, 2000);
   pty->signal(c.signo);
+  std::cout << "[ signal ] " << c.name << ": sent " << (while_running ? "while the job ran" : "after it") << "\n";
   const auto status = pty->wait_for_exit();
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << pty->dump();
   EXPECT_EQ(*status, 0);
