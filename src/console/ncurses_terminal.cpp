@@ -259,15 +259,16 @@ void NcursesTerminal::Impl::tear_down() noexcept {
 // the program (and its SIGTERM) until the next key. It is a descriptor of its own, so
 // standard input, which the shell shares, keeps its flags.
 void NcursesTerminal::Impl::open_input() {
-  const char* name = ttyname(STDIN_FILENO);
-  int fd = name != nullptr ? ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-  if (fd < 0) {
-    throw std::runtime_error(std::string("cannot open the terminal for input: ") + std::strerror(errno));
+  int fd = -1;
+  for (const char* name : {static_cast<const char*>(ttyname(STDIN_FILENO)), "/proc/self/fd/0"}) {
+    if (name != nullptr && fd < 0) fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
-  input = fdopen(fd, "r");
+  // Where the terminal cannot be opened again, standard input serves as it is.
+  if (fd < 0) fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  input = fd >= 0 ? fdopen(fd, "r") : nullptr;
   if (input == nullptr) {
-    ::close(fd);
-    throw std::runtime_error("cannot open the terminal for input");
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error(std::string("cannot open the terminal for input: ") + std::strerror(errno));
   }
 }
 
