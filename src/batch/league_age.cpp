@@ -61,8 +61,9 @@ std::string fit_field(std::string text, std::size_t length) {
 }  // namespace
 
 // Whole years from the birth date to the cut-off date; a birthday on the cut-off date
-// counts as reached. League ages lie well below 100, so a cut-off year whose two digits
-// are below the birth year's belongs to the next century.
+// counts as reached. Years are stored within their century, so the centuries are taken
+// that put the birth nearest to the cut-off: league ages lie well below 50, and a birth
+// a year after the cut-off is a birth after it, not a league age of 99.
 AgeOutcome apply_age_rule(state::SharedState& st) {
   state::RecordImage& record = st.image[state::PLAYER];
   const std::string birth_text = toolkit::DATESTR(record[db::field::kPlayerDob].raw);
@@ -70,9 +71,9 @@ AgeOutcome apply_age_rule(state::SharedState& st) {
   const DateParts birth = split_date(birth_text);
   const DateParts cutoff = split_date(toolkit::DATESTR(st.age_cutoff));
 
-  int cutoff_year = cutoff.year;
-  if (cutoff_year < birth.year) cutoff_year += 100;
-  int age = cutoff_year - birth.year;
+  int age = cutoff.year - birth.year;
+  if (age >= 50) age -= 100;
+  if (age < -50) age += 100;
   if (cutoff.month < birth.month) --age;
   if (cutoff.month == birth.month && cutoff.day < birth.day) --age;
   if (age < 0) return AgeOutcome::BornAfterCutoff;

@@ -37,10 +37,14 @@ TEST(AgeRule, WholeYearsOnTheCutoffDateAcrossCenturies) {
       {"03/15/95", "07/31/05", "  ", AgeOutcome::Set, "10"},
       {"08/01/95", "07/31/05", "  ", AgeOutcome::Set, "09"},
       {"12/31/99", "01/01/00", "  ", AgeOutcome::Set, "00"},
-      {"01/01/00", "01/01/99", "  ", AgeOutcome::Set, "99"},
+      {"03/15/60", "03/15/09", "  ", AgeOutcome::Set, "49"},
       // Born after the cut-off date: no league age, the old one stays.
       {"06/01/95", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
       {"03/16/95", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
+      // ... also across a change of century: born 2000 or 1989, a year after the cut-off.
+      {"01/01/00", "01/01/99", "05", AgeOutcome::BornAfterCutoff, "05"},
+      {"05/01/89", "05/01/88", "05", AgeOutcome::BornAfterCutoff, "05"},
+      {"03/15/40", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
   };
   state::SharedState st;
   st.specs[state::PLAYER] = db::make_spec(state::PLAYER, 0);
