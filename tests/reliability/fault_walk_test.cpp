@@ -197,10 +197,9 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   build_data(data);
   data.write();
   if (c.stale) make_stale(pristine, data);
-  testing_support::KsIni ini;
-  ini.data_dir = pristine.path() + "\\";
   if (c.script.stand_alone) {
     // A start on its own finds its data directory in KS.INI: the copy it runs in.
+    testing_support::KsIni ini;
     ini.data_dir = ".\\";
     testing_support::write_file(pristine.file("KS.INI"), testing_support::ks_ini_bytes(ini));
   }
@@ -213,7 +212,7 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   ASSERT_FALSE(clean.ran_out) << clean.screen;
   ASSERT_TRUE(clean.messages.empty()) << clean.messages.front() << "\n" << clean.screen;
   ASSERT_TRUE(c.script.stand_alone ? clean.quit : clean.back_in_menu) << clean.screen;
-  ASSERT_NE(clean.files, expected.old_files()) << "the job changed nothing";
+  ASSERT_TRUE(clean.files != expected.old_files()) << "the job changed nothing";
   expected.allow(clean.files);
   expected.allow(reference);
 
@@ -248,9 +247,10 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
         if (problem.empty() && !is_error_report(m)) problem = "unexpected message: " + m;
       }
       if (!problem.empty()) {
-        std::string kind_text = testing_support::describe(kind);
-        kind_text.erase(kind_text.find('#'), kind_text.find(' ', kind_text.find('#')) - kind_text.find('#') + 1);
-        std::string category = kind_text + ": " + problem;
+        // Alike failures at other points count as one kind of failure.
+        Fault any_point = kind;
+        any_point.nth = 0;
+        std::string category = testing_support::describe(any_point) + ": " + problem;
         std::erase_if(category, [](char ch) { return ch >= '0' && ch <= '9'; });
         ++categories[category];
       }

@@ -52,7 +52,8 @@ const char* call_name(FsCall call) {
 }
 
 std::string describe(const Fault& fault) {
-  std::string text = std::string(call_name(fault.call)) + " #" + std::to_string(fault.nth);
+  std::string text = call_name(fault.call);
+  if (fault.nth != 0) text += " #" + std::to_string(fault.nth);
   if (fault.short_write) text += " short";
   if (fault.error != 0) text += std::string(" ") + strerrorname_np(fault.error);
   if (fault.persistent) text += " persistent";

@@ -45,7 +45,8 @@ struct Fault {
   bool next_fails = false;
 };
 
-// One text naming the fault, e.g. "pwrite #3 ENOSPC persistent".
+// One text naming the fault, e.g. "pwrite #3 ENOSPC persistent" ("pwrite ENOSPC
+// persistent" for the kind, with no N).
 std::string describe(const Fault& fault);
 
 class FaultFileSystem final : public console::sys::PassThroughFileSystem {
