@@ -24,6 +24,8 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/frame_capture.h"
+#include "console/frame_filter.h"
 #include "console/ncurses_keys.h"
 
 namespace console {
@@ -104,6 +106,41 @@ bool choose_locale() {
 
 enum class ColourDepth { kNone, kEight, kFull };
 
+// Whether the capability, with the number, is exactly those bytes.
+bool capability_gives(const char* name, int n, std::string_view want) {
+  const char* cap = tigetstr(name);
+  if (!valid(cap)) return false;
+  const char* got = tiparm(cap, n);
+  return got != nullptr && want == got;
+}
+
+// Whether the entry changes colours and attributes with the plain ANSI sequences, the
+// only ones the frame filter sends of its own.
+bool ansi_renditions(ColourDepth colours) {
+  if (colours == ColourDepth::kNone) return false;
+  if (!capability_gives("setaf", 1, "\x1b[31m") || !capability_gives("setab", 1, "\x1b[41m")) {
+    return false;
+  }
+  if (colours == ColourDepth::kFull &&
+      (!capability_gives("setaf", 9, "\x1b[91m") || !capability_gives("setab", 9, "\x1b[101m"))) {
+    return false;
+  }
+  const std::string reset = capability("sgr0");
+  if (reset != "\x1b[m" && reset != "\x1b[0m" && reset != "\x1b(B\x1b[m" && reset != "\x1b(B\x1b[0m") {
+    return false;
+  }
+  const struct {
+    const char* name;
+    std::string_view bytes;
+  } kAttributes[] = {{"bold", "\x1b[1m"}, {"blink", "\x1b[5m"}, {"rev", "\x1b[7m"},
+                     {"smul", "\x1b[4m"}, {"smacs", "\x1b(0"},  {"rmacs", "\x1b(B"}};
+  for (const auto& a : kAttributes) {
+    const std::string have = capability(a.name);
+    if (!have.empty() && have != a.bytes) return false;
+  }
+  return true;
+}
+
 // Presses the library reports for a button: a press and release that arrive together
 // come as a click, several as a double or triple click.
 int presses(mmask_t state, int button) {
@@ -122,6 +159,8 @@ struct NcursesTerminal::Impl {
   bool owner = false;
   SCREEN* screen = nullptr;
   FILE* input = nullptr;  // the terminal opened once more, for reading keys
+  std::optional<FrameCapture> capture;  // the library's output, frame by frame
+  std::optional<FrameFilter> filter;    // where the terminal's looks are the ANSI ones
   int wake_read = -1;
   int wake_write = -1;
   struct sigaction old_handled[std::size(kHandledSignals)] = {};
@@ -198,7 +237,8 @@ void NcursesTerminal::Impl::set_up() {
   utf8 = choose_locale();
   open_wake_pipe();
   open_input();
-  screen = newterm(nullptr, stdout, input);
+  capture.emplace();
+  screen = newterm(nullptr, capture->library_stream(), input);
   if (screen == nullptr) throw std::runtime_error("unknown terminal type (TERM)");
   const char* term = termname();
   linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
@@ -211,6 +251,7 @@ void NcursesTerminal::Impl::set_up() {
   meta(stdscr, TRUE);
   set_escdelay(25);
   set_up_colours();
+  if (ansi_renditions(colours)) filter.emplace();
   keys.emplace();
   sync = valid(tigetstr("Sync"));
   if (!sync) ask_for_sync();
@@ -234,6 +275,7 @@ void NcursesTerminal::Impl::tear_down() noexcept {
     endwin();
     delscreen(screen);
   }
+  capture.reset();
   if (input != nullptr) std::fclose(input);
   input = nullptr;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
@@ -360,6 +402,7 @@ void NcursesTerminal::Impl::resume() {
   cursor_visibility = -1;
   shown_valid = false;
   clearok(curscr, TRUE);
+  if (filter) filter->forget();
   g_active = 1;
 }
 
@@ -458,9 +501,18 @@ void NcursesTerminal::Impl::show_cursor(const CursorState& cursor) {
   wmove(stdscr, row - 1, col - 1);
 }
 
-// One frame: the library flushes at the end of its update, so the brackets around it
-// written straight to the terminal stay in order.
+// One frame. Filtered, it goes out in one write with its brackets; otherwise the
+// library flushes at the end of its update, so the brackets written straight to the
+// terminal around it stay in order.
 void NcursesTerminal::Impl::refresh_synchronised() {
+  if (filter && capture->begin()) {
+    wrefresh(stdscr);
+    const std::string frame = filter->filter(capture->end());
+    if (frame.empty()) return;
+    write_all(STDOUT_FILENO, sync ? std::string(kSyncBegin) + frame + std::string(kSyncEnd) : frame);
+    return;
+  }
+  if (filter) filter->forget();
   if (sync) write_all(STDOUT_FILENO, kSyncBegin);
   wrefresh(stdscr);
   if (sync) write_all(STDOUT_FILENO, kSyncEnd);
