@@ -28,10 +28,11 @@ if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
 endif()
+# The print client is loaded when the printer is first used (console/print_client.cpp),
+# not linked, so start-up stays small; printing is part of the program, so it is a
+# dependency all the same.
+list(APPEND kestrel_depends "libcups2 (>= 1.4.0)")
 list(JOIN kestrel_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# The print client is loaded only when printing (console/print_client.cpp): without
-# it the printer is simply not ready.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 (>= 1.4.0)")
 
 # The package's change log, compressed as Debian keeps it.
 set(changelog ${PROJECT_BINARY_DIR}/debian/changelog)

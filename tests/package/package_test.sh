@@ -46,6 +46,8 @@ if command -v dpkg-shlibdeps >/dev/null; then
   needed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$work"/contents/usr/bin/* 2>/dev/null) ||
     fail "dpkg-shlibdeps could not read the programs"
   needed=${needed#shlibs:Depends=}
+  # The print client library is loaded at run time rather than linked.
+  needed="$needed, libcups2"
   names() { tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort; }
   [[ $(names <<<"$declared") == "$(names <<<"$needed")" ]] ||
     fail "Depends is '$declared' but the programs need '$needed'"
@@ -59,9 +61,6 @@ if command -v dpkg-shlibdeps >/dev/null; then
 else
   echo "dpkg-shlibdeps is not installed (dpkg-dev): the dependency check is left out"
 fi
-# Printing loads the print client library at run time, so the package recommends it.
-recommended=$(dpkg-deb -f "$deb" Recommends)
-[[ $recommended == *libcups2* ]] || fail "Recommends is '$recommended', without libcups2"
 
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
