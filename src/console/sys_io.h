@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -114,5 +115,26 @@ IoResult pread_full(int fd, void* buf, std::size_t count, off_t offset);
 // Writes all count bytes, continuing after short writes, until done or an error.
 IoResult write_all(int fd, const void* buf, std::size_t count);
 IoResult pwrite_all(int fd, const void* buf, std::size_t count, off_t offset);
+
+// A descriptor opened through the seam, closed when its owner goes.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the close's errno (0 when fine).
+  int close_now() {
+    const int rc = close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace console::sys

@@ -23,26 +23,6 @@ constexpr std::string_view kManifestHeader = "KESTREL BACKUP 1";
 constexpr std::string_view kPartialPrefix = ".partial-";
 constexpr std::size_t kStampLength = 15;  // YYYYMMDD_HHMMSS
 
-// The descriptor, closed when the owner goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) sys::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int close_now() {
-    int rc = sys::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // A failed step: its errno and the path it failed on.
 struct Failure {
   int error = 0;
@@ -55,14 +35,14 @@ std::string join(const std::string& dir, std::string_view name) {
 
 // A directory's entries reach the disk only when the directory itself is flushed.
 int sync_dir(const std::string& dir) {
-  Fd fd(sys::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  sys::UniqueFd fd(sys::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return errno;
   return sys::fsync(fd.get()) == 0 ? 0 : errno;
 }
 
 // A new file with the contents, flushed and closed; only its owner may read it.
 int write_new_file(const std::string& path, std::string_view contents) {
-  Fd out(sys::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  sys::UniqueFd out(sys::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
   if (r.error != 0) return r.error;

@@ -9,7 +9,7 @@
 
 namespace db {
 
-// Record bytes (record length of the spec) from a record image; fields of type 9 get
+// Record bytes (the record length of the file specification) from a record image; fields of type 9 get
 // `stamp` (blank-padded or cut to the field length).
 std::string pack_record(const state::FileSpec& spec, const state::RecordImage& image,
                         std::string_view stamp);

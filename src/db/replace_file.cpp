@@ -18,27 +18,6 @@ namespace sys = console::sys;
 // The new copy is the file's name with this and the process number.
 constexpr std::string_view kCopyMark = ".new-";
 
-// The descriptor, closed when the owner goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) sys::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the close's errno (0 when fine).
-  int close_now() {
-    int rc = sys::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -47,7 +26,7 @@ std::string directory_of(const std::string& path) {
 
 // The rename is only durable once the directory itself is on disk.
 int sync_directory(const std::string& path) {
-  Fd dir(sys::open(directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  sys::UniqueFd dir(sys::open(directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return errno;
   return sys::fsync(dir.get()) == 0 ? 0 : errno;
 }
@@ -71,7 +50,7 @@ void remove_stale_copies(const std::string& host_path) {
 
 // Writes, flushes and closes the new copy.
 int write_copy(const std::string& temp, std::string_view contents, mode_t mode) {
-  Fd out(sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  sys::UniqueFd out(sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
   if (r.error != 0) return r.error;
@@ -100,7 +79,7 @@ int replace_file(const std::string& host_path, std::string_view contents) {
 // The file's bytes; a missing file reads as empty.
 int read_whole_file(const std::string& host_path, std::string& contents) {
   contents.clear();
-  Fd in(sys::open(host_path, O_RDONLY | O_CLOEXEC));
+  sys::UniqueFd in(sys::open(host_path, O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno == ENOENT ? 0 : errno;
   struct stat st{};
   if (sys::fstat(in.get(), &st) != 0) return errno;
