@@ -18,34 +18,9 @@ namespace {
 using namespace console::printer;
 using testing_support::read_file;
 
-class Printer : public ::testing::Test {
+class Printer : public testing_support::PrintQueueTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new testing_support::PrintServer;
-    start_error_ = server_->start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_EQ(start_error_, "") << "the printer tests need their own print server";
-    queue_ = "kq" + std::to_string(++queue_count_);
-    output_ = server_->add_queue(queue_);
-    ASSERT_NE(output_, "") << read_file(server_->admin_log());
-  }
-  void TearDown() override { admin({"lpadmin", "-x", queue_}); }
-
-  static int admin(const std::vector<std::string>& args) { return server_->admin(args); }
-  std::vector<int> finished_jobs() const { return server_->finished_jobs(queue_); }
-
-  std::string queue_;
-  std::string output_;
-
-  static inline testing_support::PrintServer* server_ = nullptr;
-  static inline std::string start_error_;
-  static inline int queue_count_ = 0;
+  std::string queue_prefix() const override { return "kq"; }
 };
 
 TEST_F(Printer, ReadyOnlyWhileTheDefaultQueueExistsRunsAndAcceptsJobs) {

@@ -40,22 +40,13 @@ std::vector<std::string> lines_of(const std::string& bytes) {
   return lines;
 }
 
-class FieldList : public ::testing::Test {
+class FieldList : public testing_support::PrintQueueTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new testing_support::PrintServer;
-    start_error_ = server_->start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  std::string queue_prefix() const override { return "fl"; }
 
   void SetUp() override {
-    ASSERT_EQ(start_error_, "") << "the field list tests need their own print server";
-    queue_ = "fl" + std::to_string(++queue_count_);
-    output_ = server_->add_queue(queue_);
-    ASSERT_NE(output_, "") << read_file(server_->admin_log());
+    PrintQueueTest::SetUp();
+    if (HasFatalFailure()) return;
     data.add(state::LEAGUE).set("GROUP", "01").set("NAME", "MAJORS");
     data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
     data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
@@ -66,8 +57,6 @@ class FieldList : public ::testing::Test {
     s.heading = "HEAD";
     s.printer_end = "END";
   }
-  void TearDown() override { server_->admin({"lpadmin", "-x", queue_}); }
-
   void select(int file) {
     s.file = file;
     s.channel = file + 1;
@@ -93,12 +82,6 @@ class FieldList : public ::testing::Test {
   state::SharedState s;
   testing_support::ScriptedSession session;
   console::ScriptedTerminal& term = session.term();
-  std::string queue_;
-  std::string output_;
-
-  static inline testing_support::PrintServer* server_ = nullptr;
-  static inline std::string start_error_;
-  static inline int queue_count_ = 0;
 };
 
 TEST_F(FieldList, TeamsPrintsEightLinesOfTwoFieldsFramedByTheConfiguredTexts) {

@@ -202,4 +202,23 @@ std::vector<int> PrintServer::finished_jobs(const std::string& queue) const {
   return {-1};  // still busy: matches no expected list
 }
 
+void PrintQueueTest::SetUpTestSuite() {
+  server_ = new PrintServer;
+  start_error_ = server_->start();
+}
+
+void PrintQueueTest::TearDownTestSuite() {
+  delete server_;
+  server_ = nullptr;
+}
+
+void PrintQueueTest::SetUp() {
+  ASSERT_EQ(start_error_, "") << "these tests need their own print server";
+  queue_ = queue_prefix() + std::to_string(++queue_count_);
+  output_ = server_->add_queue(queue_);
+  ASSERT_NE(output_, "") << read_file(server_->admin_log());
+}
+
+void PrintQueueTest::TearDown() { server_->admin({"lpadmin", "-x", queue_}); }
+
 }  // namespace testing_support

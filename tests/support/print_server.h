@@ -12,6 +12,8 @@
 //
 // Each job truncates the output file, so it holds the bytes of the latest job.
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,28 @@ class PrintServer {
   std::string socket_;
   int pid_ = -1;
   std::vector<SavedEnv> saved_;
+};
+
+// A test with one print server for its whole suite and a fresh default queue per test
+// (named prefix + a number), removed again after the test.
+class PrintQueueTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+  // The queue name's beginning; each suite gives its own.
+  virtual std::string queue_prefix() const = 0;
+
+  static int admin(const std::vector<std::string>& args) { return server_->admin(args); }
+  std::vector<int> finished_jobs() const { return server_->finished_jobs(queue_); }
+
+  std::string queue_;
+  std::string output_;
+
+  static inline PrintServer* server_ = nullptr;
+  static inline std::string start_error_;
+  static inline int queue_count_ = 0;
 };
 
 }  // namespace testing_support
