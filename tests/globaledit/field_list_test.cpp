@@ -57,11 +57,7 @@ class FieldList : public testing_support::PrintQueueTest {
     s.heading = "HEAD";
     s.printer_end = "END";
   }
-  void select(int file) {
-    s.file = file;
-    s.channel = file + 1;
-    db::SELECTFILE(s);
-  }
+  void select(int file) { testing_support::make_current(s, file); }
 
   // The printed bytes of the latest of `jobs` finished jobs.
   std::string printed(std::size_t jobs = 1) {

@@ -26,9 +26,7 @@ class GlobalEdit : public ::testing::Test {
   void open(int file) {
     data.write();
     testing_support::open_data_set(s, dir.path());
-    s.file = file;
-    s.channel = file + 1;
-    db::SELECTFILE(s);
+    testing_support::make_current(s, file);
   }
 
   Ending run() {

@@ -25,9 +25,7 @@ class GlobalEditJournal : public ::testing::Test {
   void open(int file) {
     data.write();
     testing_support::open_data_set(s, dir.path());
-    s.file = file;
-    s.channel = file + 1;
-    db::SELECTFILE(s);
+    testing_support::make_current(s, file);
   }
   // Warning, sort order 1 (players), every entry tagged, no field list, field and value.
   void tag_all_and_change(const char* field, const char* value, const char* mode) {

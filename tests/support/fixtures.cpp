@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "db/index.h"
 #include "db/loadspec.h"
 #include "db/charter.h"
 #include "db/specs.h"
@@ -361,6 +362,12 @@ void open_data_set(state::SharedState& s, const std::string& dir) {
   s.edit_stamp = std::string{96, 1, 2};
   db::OPENCHARTER(s);
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) db::LOADSPEC(s, f, s.data_dir);
+}
+
+void make_current(state::SharedState& s, int file) {
+  s.file = file;
+  s.channel = file + 1;
+  db::SELECTFILE(s);
 }
 
 }  // namespace testing_support

@@ -190,4 +190,8 @@ std::vector<int> read_del(const std::string& dir, int file);
 // stamp 01/02/96, the charter and the six record files open (OPENCHARTER, LOADSPEC).
 void open_data_set(state::SharedState& s, const std::string& dir);
 
+// Makes `file` the current file as the main menu does before a global edit: the file
+// number, its channel, and its index loaded with SELECTFILE.
+void make_current(state::SharedState& s, int file);
+
 }  // namespace testing_support
