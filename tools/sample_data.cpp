@@ -565,7 +565,8 @@ void make_sample(const std::string& dir) {
     }
   } catch (const console::RuntimeError& e) {
     db::close_record_files(s);
-    throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + s.current_path);
+    const std::string& path = e.path.empty() ? s.current_path : e.path;
+    throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + path);
   }
   db::close_record_files(s);
   // The reindex kept a backup of the files it started from and logged its counts: for a

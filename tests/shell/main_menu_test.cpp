@@ -200,20 +200,41 @@ TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
   EXPECT_EQ(shell::find_job(2, 11), nullptr);
 }
 
-TEST(ErrorHandler, FileNameAndPathErrorsShowTheCurrentPath) {
+TEST(ErrorHandler, AFileErrorNamesItsFileAndPathErrorsTheCurrentPath) {
   state::SharedState s;
   s.current_path = "C:\\DATA\\PLAYER.DBR";
   const struct {
-    int number;
+    console::RuntimeError error;
     std::string text;
   } cases[] = {
-      {52, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
-      {53, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
-      {76, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
-      {61, "KESTREL V1.4 - Error: 61 Disk full"},
-      {5, "KESTREL V1.4 - Error:  5 Illegal function call"},
+      {console::RuntimeError{52}, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{53}, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{76}, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{61}, "KESTREL V1.4 - Error: 61 Disk full"},
+      {console::RuntimeError{5}, "KESTREL V1.4 - Error:  5 Illegal function call"},
+      // The file the raiser names wins over the path last built.
+      {console::RuntimeError{70, "C:\\DATA\\TEAMS.DBR"},
+       "KESTREL V1.4 - Error: 70 Permission denied `C:\\DATA\\TEAMS.DBR' "},
+      {console::RuntimeError{52, ".\\LEAGUE.DBR"},
+       "KESTREL V1.4 - Error: 52 Bad file name or number `.\\LEAGUE.DBR' "},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::error_message(s, c.number), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::error_message(s, c.error), c.text);
+    EXPECT_EQ(shell::fit_message(s, c.error, 72), c.text);
+  }
+}
+
+TEST(ErrorHandler, ATooLongMessageLosesTheStartOfTheFolderNotTheFileName) {
+  state::SharedState s;
+  const console::RuntimeError error{75, "C:\\LEAGUE\\DATA1995\\SPONSORS.DBR"};
+  const std::string head = "KESTREL V1.4 - Error: 75 Path/File access error `";
+  EXPECT_EQ(shell::fit_message(s, error, 72), head + "...A1995\\SPONSORS.DBR' ");
+  EXPECT_EQ(shell::fit_message(s, error, 76), head + "...\\DATA1995\\SPONSORS.DBR' ");
+  // No room for the folder at all: the name alone, and only a name too long is cut.
+  EXPECT_EQ(shell::fit_message(s, error, 66), head + "SPONSORS.DBR' ");
+  EXPECT_EQ(shell::fit_message(s, error, 60), head + "SPONSORS.' ");
+  const console::RuntimeError plain{61};
+  EXPECT_EQ(shell::fit_message(s, plain, 20), "KESTREL V1.4 - Error");
 }
 
 }  // namespace
