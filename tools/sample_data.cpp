@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -536,14 +537,38 @@ void make_records(state::SharedState& s) {
   write_sponsors(s, teams, rng);
 }
 
+// True when the name, in any case, is one of the files the suite keeps in its data
+// folder: the six files' record, index and deleted-record files, the configuration,
+// the help text, the change log and the backups folder.
+bool is_suite_name(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  for (std::string_view own : {"KS.INI", "KESTREL.DAT", "KESTREL.LOG", "BACKUP"}) {
+    if (name == own) return true;
+  }
+  for (int f = 0; f < state::kFileCount; ++f) {
+    for (std::string_view extension : {".DBR", ".DBI", ".DEL"}) {
+      if (name == std::string(db::file_name(f)) + std::string(extension)) return true;
+    }
+  }
+  return false;
+}
+
+// A folder that holds any of the suite's files may hold someone's data: it is never
+// written over, whatever the case of the names.
+void refuse_a_data_set(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (is_suite_name(name)) throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
+  }
+}
+
 }  // namespace
 
 // The data set, then the reindex that makes its index files and counters.
 void make_sample(const std::string& dir) {
   std::filesystem::create_directories(dir);
-  if (std::filesystem::exists(std::filesystem::path(dir) / "CHARTER.DBR")) {
-    throw std::runtime_error(dir + " already holds a data set (CHARTER.DBR)");
-  }
+  refuse_a_data_set(dir);
   state::SharedState s;
   s.data_dir = dir + "/";
   s.edit_stamp = kStamp;
