@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "db/reindex.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
+#include "db/suite_names.h"
 #include "help_text.h"
 #include "state/shared_state.h"
 
@@ -537,29 +537,12 @@ void make_records(state::SharedState& s) {
   write_sponsors(s, teams, rng);
 }
 
-// True when the name, in any case, is one of the files the suite keeps in its data
-// folder: the six files' record, index and deleted-record files, the configuration,
-// the help text, the change log and the backups folder.
-bool is_suite_name(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  for (std::string_view own : {"KS.INI", "KESTREL.DAT", "KESTREL.LOG", "BACKUP"}) {
-    if (name == own) return true;
-  }
-  for (int f = 0; f < state::kFileCount; ++f) {
-    for (std::string_view extension : {".DBR", ".DBI", ".DEL"}) {
-      if (name == std::string(db::file_name(f)) + std::string(extension)) return true;
-    }
-  }
-  return false;
-}
-
 // A folder that holds any of the suite's files may hold someone's data: it is never
 // written over, whatever the case of the names.
 void refuse_a_data_set(const std::string& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (is_suite_name(name)) throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
+    if (db::is_suite_name(name)) throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
   }
 }
 
