@@ -134,30 +134,33 @@ TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
   EXPECT_THROW(shell::run(s), console::TerminalClosed);
 }
 
-TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
-  // The files are there but were never opened, as after a hand-over that failed.
+TEST_F(MainMenu, ARunTimeErrorNamesTheFileItNeededThenTheMenuComesBack) {
+  // The files are there but were never opened, as after a hand-over that failed: the
+  // message names the record file the job needed, not the path last built.
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = ".\\";
   closed.counters = s.counters;
   closed.current_path = "C:\\KS\\PLOVER.EXE";
   term.type("GZ").then([] {}).key(keys::kEnter);  // the job's first screen
   term.then([&] {
-    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `C:\\KS\\PLOVER.EXE' "));
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `.\\PLAYER.DBR' "));
+    EXPECT_FALSE(screen_shows("PLOVER"));
   });
   term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex"); });
   term.type("QQ");
   shell::run(closed);
 }
 
-TEST_F(MainMenu, ALongPathIsCutToTheMessageBox) {
+TEST_F(MainMenu, ALongPathLosesTheStartOfItsFolderNotTheFileName) {
+  const std::string folder(60, 'P');
+  std::filesystem::create_directory_symlink(".", dir.file(folder));
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = ".\\" + folder + "\\";
   closed.counters = s.counters;
-  closed.current_path = std::string(100, 'P');
   term.type("GZ").then([] {}).key(keys::kEnter);
   term.then([&] {
-    EXPECT_TRUE(screen_shows("Bad file name or number `" + std::string(22, 'P')));
-    EXPECT_FALSE(screen_shows(std::string(23, 'P')));
+    // 72 characters: the folder keeps its last characters after "...", the name is whole.
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `...PPPPPP\\PLAYER.DBR' "));
   });
   term.key(keys::kEnter).type("QQ");
   shell::run(closed);
