@@ -170,6 +170,15 @@ TEST_F(LeagueAgeJob, EscAtTheLastPromptKeepsTheNewAgesWithoutReindex) {
   EXPECT_NE(h.text(10, 5, 17), "Reindexing PLAYER");
 }
 
+TEST_F(LeagueAgeJob, ALeapDayCutoffIsADate) {
+  add_players("02/29/96");
+  h.term().key(' ').then([&] {
+    EXPECT_EQ(batch_test::trimmed(h.row(5)), "Processing PLAYER LEAGUE AGE RECALCULATION");
+  }).key(kEsc);
+  EXPECT_EQ(h.run(batch::recalc_league_ages), Ended::Menu);
+  EXPECT_EQ(h.record(2).raw(kLgAge), "10");  // born 03/15/85
+}
+
 class LeagueAgeCutoff : public LeagueAgeJob, public ::testing::WithParamInterface<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(NoDate, LeagueAgeCutoff,
