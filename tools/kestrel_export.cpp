@@ -1,5 +1,6 @@
 // kestrel-export DATA_DIR FILE [OUTPUT]: one record file of a data directory as CSV.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,7 @@
 #include "console/sys_io.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "db/suite_names.h"
 #include "db/utf8_text.h"
 #include "toolkit/datestr.h"
 
@@ -30,8 +32,10 @@ constexpr std::string_view kUsage =
     "field labels, then the live records in record-number order. FILE is CHARTER,\n"
     "LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS. Dates are MM/DD/YYYY (a two-digit\n"
     "year YY is 20YY unless that is after this year, else 19YY), numbers plain\n"
-    "decimals, texts UTF-8. Without OUTPUT the CSV goes to standard output.\n"
-    "The data files are only read.\n";
+    "decimals, texts UTF-8; a text that starts with = + - or @ gets a leading\n"
+    "single quote, so that spreadsheets show it as text and never run it.\n"
+    "Without OUTPUT, or with OUTPUT -, the CSV goes to standard output.\n"
+    "The data files are only read: an OUTPUT that is one of them is refused.\n";
 
 // The next-record number fields of the charter record, by file.
 constexpr int kNextRecordField[] = {0, db::field::kCharterNxLg, db::field::kCharterNxTm,
@@ -127,6 +131,18 @@ std::string decimal_text(double value) {
   return std::string(text, end);
 }
 
+// A text a spreadsheet would take for a formula starts with one of these; such a cell is
+// written after a single quote, which spreadsheets show as text. (A tab or carriage
+// return, the other formula starts, never begins a cell: the PC character set turns
+// them into glyphs.)
+bool reads_as_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+}
+
+std::string text_cell(std::string text) {
+  return reads_as_formula(text) ? "'" + text : text;
+}
+
 std::string field_text(const state::FieldSpec& field, const state::FieldValue& value) {
   switch (field.type) {
     case state::kTypeDate:
@@ -136,7 +152,7 @@ std::string field_text(const state::FieldSpec& field, const state::FieldValue& v
     case state::kTypeMoney:
     case state::kTypeDecimal:
     case state::kTypeComputed: return decimal_text(value.real);
-    default: return db::utf8_text(trailing_blanks_cut(value.raw));
+    default: return text_cell(db::utf8_text(trailing_blanks_cut(value.raw)));
   }
 }
 
@@ -203,13 +219,58 @@ std::string export_csv(const std::string& dir, int file) {
   return csv;
 }
 
-void write_output(const char* path, const std::string& csv) {
-  std::FILE* out = path == nullptr ? stdout : std::fopen(path, "wb");
-  if (out == nullptr) throw Failure{std::string("cannot write ") + path + ": " + std::strerror(errno)};
-  bool ok = std::fwrite(csv.data(), 1, csv.size(), out) == csv.size();
-  ok = (path == nullptr ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
-  if (!ok) throw Failure{std::string("cannot write ") + (path == nullptr ? "the output" : path)};
+// True when the descriptor's file is one of the suite's files in the data folder, under
+// whatever name or link it was reached.
+bool is_data_file(const std::string& dir, int fd) {
+  struct stat out{};
+  if (sys::fstat(fd, &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  std::vector<std::string> names;
+  if (sys::list_dir(console::host_path(dir), names) != 0) return false;
+  for (const std::string& name : names) {
+    if (!db::is_suite_name(name)) continue;
+    struct stat data{};
+    if (sys::stat(console::host_path(dir) + "/" + name, &data) != 0) continue;
+    if (data.st_dev == out.st_dev && data.st_ino == out.st_ino) return true;
+  }
+  return false;
 }
+
+// Standard output, or the named file opened without truncating it, so that a data file
+// (under another name or through a link) is refused before any byte of it changes.
+class Output {
+ public:
+  Output(const std::string& dir, const std::string& path) : path_(path) {
+    if (path_ == "-") {
+      if (is_data_file(dir, STDOUT_FILENO)) throw Failure{"standard output is a data file of " + dir};
+      return;
+    }
+    fd_ = sys::open(path_, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
+    if (is_data_file(dir, fd_)) throw Failure{path_ + " is a data file of " + dir + ": not overwritten"};
+    if (sys::ftruncate(fd_, 0) != 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
+  }
+  ~Output() {
+    if (fd_ >= 0) sys::close(fd_);
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void write(const std::string& csv) {
+    const int fd = fd_ >= 0 ? fd_ : STDOUT_FILENO;
+    const sys::IoResult r = sys::write_all(fd, csv.data(), csv.size());
+    const char* where = fd_ >= 0 ? path_.c_str() : "the output";
+    if (r.error != 0) throw Failure{std::string("cannot write ") + where + ": " + std::strerror(r.error)};
+    if (fd_ >= 0) {
+      const int closed = sys::close(fd_);
+      fd_ = -1;
+      if (closed != 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -230,7 +291,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    write_output(args.size() == 3 ? argv[3] : nullptr, export_csv(argv[1], file));
+    const std::string csv = export_csv(argv[1], file);
+    Output output(argv[1], args.size() == 3 ? argv[3] : "-");
+    output.write(csv);
   } catch (const Failure& f) {
     std::fprintf(stderr, "kestrel-export: %s\n", f.message.c_str());
     return 1;

@@ -18,6 +18,7 @@
 #include "db/reindex.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
+#include "db/suite_names.h"
 #include "help_text.h"
 #include "state/shared_state.h"
 
@@ -536,14 +537,21 @@ void make_records(state::SharedState& s) {
   write_sponsors(s, teams, rng);
 }
 
+// A folder that holds any of the suite's files may hold someone's data: it is never
+// written over, whatever the case of the names.
+void refuse_a_data_set(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (db::is_suite_name(name)) throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
+  }
+}
+
 }  // namespace
 
 // The data set, then the reindex that makes its index files and counters.
 void make_sample(const std::string& dir) {
   std::filesystem::create_directories(dir);
-  if (std::filesystem::exists(std::filesystem::path(dir) / "CHARTER.DBR")) {
-    throw std::runtime_error(dir + " already holds a data set (CHARTER.DBR)");
-  }
+  refuse_a_data_set(dir);
   state::SharedState s;
   s.data_dir = dir + "/";
   s.edit_stamp = kStamp;
@@ -565,7 +573,8 @@ void make_sample(const std::string& dir) {
     }
   } catch (const console::RuntimeError& e) {
     db::close_record_files(s);
-    throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + s.current_path);
+    const std::string& path = e.path.empty() ? s.current_path : e.path;
+    throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + path);
   }
   db::close_record_files(s);
   // The reindex kept a backup of the files it started from and logged its counts: for a

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/job_screen.h"
+#include "console/control.h"
 #include "console/cursor.h"
 #include "db/computefields.h"
 #include "db/index.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr int kGroupCount = 3;
 // The fee a record starts with; still this value after the search means no group matched.
 constexpr double kNoGroup = -10.0;
+// The fee as the confirmation screen shows it; a fee it cannot show is refused.
+constexpr std::string_view kFeePicture = "$####.##";
+constexpr int kOverflowError = 6;
 
 // One age group of the schedule; a group left at its defaults covers age 0 only.
 struct AgeGroup {
@@ -40,6 +44,14 @@ std::string ask(state::SharedState& st, std::string_view initial) {
   return st.result;
 }
 
+// The typed fee; one that the fee picture cannot hold is the overflow run-time error,
+// as an age outside the whole numbers is.
+double read_fee(std::string_view text) {
+  const double fee = toolkit::read_number(text);
+  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%')) throw console::RuntimeError{kOverflowError};
+  return fee;
+}
+
 // Rows 11 to 13, one group each: starting age, ending age and fee.
 Schedule enter_schedule(state::SharedState& st) {
   Schedule schedule{};
@@ -54,7 +66,7 @@ Schedule enter_schedule(state::SharedState& st) {
     group.end = toolkit::read_whole_number(ask(st, "00"));
     console::SETCURSOR(row, 52);
     console::PRINTTEXT("NEW FEE: ");
-    group.fee = toolkit::read_number(ask(st, "  0.00"));
+    group.fee = read_fee(ask(st, "  0.00"));
     console::PRINTTEXT("", true);
   }
   return schedule;
@@ -76,7 +88,7 @@ void confirm_schedule(state::SharedState& st, const Schedule& schedule) {
     console::PRINTTEXT(toolkit::printed_number(group.end));
     console::PRINTTAB(53);
     console::PRINTTEXT("  NEW FEE: ");
-    console::PRINTTEXT(toolkit::NUMFORM("$####.##", group.fee), true);
+    console::PRINTTEXT(toolkit::NUMFORM(kFeePicture, group.fee), true);
   }
   console::PRINTTEXT("", true);
   toolkit::ANYKEY(st);

@@ -42,14 +42,24 @@ DateParts split_date(std::string_view text) {
   return {date_part(text, 0), date_part(text, 3), date_part(text, 6)};
 }
 
+// Days in a month of a year of the century; a year divisible by four is a leap year (the
+// century year 00 taken as 2000).
+int days_in_month(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && year % 4 == 0) return 29;
+  return kDays[month - 1];
+}
+
 // A cut-off date that is missing, holds no date, or holds bytes that are no calendar date
-// (a blank-filled charter reads as month 32) cannot give any league age.
+// (a blank-filled charter reads as month 32, a year byte past 99, a 30th of February)
+// cannot give any league age.
 bool cutoff_missing(const state::SharedState& st) {
   if (st.age_cutoff.size() < kStoredDateLength) return true;
-  const std::string text = toolkit::DATESTR(st.age_cutoff);
-  if (text == kNoDate) return true;
-  const DateParts cutoff = split_date(text);
-  return cutoff.month < 1 || cutoff.month > 12 || cutoff.day < 1 || cutoff.day > 31;
+  const int year = static_cast<unsigned char>(st.age_cutoff[0]);
+  const int month = static_cast<unsigned char>(st.age_cutoff[1]);
+  const int day = static_cast<unsigned char>(st.age_cutoff[2]);
+  if (year > 99 || month < 1 || month > 12) return true;
+  return day < 1 || day > days_in_month(month, year);
 }
 
 // The text stored left-justified in the field, blank-padded or cut to its length.
@@ -61,9 +71,9 @@ std::string fit_field(std::string text, std::size_t length) {
 }  // namespace
 
 // Whole years from the birth date to the cut-off date; a birthday on the cut-off date
-// counts as reached. Years are stored within their century, so the centuries are taken
-// that put the birth nearest to the cut-off: league ages lie well below 50, and a birth
-// a year after the cut-off is a birth after it, not a league age of 99.
+// counts as reached. Years are stored within their century and are taken in the same one;
+// only a cut-off year below the birth year needs a choice: up to 50 years below, the birth
+// lies after the cut-off; further below, the cut-off lies in the next century.
 AgeOutcome apply_age_rule(state::SharedState& st) {
   state::RecordImage& record = st.image[state::PLAYER];
   const std::string birth_text = toolkit::DATESTR(record[db::field::kPlayerDob].raw);
@@ -72,7 +82,7 @@ AgeOutcome apply_age_rule(state::SharedState& st) {
   const DateParts cutoff = split_date(toolkit::DATESTR(st.age_cutoff));
 
   int age = cutoff.year - birth.year;
-  if (age >= 50) age -= 100;
+  if (age < 0 && age >= -50) return AgeOutcome::BornAfterCutoff;
   if (age < -50) age += 100;
   if (cutoff.month < birth.month) --age;
   if (cutoff.month == birth.month && cutoff.day < birth.day) --age;

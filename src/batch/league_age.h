@@ -15,7 +15,8 @@ enum class AgeOutcome {
 
 // Sets LG.AGE of the PLAYER record image to the whole years between D.O.B and the
 // cut-off date of the shared state, which must hold a date. Two-digit years: a cut-off
-// year below the birth year is taken in the next century.
+// year 1 to 50 below the birth year is a birth after the cut-off; one further below is
+// taken in the next century.
 AgeOutcome apply_age_rule(state::SharedState& st);
 
 // The "Recalc Player League Ages" job: rewrites each live player whose league age

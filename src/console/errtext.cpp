@@ -116,4 +116,16 @@ std::string ERRTEXT(int number) {
   return text;
 }
 
+// The folder's end after the cut, then the whole name.
+std::string shortened_path(std::string_view path, std::size_t room) {
+  constexpr std::string_view kCut = "...";
+  if (path.size() <= room) return std::string(path);
+  const std::size_t slash = path.find_last_of("\\/:");
+  const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t name_size = path.size() - name_at;
+  if (name_size + kCut.size() >= room) return std::string(path.substr(name_at, room));
+  const std::size_t folder_room = room - kCut.size() - name_size;
+  return std::string(kCut) + std::string(path.substr(name_at - folder_room));
+}
+
 }  // namespace console

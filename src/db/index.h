@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int en
 int WRITEINDEX(const std::string& path, std::span<const std::uint8_t> buffer, int entry_length,
                int entry_count);
 
-// Returns when the shared file error code is 0; otherwise shows " ProBas ERROR no " and
-// the code in the message box and enters the main menu.
-void CHECKFILEERR(state::SharedState& s);
+// Returns when the shared file error code is 0; otherwise shows " ProBas ERROR no ", the
+// code and, when given, the file in quotes in the message box and enters the main menu.
+void CHECKFILEERR(state::SharedState& s, std::string_view path = {});
 
 }  // namespace db

@@ -167,7 +167,10 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
   std::string bytes(static_cast<std::size_t>(length), ' ');
   off_t at = static_cast<off_t>(record - 1) * static_cast<off_t>(length);
   console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), at);
-  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  if (r.error != 0) {
+    throw console::RuntimeError{console::runtime_error_for_errno(r.error),
+                                s.data_dir + std::string(file_name(file)) + ".DBR"};
+  }
   return r.done == 0 ? "" : bytes;
 }
 

@@ -30,7 +30,7 @@ void open_record_file(state::SharedState& s, int file, const std::string& path) 
     s.channels[channel] = state::Channel{};
   }
   int fd = console::sys::open(console::host_path(path), O_RDWR | O_CREAT, 0666);
-  if (fd < 0) throw console::RuntimeError{console::runtime_error_for_errno(errno)};
+  if (fd < 0) throw console::RuntimeError{console::runtime_error_for_errno(errno), path};
   s.channels[channel] = {fd, s.specs[file].record_length};
 }
 

@@ -10,32 +10,41 @@
 #include "console/sys_io.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "db/specs.h"
 
 namespace db {
 namespace {
 
 constexpr int kMaxRecordNumber = 32767;
 
+// The record file that a channel of the six files is for; other channels name none.
+std::string channel_path(const state::SharedState& s, int channel) {
+  if (channel < 1 || channel > state::kFileCount) return {};
+  return s.data_dir + std::string(file_name(channel - 1)) + ".DBR";
+}
+
+[[noreturn]] void fail(const state::SharedState& s, int channel, int number) {
+  throw console::RuntimeError{number, channel_path(s, channel)};
+}
+
 // The open channel's descriptor; a channel that is not open is a bad file number.
 const state::Channel& open_channel(const state::SharedState& s, int channel) {
   if (channel < 1 || channel >= state::kChannelCount || s.channels[channel].fd < 0) {
-    throw console::RuntimeError{console::kErrBadFileNumber};
+    fail(s, channel, console::kErrBadFileNumber);
   }
   return s.channels[channel];
 }
 
 // The record length the channel was opened with must be the file's.
-int checked_length(const state::SharedState& s, const state::Channel& ch, int file) {
+int checked_length(const state::SharedState& s, int channel, int file) {
   if (file < 0 || file >= state::kFileCount) throw console::RuntimeError{39};
   int length = s.specs[file].record_length;
-  if (length <= 0 || ch.record_length != length) throw console::RuntimeError{59};
+  if (length <= 0 || s.channels[channel].record_length != length) fail(s, channel, 59);
   return length;
 }
 
-void check_record_number(int record) {
-  if (record < 1 || record > kMaxRecordNumber) {
-    throw console::RuntimeError{console::kErrBadRecordNumber};
-  }
+void check_record_number(const state::SharedState& s, int channel, int record) {
+  if (record < 1 || record > kMaxRecordNumber) fail(s, channel, console::kErrBadRecordNumber);
 }
 
 off_t record_offset(int record, int length) {
@@ -66,24 +75,22 @@ void undo_partial_write(int fd, off_t offset, bool appending, const std::string&
 // Reads one whole record into the record image; past the end it is all blanks.
 void GETREC(state::SharedState& s, int channel, int file, int record) {
   const state::Channel& ch = open_channel(s, channel);
-  int length = checked_length(s, ch, file);
-  check_record_number(record);
+  int length = checked_length(s, channel, file);
+  check_record_number(s, channel, record);
   std::string bytes(static_cast<std::size_t>(length), ' ');
   console::sys::IoResult r =
       console::sys::pread_full(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
-  if (r.error != 0) throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+  if (r.error != 0) fail(s, channel, console::runtime_error_for_errno(r.error));
   unpack_record(s.specs[file], bytes, s.image[file]);
 }
 
 // Writes one whole record from the record image in a single write.
 void PUTREC(state::SharedState& s, int channel, int file, int record) {
   const state::Channel& ch = open_channel(s, channel);
-  int length = checked_length(s, ch, file);
-  check_record_number(record);
+  int length = checked_length(s, channel, file);
+  check_record_number(s, channel, record);
   const int records_now = record_count(s, channel);
-  if (record > records_now + 1) {
-    throw console::RuntimeError{console::kErrBadRecordNumber};
-  }
+  if (record > records_now + 1) fail(s, channel, console::kErrBadRecordNumber);
   // A start that handed over no stamp still dates the edit, never blanks a date field.
   std::string stamp = s.edit_stamp.empty() ? today_stamp() : s.edit_stamp;
   const state::FileSpec& spec = s.specs[file];
@@ -104,7 +111,7 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   console::sys::IoResult r = console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), offset);
   if (r.error != 0) {
     if (r.done > 0) undo_partial_write(ch.fd, offset, appending, before);
-    throw console::RuntimeError{console::runtime_error_for_errno(r.error)};
+    fail(s, channel, console::runtime_error_for_errno(r.error));
   }
   journal_record_written(s, file, record, old_bytes, bytes);
 }
@@ -125,9 +132,7 @@ std::string today_stamp() {
 int record_count(const state::SharedState& s, int channel) {
   const state::Channel& ch = open_channel(s, channel);
   struct stat st{};
-  if (console::sys::fstat(ch.fd, &st) != 0) {
-    throw console::RuntimeError{console::runtime_error_for_errno(errno)};
-  }
+  if (console::sys::fstat(ch.fd, &st) != 0) fail(s, channel, console::runtime_error_for_errno(errno));
   if (ch.record_length <= 0) return 0;
   return static_cast<int>(st.st_size / ch.record_length);
 }

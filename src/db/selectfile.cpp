@@ -40,7 +40,7 @@ void SELECTFILE(state::SharedState& s) {
 
   std::string path = s.data_dir + s.file_name + ".DBI";
   s.file_error = READINDEX(path, s.index_buffer, s.cur_entry_length, s.cur_max_records);
-  CHECKFILEERR(s);
+  CHECKFILEERR(s, path);
 }
 
 }  // namespace db

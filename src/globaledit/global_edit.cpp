@@ -295,19 +295,58 @@ void apply(state::SharedState& st, const Change& change, int position, int recor
   value.raw = is_date(field.type) ? db::PACKDATE(text) : text;
 }
 
+// How many of the numbers of records not in the file the message lists.
+constexpr std::size_t kListedSkips = 3;
+
+// The records skipped because they are not in the file, numbered as the screens number
+// records: one by its number, more by their count and the first few numbers.
+std::string not_in_file_text(const std::vector<int>& shown) {
+  if (shown.size() == 1) {
+    return " RECORD" + toolkit::number_text(shown.front()) + " IS NOT IN THE FILE - SKIPPED ";
+  }
+  std::string text = toolkit::number_text(static_cast<int>(shown.size())) +
+                     " RECORDS ARE NOT IN THE FILE - SKIPPED:";
+  for (std::size_t k = 0; k < shown.size() && k < kListedSkips; ++k) {
+    text += toolkit::number_text(shown[k]);
+  }
+  if (shown.size() > kListedSkips) text += " ...";
+  return text + " ";
+}
+
+// The message box; Esc (or the right button) there leaves the pass before it starts.
+void tell_or_leave(const state::SharedState& st, const std::string& text) {
+  const console::KeyEvent key = toolkit::MSGBOX(text, st.monochrome, st.mouse);
+  if (key.ascii == console::keys::kEsc || key.right > 0) throw console::BackToMenu{};
+}
+
+// Index entries may point at the file's first record, which holds no data, or outside
+// the records in use (a damaged next-record counter makes that most of them). Such
+// records are never read or written; each kind is said once, before the pass.
+void tell_skipped(const state::SharedState& st, const std::vector<int>& records) {
+  bool first_record = false;
+  std::vector<int> not_in_file;
+  for (const int record : records) {
+    if (db::record_in_use(st, st.file, record)) continue;
+    if (record == 1) {
+      first_record = true;
+    } else {
+      not_in_file.push_back(record - 1);
+    }
+  }
+  if (first_record) {
+    tell_or_leave(st, " RECORD 0 IS THE FILE'S FIRST RECORD AND HOLDS NO DATA - SKIPPED ");
+  }
+  if (!not_in_file.empty()) tell_or_leave(st, not_in_file_text(not_in_file));
+}
+
 void run_pass(state::SharedState& st, const Change& change, Mode mode,
               const std::vector<int>& records) {
+  tell_skipped(st, records);
   const db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
   for (std::size_t k = 0; k < records.size(); ++k) {
     const int position = static_cast<int>(k) + 1;
     const int record = records[k];
-    // An index entry may point outside the record file; such a record is never
-    // read or written.
-    if (!db::record_in_use(st, st.file, record)) {
-      toolkit::MSGBOX(" RECORD" + toolkit::number_text(record - 1) + " IS NOT IN THE FILE - SKIPPED ",
-                      st.monochrome, st.mouse);
-      continue;
-    }
+    if (!db::record_in_use(st, st.file, record)) continue;
     db::GETREC(st, st.channel, st.file, record);
     if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
     apply(st, change, position, record);

@@ -33,8 +33,10 @@ std::string HelpFile::record(int k) const {
   return out;
 }
 
+// Directory entry t whatever the header's count says (a count of 0 or less still opens
+// at topic 1), as long as the body holds the whole entry.
 TopicText HelpFile::topic(int t) const {
-  if (t < 1 || t > topics_) return {};
+  if (t < 1 || static_cast<std::size_t>(t) * kRecordLength > body_.size()) return {};
   const std::string entry = record(t);
   return {word_at(entry, 20), word_at(entry, 22)};
 }

@@ -34,7 +34,8 @@ class HelpFile {
   std::string record(int k) const;
   // The 20-byte name field of buffer record k.
   std::string name(int k) const { return record(k).substr(0, kNameLength); }
-  // Where topic t's text lies; a topic the directory does not hold has no text.
+  // Where topic t's text lies, from directory entry t even beyond the header's count;
+  // an entry the body does not wholly hold gives no text.
   TopicText topic(int t) const;
 
  private:

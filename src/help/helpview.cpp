@@ -223,6 +223,7 @@ console::KeyEvent Viewer::next_key() const {
   }
 }
 
+// The mouse buttons page as the help on help says: left pages down, middle pages up.
 bool Viewer::act(const console::KeyEvent& key) {
   const bool ext = key.ascii == 0;
   if (key.ascii == keys::kEsc || key.right) return false;
@@ -242,10 +243,10 @@ bool Viewer::act(const console::KeyEvent& key) {
     } else {
       place_mouse();
     }
-  } else if ((ext && key.scan == keys::kPgUp) || key.left) {
+  } else if ((ext && key.scan == keys::kPgUp) || key.middle) {
     p_ = std::max(p_ - kPageStep, 1);
     draw_page();
-  } else if ((ext && key.scan == keys::kPgDn) || key.middle) {
+  } else if ((ext && key.scan == keys::kPgDn) || key.left) {
     p_ = std::max(std::min(p_ + kPageStep, text_.count - 1), 1);
     draw_page();
   } else if (ext && key.scan == keys::kHome) {

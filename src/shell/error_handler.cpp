@@ -11,24 +11,43 @@
 namespace shell {
 namespace {
 
-// Errors about a file name or path, shown with the path last built.
+// Errors about a file name or path, shown with the path last built when the raiser
+// named no file.
 constexpr std::array kPathErrors = {52, 53, 54, 64, 75, 76};
 
-// The message box holds one line of at most this many characters.
-constexpr std::size_t kBoxWidth = 72;
+std::string shown_path(const state::SharedState& s, const console::RuntimeError& error) {
+  if (!error.path.empty()) return error.path;
+  if (std::find(kPathErrors.begin(), kPathErrors.end(), error.number) != kPathErrors.end())
+    return s.current_path;
+  return {};
+}
+
+std::string head(const state::SharedState& s, const console::RuntimeError& error) {
+  return s.program_title + " - " + console::ERRTEXT(error.number);
+}
+
+std::string quoted(std::string_view path) { return " `" + std::string(path) + "' "; }
 
 }  // namespace
 
-std::string error_message(const state::SharedState& s, int number) {
-  std::string text = console::ERRTEXT(number);
-  if (std::find(kPathErrors.begin(), kPathErrors.end(), number) != kPathErrors.end())
-    text += " `" + s.current_path + "' ";
-  return s.program_title + " - " + text;
+std::string error_message(const state::SharedState& s, const console::RuntimeError& error) {
+  const std::string path = shown_path(s, error);
+  return head(s, error) + (path.empty() ? "" : quoted(path));
+}
+
+std::string fit_message(const state::SharedState& s, const console::RuntimeError& error,
+                        std::size_t width) {
+  const std::string path = shown_path(s, error);
+  const std::string start = head(s, error);
+  if (path.empty()) return start.substr(0, width);
+  const std::size_t frame = start.size() + quoted("").size();
+  if (frame >= width) return (start + quoted(path)).substr(0, width);
+  return start + quoted(console::shortened_path(path, width - frame));
 }
 
 // Tells the user what went wrong before the main menu comes back.
-void report_error(state::SharedState& s, int number) {
-  toolkit::MSGBOX(error_message(s, number).substr(0, kBoxWidth), s.monochrome, s.mouse);
+void report_error(state::SharedState& s, const console::RuntimeError& error) {
+  toolkit::MSGBOX(fit_message(s, error, toolkit::kMessageWidth), s.monochrome, s.mouse);
 }
 
 }  // namespace shell

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/control.h"
-#include "console/errtext.h"
 #include "console/ncurses_terminal.h"
 #include "console/terminal.h"
+#include "shell/error_handler.h"
 #include "shell/main_menu.h"
 #include "state/shared_state.h"
 
@@ -36,7 +36,7 @@ int main() {
   } catch (const console::TerminalClosed&) {
     return 0;
   } catch (const console::RuntimeError& error) {
-    failure = s.program_title + " - " + console::ERRTEXT(error.number);
+    failure = shell::error_message(s, error);
   } catch (const std::exception& error) {
     failure = s.program_title + " - " + error.what();
   }

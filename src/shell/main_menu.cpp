@@ -78,7 +78,7 @@ std::string run(state::SharedState& s) {
       if (!main_menu(s)) break;
     } catch (const console::BackToMenu&) {
     } catch (const console::RuntimeError& error) {
-      report_error(s, error.number);
+      report_error(s, error);
     }
   }
   return quit_program(s);

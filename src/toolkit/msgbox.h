@@ -2,11 +2,15 @@
 // The message box: a one-line message in a framed box near the bottom of the screen,
 // dismissed by any key (or a mouse click), with the whole screen put back afterwards.
 
+#include <cstddef>
 #include <string_view>
 
 #include "console/keyboard.h"
 
 namespace toolkit {
+
+// The longest message the box shows in full.
+inline constexpr std::size_t kMessageWidth = 72;
 
 // Shows the message (at most 72 characters; empty shows only the prompt line), sounds
 // the attention beep, waits for one key or, with mouse nonzero, one button press, and

@@ -54,6 +54,14 @@ std::string numeric_prefix(std::string_view text) {
   return out;
 }
 
+// A number out of a double's range is too large unless its exponent is negative (too
+// small, which reads as 0); without an exponent, a digit other than 0 before the point.
+bool too_large(const std::string& prefix) {
+  const std::size_t exponent = prefix.find('e');
+  if (exponent != std::string::npos) return prefix[exponent + 1] != '-';
+  return prefix.find_first_of("123456789") < prefix.find('.');
+}
+
 }  // namespace
 
 // The digits of n after a blank or "-".
@@ -80,7 +88,10 @@ double read_number(std::string_view text) {
   std::string prefix = numeric_prefix(text.substr(start));
   if (prefix.empty()) return 0.0;
   double value = 0.0;
-  std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+  const auto read = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+  if (read.ec == std::errc::result_out_of_range && too_large(prefix)) {
+    throw console::RuntimeError{kOverflowError};
+  }
   return value;
 }
 

@@ -16,7 +16,8 @@ std::string printed_number(int n);
 // zero before the point: 45 gives " 45", 0.5 gives " .5".
 std::string real_text(double v);
 
-// The number at the start of the text after any blanks; anything else reads as 0.
+// The number at the start of the text after any blanks; anything else reads as 0. A
+// number too large for a double is the overflow run-time error (one too small reads as 0).
 double read_number(std::string_view text);
 
 // read_number taken to the nearest whole number (halves to even); a value outside the

@@ -165,6 +165,41 @@ TEST(FeeSchedule, FirstMatchingGroupWinsAndTheMarkerFeeChangesNothing) {
   }
 }
 
+// A fee the confirmation screen cannot show is refused as an age outside the whole
+// numbers is: the overflow run-time error, before anything is written. The largest
+// fees it can show stay on their row.
+TEST(FeeSchedule, AFeeOutOfRangeIsAnOverflowAndTheConfirmationNeverWraps) {
+  const struct {
+    const char* fee;
+    const char* shown;  // the confirmation's fee, or nullptr for a refused one
+  } cases[] = {{"1E999", nullptr}, {"1E20", nullptr},  {"10000", nullptr},
+               {"-1000", nullptr}, {"9999.9", "$9999.90"}, {"-999.9", "$-999.90"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fee);
+    JobHarness h;
+    add_player(h, {"A", "05", 10.0, 1.0, std::nullopt});
+    h.open();
+    const std::string before = h.player_bytes();
+    type_group(h.term(), {"05", "08", c.fee});
+    if (c.shown != nullptr) {
+      type_group(h.term(), {"", "", ""});
+      type_group(h.term(), {"", "", ""});
+      h.term().then([&] {
+        EXPECT_EQ(trimmed(h.row(7)).substr(52), std::string("  NEW FEE: ") + c.shown);
+        EXPECT_EQ(h.row(8).substr(0, 11), "AGE GROUP 2");
+      }).key(kEsc);
+    }
+    int error = 0;
+    try {
+      h.run(batch::change_fees);
+    } catch (const console::RuntimeError& e) {
+      error = e.number;
+    }
+    EXPECT_EQ(error, c.shown == nullptr ? 6 : 0);
+    EXPECT_EQ(h.player_bytes(), before);
+  }
+}
+
 TEST(FeeSchedule, EscInAnyFieldOrAtTheConfirmationOrInThePassWritesNothing) {
   // Esc in field k of the nine schedule fields, at the confirmation (9), in the pass (10).
   for (int k = 0; k <= 10; ++k) {

@@ -33,18 +33,22 @@ TEST(AgeRule, WholeYearsOnTheCutoffDateAcrossCenturies) {
       {"03/15/85", "04/01/95", "  ", AgeOutcome::Set, "10"},
       {"03/15/95", "03/15/95", "  ", AgeOutcome::Set, "00"},
       {"", "03/15/95", "7 ", AgeOutcome::NoBirthDate, "7 "},
-      // The cut-off year's digits below the birth year's: the next century.
+      // A year difference of 0 or more is the age, however large.
+      {"01/01/40", "07/31/96", "05", AgeOutcome::Set, "56"},
+      {"08/01/46", "07/31/96", "05", AgeOutcome::Set, "49"},
+      {"01/01/00", "01/01/99", "05", AgeOutcome::Set, "99"},
+      // The cut-off year's digits far below the birth year's: the next century.
       {"03/15/95", "07/31/05", "  ", AgeOutcome::Set, "10"},
       {"08/01/95", "07/31/05", "  ", AgeOutcome::Set, "09"},
       {"12/31/99", "01/01/00", "  ", AgeOutcome::Set, "00"},
       {"03/15/60", "03/15/09", "  ", AgeOutcome::Set, "49"},
+      {"03/16/59", "03/15/08", "  ", AgeOutcome::Set, "48"},
       // Born after the cut-off date: no league age, the old one stays.
       {"06/01/95", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
       {"03/16/95", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
-      // ... also across a change of century: born 2000 or 1989, a year after the cut-off.
-      {"01/01/00", "01/01/99", "05", AgeOutcome::BornAfterCutoff, "05"},
+      // ... also when the cut-off year is up to 50 below the birth year.
       {"05/01/89", "05/01/88", "05", AgeOutcome::BornAfterCutoff, "05"},
-      {"03/15/40", "03/15/95", "05", AgeOutcome::BornAfterCutoff, "05"},
+      {"03/15/59", "03/15/09", "05", AgeOutcome::BornAfterCutoff, "05"},
   };
   state::SharedState st;
   st.specs[state::PLAYER] = db::make_spec(state::PLAYER, 0);
@@ -166,11 +170,25 @@ TEST_F(LeagueAgeJob, EscAtTheLastPromptKeepsTheNewAgesWithoutReindex) {
   EXPECT_NE(h.text(10, 5, 17), "Reindexing PLAYER");
 }
 
+TEST_F(LeagueAgeJob, ALeapDayCutoffIsADate) {
+  add_players("02/29/96");
+  h.term().key(' ').then([&] {
+    EXPECT_EQ(batch_test::trimmed(h.row(5)), "Processing PLAYER LEAGUE AGE RECALCULATION");
+  }).key(kEsc);
+  EXPECT_EQ(h.run(batch::recalc_league_ages), Ended::Menu);
+  EXPECT_EQ(h.record(2).raw(kLgAge), "10");  // born 03/15/85
+}
+
 class LeagueAgeCutoff : public LeagueAgeJob, public ::testing::WithParamInterface<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(NoDate, LeagueAgeCutoff,
                          ::testing::Values(std::string(3, '\0'), std::string("   "),
-                                           std::string("\x5f\x0d\x01", 3)));
+                                           std::string("\x5f\x0d\x01", 3),
+                                           std::string("\x5f\x02\x1e", 3),    // 02/30/95
+                                           std::string("\x5f\x04\x1f", 3),    // 04/31/95
+                                           std::string("\x5f\x02\x1d", 3),    // 02/29/95
+                                           std::string("\xc8\x07\x1f", 3),    // year byte 200
+                                           std::string("\x5f\x07\x00", 3)));  // day 0
 
 TEST_P(LeagueAgeCutoff, ACutoffThatIsNoDateIsReportedAndNothingChanges) {
   add_players("", GetParam());

@@ -39,4 +39,15 @@ int runtime_error_of(F&& f) {
   return 0;
 }
 
+// The file a call's run-time error names ("" when it names none or nothing is raised).
+template <typename F>
+std::string runtime_error_path(F&& f) {
+  try {
+    f();
+  } catch (const console::RuntimeError& e) {
+    return e.path;
+  }
+  return {};
+}
+
 }  // namespace db_test

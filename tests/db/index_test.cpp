@@ -63,6 +63,7 @@ TEST_F(DbTest, SelectfileReportsMissingShortAndOversizedIndexes) {
     EXPECT_EQ(s.file_error, c.code);
     EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
     EXPECT_EQ(shown.find(std::string(c.message) + "5"), std::string::npos);
+    EXPECT_NE(shown.find(std::string(db::file_name(c.file)) + ".DBI' "), std::string::npos) << shown;
   }
   EXPECT_EQ(read_file(path("TEAMS.DBI")), std::string(100, 'x'));
   EXPECT_FALSE(std::filesystem::exists(path("SPONSORS.DBI")));

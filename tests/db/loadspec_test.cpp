@@ -1,5 +1,7 @@
 #include <fcntl.h>
 
+#include <filesystem>
+
 #include "db/loadspec.h"
 #include "db/specs.h"
 #include "db_fixture.h"
@@ -113,6 +115,16 @@ TEST_F(DbTest, LoadspecMessageAndMissingFile) {
   EXPECT_EQ(fresh.image[state::LEAGUE][0].raw, "  ");
   EXPECT_EQ(runtime_error_of([&] { db::LOADSPEC(fresh, 6, empty.data_dir()); }), 39);
   db::close_record_files(fresh);
+}
+
+TEST_F(DbTest, ARecordFileThatCannotBeOpenedIsNamedInItsError) {
+  open();
+  std::filesystem::remove(path("TEAMS.DBR"));
+  std::filesystem::create_directory(path("TEAMS.DBR"));
+  s.current_path = s.data_dir + "CHARTER.DBR";
+  EXPECT_NE(runtime_error_of([&] { db::LOADSPEC(s, state::TEAMS, s.data_dir); }), 0);
+  EXPECT_EQ(db_test::runtime_error_path([&] { db::LOADSPEC(s, state::TEAMS, s.data_dir); }),
+            s.data_dir + "TEAMS.DBR");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 using db_test::DbTest;
 using db_test::runtime_error_of;
+using db_test::runtime_error_path;
 using testing_support::FieldReader;
 using testing_support::Record;
 
@@ -138,6 +139,13 @@ TEST_F(DbTest, RecordErrors) {
   standalone.specs[state::TEAMS] = db::make_spec(state::TEAMS, 0);
   EXPECT_EQ(runtime_error_of([&] { db::GETREC(standalone, 3, state::TEAMS, 1); }), 52);
   EXPECT_EQ(runtime_error_of([&] { db::PUTREC(standalone, 3, state::TEAMS, 1); }), 52);
+  // Each error names the record file of its channel, not the path last built.
+  s.current_path = s.data_dir + "CHARTER.DBR";
+  EXPECT_EQ(runtime_error_path([&] { db::GETREC(s, 3, state::TEAMS, 0); }), s.data_dir + "TEAMS.DBR");
+  standalone.data_dir = "C:\\LEAGUE\\";
+  EXPECT_EQ(runtime_error_path([&] { db::PUTREC(standalone, 5, state::PLAYER, 1); }),
+            "C:\\LEAGUE\\PLAYER.DBR");
+  EXPECT_EQ(runtime_error_path([&] { db::record_count(standalone, 2); }), "C:\\LEAGUE\\LEAGUE.DBR");
 }
 
 TEST_F(DbTest, RecordInUseKeepsIndexNumbersInsideTheFile) {

@@ -145,4 +145,27 @@ TEST_F(Sample, RefusesToOverwriteADataSet) {
   EXPECT_EQ(read_file(dir() + "/PLAYER.DBR"), before);
 }
 
+// Any one of the suite's files, in any case, marks a folder as someone's data.
+TEST(SampleTool, RefusesAFolderHoldingAnyOfTheSuitesFilesInAnyCase) {
+  for (const char* name : {"charter.dbr", "Player.Dbr", "teams.del", "ks.ini", "backup", "KESTREL.LOG"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = dir.file(name);
+    if (std::string(name) == "backup") {
+      std::filesystem::create_directory(path);
+    } else {
+      write_file(path, "someone's data");
+    }
+    EXPECT_EQ(run_sample_tool(dir.path()), 1);
+    if (std::string(name) != "backup") {
+      EXPECT_EQ(read_file(path), "someone's data");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()), 1);
+  }
+  TempDir other;
+  write_file(other.file("notes.txt"), "not the suite's");
+  EXPECT_EQ(run_sample_tool(other.path()), 0);
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
 #include "db/index.h"
+#include "db/records.h"
 #include "support/fixtures.h"
 #include "support/run_job.h"
 #include "support/session.h"
@@ -258,24 +260,70 @@ TEST_F(GlobalEdit, TaggingNothingEndsBeforeAnyQuestion) {
   EXPECT_TRUE(term.drained());
 }
 
-TEST_F(GlobalEdit, AnIndexEntryOutsideTheRecordFileIsSkippedWithAMessage) {
-  const Record cubs = data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
-  const Record reds = data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS");
-  open(state::TEAMS);
-  s.index_buffer[60] = 40;  // entry 1 now points at record 40, far past the file's end
-  const std::size_t size_before = testing_support::read_file(dir.file("TEAMS.DBR")).size();
-  to_browser();
-  term.ext(keys::kAltF10).ext(keys::kF9);
-  field_and_value("4", "RED", "A");
-  term.then([&] { EXPECT_NE(session.row(23).find(" RECORD 39 IS NOT IN THE FILE - SKIPPED "),
-                            std::string::npos); });
-  term.key(keys::kEnter);
-  ASSERT_EQ(run(), Ending::BackToMenu);
-  EXPECT_EQ(testing_support::read_file(dir.file("TEAMS.DBR")).size(), size_before);
-  EXPECT_EQ(record(state::TEAMS, 2), cubs.bytes());
-  Record reds_after = reds;
-  reds_after.set("COLOR", "RED");
-  EXPECT_EQ(record(state::TEAMS, 3), reds_after.bytes());
+// Index entries that point at no data record: each kind said once before the pass, the
+// records never read or written; Esc at the message leaves before anything is written.
+TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
+  const struct Case {
+    const char* name;
+    std::vector<int> points_at;  // record of each index entry, -1: as it is
+    int next_record;             // TEAMS next-record counter, 0: as it is
+    std::vector<std::string> messages;
+    bool esc;
+  } cases[] = {
+      {"one outside", {40, -1, -1}, 0, {" RECORD 39 IS NOT IN THE FILE - SKIPPED "}, false},
+      {"first record and two outside", {1, 40, 41}, 0,
+       {" RECORD 0 IS THE FILE'S FIRST RECORD AND HOLDS NO DATA - SKIPPED ",
+        " 2 RECORDS ARE NOT IN THE FILE - SKIPPED: 39 40 "}, false},
+      {"damaged counter, Esc", {-1, -1, -1}, -1,
+       {" 3 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 "}, true},
+      {"damaged counter, many", {-1, -1, -1, -1}, -1,
+       {" 4 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 ... "}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir folder;
+    testing_support::DataSet teams{folder.path()};
+    std::vector<Record> before;
+    for (std::size_t k = 0; k < c.points_at.size(); ++k) {
+      before.push_back(teams.add(state::TEAMS).set("IDNO", "000" + std::to_string(k + 1))
+                           .set("NAME", "TEAM" + std::to_string(k)));
+    }
+    teams.write();
+    state::SharedState st;
+    testing_support::open_data_set(st, folder.path());
+    testing_support::make_current(st, state::TEAMS);
+    for (std::size_t k = 0; k < c.points_at.size(); ++k) {
+      if (c.points_at[k] >= 0) st.index_buffer[k * 62 + 60] = static_cast<std::uint8_t>(c.points_at[k]);
+    }
+    if (c.next_record != 0) st.counters[state::TEAMS].nx = c.next_record;
+    const std::string bytes_before = testing_support::read_file(folder.file("TEAMS.DBR"));
+    testing_support::ScriptedSession screen;
+    console::ScriptedTerminal& keys_in = screen.term();
+    keys_in.key(keys::kEnter).ext(keys::kAltF10).ext(keys::kF9);
+    keys_in.type("N").key(keys::kEnter).type("4").key(keys::kEnter);
+    keys_in.type("RED").key(keys::kEnter).type("A").key(keys::kEnter);
+    for (const std::string& message : c.messages) {
+      keys_in.then([&] { EXPECT_NE(screen.row(23).find(message), std::string::npos) << screen.row(23); });
+      keys_in.key(c.esc ? keys::kEsc : keys::kEnter);
+    }
+    int failure = 0;
+    ASSERT_EQ(run_job([&] { globaledit::global_edit(st); }, &failure), Ending::BackToMenu);
+    EXPECT_TRUE(keys_in.drained());
+    const std::string bytes_after = testing_support::read_file(folder.file("TEAMS.DBR"));
+    EXPECT_EQ(bytes_after.size(), bytes_before.size());
+    if (c.esc) {
+      EXPECT_EQ(bytes_after, bytes_before);
+      EXPECT_FALSE(std::filesystem::exists(folder.file("BACKUP")));
+    }
+    // Exactly the records that the untouched entries point at got the new colour.
+    for (std::size_t k = 0; k < c.points_at.size(); ++k) {
+      Record expected = before[k];
+      if (c.points_at[k] < 0 && c.next_record == 0) expected.set("COLOR", "RED");
+      EXPECT_EQ(testing_support::record_bytes(folder.path(), state::TEAMS, static_cast<int>(k) + 2),
+                expected.bytes());
+    }
+    db::close_record_files(st);
+  }
 }
 
 // The browser of each file: its place, width and column heading.

@@ -211,8 +211,10 @@ TEST(HelpView, PagesThroughALongTopic) {
   h.term().ext(keys::kPgDn).then(lines_from(22, 40));
   h.term().ext(keys::kPgDn).then(lines_from(40, 40));
   h.term().ext(keys::kPgUp).then(lines_from(19, 40));
-  h.term().click(0).then(lines_from(1, 40));  // left click: page up
-  h.term().click(1).then(lines_from(22, 40));  // middle click: page down
+  // The buttons do what the help on help says: left pages down, middle pages up.
+  h.term().click(1).then(lines_from(1, 40));
+  h.term().click(0).then(lines_from(22, 40));
+  h.term().click(0).then(lines_from(40, 40));
   h.term().key(keys::kEsc);
   h.run();
 }
@@ -224,6 +226,8 @@ TEST(HelpView, HelpOnHelpRingsForAnythingButEsc) {
     EXPECT_EQ(text_row(2), std::string(56, ' '));
     EXPECT_EQ(text_row(4), padded("    *** HOW TO USE ONLINE HELP ***", 56));
     EXPECT_EQ(text_row(7), padded("  Use Up/Dn arrows to select a TOPIC", 56));
+    EXPECT_EQ(text_row(13), padded("  Click LEFT  button to Page Down in text", 56));
+    EXPECT_EQ(text_row(14), padded("  Click MID   button to Page Up   in text", 56));
     EXPECT_EQ(text_row(17), padded("    *** Press ESC to view TOPIC ***", 56));
     EXPECT_EQ(text_row(18), std::string(56, ' '));
     EXPECT_EQ(h.term().bells(), 0);
@@ -316,6 +320,23 @@ TEST(HelpView, DirectoryPointingOutsideTheFileShowsBlanks) {
   });
   h.term().key(keys::kEsc);
   EXPECT_EQ(h.run(), 4);
+}
+
+TEST(HelpView, AHeaderCountOfZeroOrLessStillShowsTheTextOfEntryOne) {
+  for (const int count : {0, -3}) {
+    SCOPED_TRACE(count);
+    Help h(false);
+    h.write(padded(le16(count), 56) + entry("ONLY", 2, 3) + padded("FIRST LINE", 56) +
+            padded("SECOND LINE", 56));
+    h.term().then([] {
+      EXPECT_EQ(ScriptedSession::text(1, 24, 8), "[ ONLY ]");
+      EXPECT_EQ(text_row(2), padded("FIRST LINE", 56));
+      EXPECT_EQ(text_row(3), padded("SECOND LINE", 56));
+      EXPECT_EQ(text_row(4), std::string(56, ' '));
+    });
+    h.term().ext(keys::kDown).key(keys::kEsc);
+    EXPECT_EQ(h.run(), 1);
+  }
 }
 
 TEST(HelpView, TopicCountBeyondTheDirectoryListsOnlyWhatTheFileHas) {

@@ -134,30 +134,33 @@ TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
   EXPECT_THROW(shell::run(s), console::TerminalClosed);
 }
 
-TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
-  // The files are there but were never opened, as after a hand-over that failed.
+TEST_F(MainMenu, ARunTimeErrorNamesTheFileItNeededThenTheMenuComesBack) {
+  // The files are there but were never opened, as after a hand-over that failed: the
+  // message names the record file the job needed, not the path last built.
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = ".\\";
   closed.counters = s.counters;
   closed.current_path = "C:\\KS\\PLOVER.EXE";
   term.type("GZ").then([] {}).key(keys::kEnter);  // the job's first screen
   term.then([&] {
-    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `C:\\KS\\PLOVER.EXE' "));
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `.\\PLAYER.DBR' "));
+    EXPECT_FALSE(screen_shows("PLOVER"));
   });
   term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex"); });
   term.type("QQ");
   shell::run(closed);
 }
 
-TEST_F(MainMenu, ALongPathIsCutToTheMessageBox) {
+TEST_F(MainMenu, ALongPathLosesTheStartOfItsFolderNotTheFileName) {
+  const std::string folder(60, 'P');
+  std::filesystem::create_directory_symlink(".", dir.file(folder));
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = ".\\" + folder + "\\";
   closed.counters = s.counters;
-  closed.current_path = std::string(100, 'P');
   term.type("GZ").then([] {}).key(keys::kEnter);
   term.then([&] {
-    EXPECT_TRUE(screen_shows("Bad file name or number `" + std::string(22, 'P')));
-    EXPECT_FALSE(screen_shows(std::string(23, 'P')));
+    // 72 characters: the folder keeps its last characters after "...", the name is whole.
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `...PPPPPP\\PLAYER.DBR' "));
   });
   term.key(keys::kEnter).type("QQ");
   shell::run(closed);
@@ -200,20 +203,41 @@ TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
   EXPECT_EQ(shell::find_job(2, 11), nullptr);
 }
 
-TEST(ErrorHandler, FileNameAndPathErrorsShowTheCurrentPath) {
+TEST(ErrorHandler, AFileErrorNamesItsFileAndPathErrorsTheCurrentPath) {
   state::SharedState s;
   s.current_path = "C:\\DATA\\PLAYER.DBR";
   const struct {
-    int number;
+    console::RuntimeError error;
     std::string text;
   } cases[] = {
-      {52, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
-      {53, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
-      {76, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
-      {61, "KESTREL V1.4 - Error: 61 Disk full"},
-      {5, "KESTREL V1.4 - Error:  5 Illegal function call"},
+      {console::RuntimeError{52}, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{53}, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{76}, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{61}, "KESTREL V1.4 - Error: 61 Disk full"},
+      {console::RuntimeError{5}, "KESTREL V1.4 - Error:  5 Illegal function call"},
+      // The file the raiser names wins over the path last built.
+      {console::RuntimeError{70, "C:\\DATA\\TEAMS.DBR"},
+       "KESTREL V1.4 - Error: 70 Permission denied `C:\\DATA\\TEAMS.DBR' "},
+      {console::RuntimeError{52, ".\\LEAGUE.DBR"},
+       "KESTREL V1.4 - Error: 52 Bad file name or number `.\\LEAGUE.DBR' "},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::error_message(s, c.number), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::error_message(s, c.error), c.text);
+    EXPECT_EQ(shell::fit_message(s, c.error, 72), c.text);
+  }
+}
+
+TEST(ErrorHandler, ATooLongMessageLosesTheStartOfTheFolderNotTheFileName) {
+  state::SharedState s;
+  const console::RuntimeError error{75, "C:\\LEAGUE\\DATA1995\\SPONSORS.DBR"};
+  const std::string head = "KESTREL V1.4 - Error: 75 Path/File access error `";
+  EXPECT_EQ(shell::fit_message(s, error, 72), head + "...A1995\\SPONSORS.DBR' ");
+  EXPECT_EQ(shell::fit_message(s, error, 76), head + "...\\DATA1995\\SPONSORS.DBR' ");
+  // No room for the folder at all: the name alone, and only a name too long is cut.
+  EXPECT_EQ(shell::fit_message(s, error, 66), head + "SPONSORS.DBR' ");
+  EXPECT_EQ(shell::fit_message(s, error, 60), head + "SPONSORS.' ");
+  const console::RuntimeError plain{61};
+  EXPECT_EQ(shell::fit_message(s, plain, 20), "KESTREL V1.4 - Error");
 }
 
 }  // namespace

@@ -29,8 +29,19 @@ TEST(NumberText, ReadsTheLeadingNumberOfATextAndZeroOtherwise) {
     double value;
   } cases[] = {{"35.00", 35.0}, {"  7", 7.0}, {"7 ", 7.0}, {"-10", -10.0}, {"", 0.0},
                {"  ", 0.0},     {"AB", 0.0},  {"1A", 1.0}, {".5", 0.5},   {"1E2", 100.0},
-               {"2D1", 20.0},   {"3E", 3.0},  {"-", 0.0},  {"+4", 4.0}};
+               {"2D1", 20.0},   {"3E", 3.0},  {"-", 0.0},  {"+4", 4.0}, {"1E-999", 0.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(toolkit::read_number(c.text), c.value) << c.text;
+}
+
+TEST(NumberText, ANumberTooLargeForADoubleIsAnOverflow) {
+  for (const char* text : {"1E999", "-1E400", "1D+999", "9E9999"}) {
+    try {
+      toolkit::read_number(text);
+      ADD_FAILURE() << text << ": no run-time error";
+    } catch (const console::RuntimeError& e) {
+      EXPECT_EQ(e.number, 6) << text;
+    }
+  }
 }
 
 TEST(NumberText, WholeNumbersRoundHalvesToEvenAndOverflowIsAnError) {

@@ -180,6 +180,61 @@ TEST(Export, TextsDatesNumbersAndDeletedRecords) {
   EXPECT_EQ(rows[2][dues], "0");
 }
 
+// Texts a spreadsheet would run as formulas are exported after a single quote; numbers,
+// also negative ones, and texts that start otherwise stay as they are.
+TEST(Export, FormulaTextsGetAQuoteAndNumbersStayNumbers) {
+  TempDir dir;
+  testing_support::DataSet data(dir.path());
+  // (A tab or a carriage return in a record is a PC glyph in the CSV, never a control.)
+  const char* names[] = {"=SUM(A1:A9)", "+1", "-2", "@CELL", "O'NEIL, =X"};
+  for (const char* name : names) data.add(state::PLAYER).set("NAME", name).set("BB", -3).set("DUES", -1.5);
+  data.write();
+  Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto rows = parse_csv(r.out);
+  ASSERT_EQ(rows.size(), std::size(names) + 1);
+  const char* expected[] = {"'=SUM(A1:A9)", "'+1", "'-2", "'@CELL", "O'NEIL, =X"};
+  for (std::size_t k = 0; k < std::size(names); ++k) {
+    EXPECT_EQ(rows[k + 1][0], expected[k]);
+    EXPECT_EQ(rows[k + 1][23], "-3");
+    EXPECT_EQ(rows[k + 1][db::field::kPlayerDues], "-1.5");
+  }
+}
+
+// The output is never one of the data folder's files, under any name or through a link;
+// "-" is standard output.
+TEST(Export, AnOutputThatIsADataFileIsRefusedAndDashIsStandardOutput) {
+  TempDir dir;
+  testing_support::DataSet data(dir.path());
+  data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+  data.write();
+  write_file(dir.file("KS.INI"), "configuration");
+  std::filesystem::create_symlink(dir.file("PLAYER.DBR"), dir.file("link.csv"));
+  std::filesystem::create_hard_link(dir.file("TEAMS.DBR"), dir.file("hard.csv"));
+  const std::string player = read_file(dir.file("PLAYER.DBR"));
+  const std::string teams = read_file(dir.file("TEAMS.DBR"));
+  const std::string ini = read_file(dir.file("KS.INI"));
+  for (const std::string& output : {dir.file("PLAYER.DBR"), dir.path() + "/./PLAYER.DBR",
+                                    dir.file("link.csv"), dir.file("hard.csv"), dir.file("KS.INI")}) {
+    SCOPED_TRACE(output);
+    Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER", output});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is a data file of"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), player);
+  EXPECT_EQ(read_file(dir.file("TEAMS.DBR")), teams);
+  EXPECT_EQ(read_file(dir.file("KS.INI")), ini);
+
+  Outcome dash = run(EXPORT_PROGRAM, {dir.path(), "PLAYER", "-"});
+  ASSERT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.out, run(EXPORT_PROGRAM, {dir.path(), "PLAYER"}).out);
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  // A file of the folder that is not the suite's may be written, and written again.
+  ASSERT_EQ(run(EXPORT_PROGRAM, {dir.path(), "PLAYER", dir.file("player.csv")}).status, 0);
+  ASSERT_EQ(run(EXPORT_PROGRAM, {dir.path(), "PLAYER", dir.file("player.csv")}).status, 0);
+  EXPECT_EQ(read_file(dir.file("player.csv")), dash.out);
+}
+
 TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
   TempDir dir;
   struct Case {
