@@ -44,6 +44,8 @@ class RealFileSystem final : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
   int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int file_lock(int fd, int command, struct flock* lock) override { return ::fcntl(fd, command, lock); }
 };
 
 struct DirCloser {
@@ -135,6 +137,12 @@ int PassThroughFileSystem::mkdir(const std::string& path, mode_t mode) {
 
 int PassThroughFileSystem::rmdir(const std::string& path) { return inner_.rmdir(path); }
 
+int PassThroughFileSystem::fchmod(int fd, mode_t mode) { return inner_.fchmod(fd, mode); }
+
+int PassThroughFileSystem::file_lock(int fd, int command, struct flock* lock) {
+  return inner_.file_lock(fd, command, lock);
+}
+
 // --- installation ---
 
 FileSystem& real_file_system() {
@@ -194,6 +202,26 @@ int mkdir(const std::string& path, mode_t mode) {
 
 int rmdir(const std::string& path) {
   return retry([&] { return file_system().rmdir(path); });
+}
+
+int fchmod(int fd, mode_t mode) {
+  return retry([&] { return file_system().fchmod(fd, mode); });
+}
+
+int file_lock(int fd, int command, struct flock* lock) {
+  return retry([&] { return file_system().file_lock(fd, command, lock); });
+}
+
+// O_NOFOLLOW refuses a link, O_NONBLOCK keeps a FIFO from blocking the open.
+int open_own_file(const std::string& path, int flags, mode_t mode) {
+  const int fd = open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st{};
+  const int err = console::sys::fstat(fd, &st) != 0 ? errno : EINVAL;
+  if (err == EINVAL && S_ISREG(st.st_mode)) return fd;
+  close(fd);
+  errno = err;
+  return -1;
 }
 
 IoResult read_full(int fd, void* buf, std::size_t count) {

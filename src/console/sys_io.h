@@ -3,6 +3,7 @@
 // goes through the installed FileSystem: the real one by default, another one in
 // tests (fault injection, short writes, interrupted calls).
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -36,6 +37,10 @@ class FileSystem {
   virtual int list_dir(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int rmdir(const std::string& path) = 0;
+  virtual int fchmod(int fd, mode_t mode) = 0;
+  // An open-file-description lock (F_OFD_SETLK, F_OFD_GETLK): the lock belongs to the
+  // open file, goes with its descriptor across an exec and ends when the file is closed.
+  virtual int file_lock(int fd, int command, struct flock* lock) = 0;
 };
 
 // Forwards every call to another FileSystem; a test derives from it and overrides
@@ -59,6 +64,8 @@ class PassThroughFileSystem : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
+  int fchmod(int fd, mode_t mode) override;
+  int file_lock(int fd, int command, struct flock* lock) override;
 
  protected:
   FileSystem& inner() { return inner_; }
@@ -107,6 +114,13 @@ int unlink(const std::string& path);
 int list_dir(const std::string& path, std::vector<std::string>& names);
 int mkdir(const std::string& path, mode_t mode);
 int rmdir(const std::string& path);
+int fchmod(int fd, mode_t mode);
+int file_lock(int fd, int command, struct flock* lock);
+
+// A file of the program's own, opened without following a link and without blocking
+// on a FIFO: the descriptor of a regular file, or -1 with errno (ELOOP for a link,
+// EINVAL for anything else that is not a regular file). O_CLOEXEC is added.
+int open_own_file(const std::string& path, int flags, mode_t mode = 0);
 
 // Reads until count bytes, end of file or an error.
 IoResult read_full(int fd, void* buf, std::size_t count);

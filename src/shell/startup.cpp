@@ -12,6 +12,7 @@
 #include "db/records.h"
 #include "help/helpview.h"
 #include "shell/config.h"
+#include "shell/folder_guard.h"
 #include "suite/state_file.h"
 #include "toolkit/msgbox.h"
 
@@ -42,6 +43,7 @@ void start_alone(state::SharedState& s) {
   s.mouse = console::MOUSEINIT() > 0 ? 1 : 0;
   console::BELL();
   READCONFIG(s);
+  guard_data_folder(s);
   s.edit_stamp = db::today_stamp();
   s.help_file = "KESTREL";
   s.help_topic = 1;
@@ -61,7 +63,11 @@ void start_up(state::SharedState& s) {
   }
   if (received.kind == suite::Received::Kind::Valid) console::MOUSEINIT();
   while (!s.data_dir.empty() && s.data_dir.back() == ' ') s.data_dir.pop_back();
-  if (s.data_dir.empty()) start_alone(s);
+  if (s.data_dir.empty()) {
+    start_alone(s);
+  } else {
+    guard_data_folder(s);
+  }
 }
 
 }  // namespace shell

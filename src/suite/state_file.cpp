@@ -127,6 +127,7 @@ const std::vector<IntItem>& int_items() {
        [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].fd; }},
       {"channel.record_length", kRecordChannels, 0, static_cast<long long>(kRawMax),
        [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].record_length; }},
+      {"lock.fd", kNone, -1, 65535, [](SharedState& s, const Idx&) -> int& { return s.lock_fd; }},
       {"counters.nt", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
       {"counters.nx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
       {"counters.ix", kFiles, 0, 255, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
@@ -342,7 +343,9 @@ std::string check_consistency(const SharedState& s) {
     const auto& channel = s.channels[f + 1];
     if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
     if (channel.fd >= 0 && channel.record_length <= 0) return "open record file without a record length";
+    if (s.lock_fd >= 0 && s.lock_fd == channel.fd) return "folder lock on a record file's descriptor";
   }
+  if (s.lock_fd >= 0 && s.lock_fd < 3) return "folder lock on a standard descriptor";
   if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
   if (!s.edit_stamp.empty() && s.edit_stamp.size() != 3) return "edit stamp is not 3 bytes";
   return "";
@@ -398,6 +401,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   std::set<std::string> seen;
   std::size_t pos = 0;
   int line_no = 0;
+  long long version = 0;
   bool ended = false;
   while (pos < bytes.size()) {
     const auto nl = bytes.find('\n', pos);
@@ -411,9 +415,9 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
     if (line_no == 1) {
       std::string_view rest = line;
       if (next_token(rest) != kMagic) return "not a state file";
-      long long version = 0;
       if (!parse_integer(rest, version)) return "not a state file";
-      if (version != kStateFormatVersion) return "state file version " + std::to_string(version) + " not supported";
+      if (version < kOldestStateFormatVersion || version > kStateFormatVersion)
+        return "state file version " + std::to_string(version) + " not supported";
       continue;
     }
     if (line == kEnd) {
@@ -424,6 +428,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   }
   if (line_no == 0) return "empty state file";
   if (!ended) return "state file cut short";
+  if (version == 1 && seen.count("lock.fd") != 0) return "lock.fd is not an item of version 1";
   if (auto e = check_consistency(parsed); !e.empty()) return e;
   copy_carried(parsed, into);
   return "";

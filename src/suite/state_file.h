@@ -13,8 +13,10 @@ namespace suite {
 // The environment variable that names the state file for the started program.
 inline constexpr const char* kStateVariable = "KESTREL_SUITE_STATE";
 
-// The format version written and the only one accepted.
-inline constexpr int kStateFormatVersion = 1;
+// The format version written. Version 1 (without the folder lock's descriptor) is
+// still accepted from a calling program.
+inline constexpr int kStateFormatVersion = 2;
+inline constexpr int kOldestStateFormatVersion = 1;
 
 // Largest state file accepted, in bytes.
 inline constexpr std::size_t kStateFileMax = 4 * 1024 * 1024;

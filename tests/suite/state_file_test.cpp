@@ -43,6 +43,7 @@ SharedState sample_state() {
   s.image[state::TEAMS][2].integer = -70000;
   s.image[state::TEAMS][2].real = 0.1 + 0.2;
   s.channels[3] = {7, 40};
+  s.lock_fd = 9;
   s.counters[state::PLAYER] = {12, 14, 2, 1200};
   s.entry_length[state::PLAYER] = 52;
   s.age_cutoff = std::string("\x5f\x07\x1f", 3);
@@ -103,6 +104,7 @@ void expect_same_carried(const SharedState& a, const SharedState& b) {
   EXPECT_EQ(a.mouse, b.mouse);
   EXPECT_EQ(a.request_code, b.request_code);
   EXPECT_EQ(a.return_flag, b.return_flag);
+  EXPECT_EQ(a.lock_fd, b.lock_fd);
 }
 
 TEST(StateFile, EveryItemComesBackAsItWent) {
@@ -120,6 +122,7 @@ TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
   EXPECT_EQ(got.data_dir, "D:\\");
   EXPECT_EQ(got.request_code, 0);
   EXPECT_EQ(got.channels[3].fd, -1);
+  EXPECT_EQ(got.lock_fd, -1);
   EXPECT_EQ(got.image[state::TEAMS][1].raw, "");
 }
 
@@ -132,7 +135,10 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"empty", ""},
       {"wrong magic", "STATE 1\nEND\n"},
-      {"later version", "SUITE-STATE 2\nEND\n"},
+      {"later version", "SUITE-STATE 3\nEND\n"},
+      {"lock in version 1", "SUITE-STATE 1\nlock.fd 9\nEND\n"},
+      {"lock on a record file", "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
+      {"lock on a standard descriptor", "SUITE-STATE 2\nlock.fd 2\nEND\n"},
       {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
       {"last line open", "SUITE-STATE 1\nEND"},
       {"text after the end", good + "fg 1\n"},
