@@ -96,7 +96,7 @@ FolderLock FolderLock::take(const std::string& data_dir, std::string_view progra
   if (fd < 0) {
     FolderLock result;
     result.error_ = errno;
-    if (result.error_ == ELOOP || result.error_ == EINVAL) {
+    if (result.error_ == ELOOP || result.error_ == EINVAL || result.error_ == EISDIR) {
       result.status_ = Status::Refused;
     } else if (held_elsewhere(path, result.holder_pid_, result.holder_program_)) {
       result.status_ = Status::Busy;

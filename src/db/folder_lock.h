@@ -20,7 +20,7 @@ class FolderLock {
     Busy,         // another process holds it (holder_pid and holder_program when known)
     Unavailable,  // no lock can be had here: the folder is missing or read-only, or its
                   // file system does not pass locks (error says why)
-    Refused,      // KESTREL.LCK is a link, a FIFO or a folder (error: ELOOP or EINVAL)
+    Refused,      // KESTREL.LCK is a link, a FIFO or a folder (error: ELOOP, EINVAL, EISDIR)
   };
 
   FolderLock() = default;

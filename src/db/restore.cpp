@@ -52,15 +52,20 @@ struct Journal {
   std::string before;
 };
 
+// Written whole under a name of its own and renamed into place: a journal that exists
+// is complete. A copy left by a kill before the rename is written over next time.
 int write_journal(const std::string& data_dir, const Journal& journal) {
   const std::string text = std::string(kJournalHeader) + "\nbackup " + journal.backup + "\nbefore " +
                            journal.before + "\nend\n";
-  sys::UniqueFd out(sys::open_own_file(journal_path(data_dir), O_WRONLY | O_CREAT | O_EXCL, 0600));
+  const std::string path = journal_path(data_dir);
+  const std::string copy = path + ".new";
+  sys::UniqueFd out(sys::open_own_file(copy, O_WRONLY | O_CREAT | O_TRUNC, 0600));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), text.data(), text.size());
   if (r.error != 0) return r.error;
   if (sys::fsync(out.get()) != 0) return errno;
   if (int err = out.close_now(); err != 0) return err;
+  if (sys::rename(copy, path) != 0) return errno;
   return sync_folder(backup_root(data_dir));
 }
 
