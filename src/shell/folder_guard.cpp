@@ -42,17 +42,17 @@ void tell(const state::SharedState& s, const std::string& message) {
 void finish_restore(const state::SharedState& s, const std::string& dir) {
   if (!db::restore_interrupted(dir)) return;
   for (int c = 1; c <= state::kFileCount; ++c) {
-    if (s.channels[c].fd >= 0) return tell(s, " AN INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
+    if (s.channels[c].fd >= 0) return tell(s, " INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
   }
   const db::Recovery recovery = db::finish_interrupted_restore(dir);
   switch (recovery.kind) {
     case db::Recovery::Kind::None: return;
     case db::Recovery::Kind::Finished:
-      return tell(s, " AN INTERRUPTED RESTORE WAS FINISHED: BACKUP/" + recovery.backup + " ");
+      return tell(s, " INTERRUPTED RESTORE FINISHED: " + recovery.backup + " ");
     case db::Recovery::Kind::RolledBack:
-      return tell(s, " AN INTERRUPTED RESTORE WAS UNDONE (ITS BACKUP IS DAMAGED) - SEE KESTREL.LOG ");
+      return tell(s, " INTERRUPTED RESTORE UNDONE, FILES AS BEFORE IT - SEE KESTREL.LOG ");
     case db::Recovery::Kind::Failed:
-      return tell(s, " AN INTERRUPTED RESTORE COULD NOT BE FINISHED - RUN kestrel-restore ");
+      return tell(s, " INTERRUPTED RESTORE NOT FINISHED - RUN kestrel-restore ");
   }
 }
 

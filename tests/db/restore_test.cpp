@@ -52,10 +52,11 @@ class Restoring : public ::testing::Test {
   }
 
   // A restore that fails at its second replacement (the first file is back, the
-  // others not), as a kill there would leave it.
+  // others not), as a kill there would leave it. The first rename puts the journal
+  // in place.
   void interrupt() {
     testing_support::FaultFileSystem fs;
-    fs.arm({testing_support::FsCall::Rename, 2, EIO, true});
+    fs.arm({testing_support::FsCall::Rename, 3, EIO, true});
     console::sys::ScopedFileSystem installed(fs);
     ASSERT_NE(db::restore_with_journal(dir.path(), backup.info, before.info.folder), "");
   }
