@@ -171,10 +171,11 @@ std::string restore_with_journal(const std::string& data_dir, const BackupInfo& 
   return "";
 }
 
-// A journal that cannot be opened (a link, a FIFO) is still one left behind.
+// A journal that is a link to a file, or a FIFO, is still one left behind (and then
+// refused when it is read).
 bool restore_interrupted(const std::string& data_dir) {
-  sys::UniqueFd fd(sys::open_own_file(journal_path(data_dir), O_RDONLY));
-  return fd.get() >= 0 || errno != ENOENT;
+  struct stat st{};
+  return sys::stat(journal_path(data_dir), &st) == 0;
 }
 
 // Forward from the backup when it still checks, else back to the files as they were.

@@ -44,7 +44,7 @@ struct Recovery {
   std::string problem;  // for RolledBack and Failed: why
 };
 
-// Whether a journal is left in the data folder (a link or other non-file counts too).
+// Whether a journal is left in the data folder (a link to a file or a FIFO counts too).
 bool restore_interrupted(const std::string& data_dir);
 
 // Finishes a restore that was cut short, as said above; logged like a restore.
