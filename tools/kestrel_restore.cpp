@@ -34,6 +34,7 @@ constexpr std::string_view kUsage =
 
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kIndent = "     ";
+constexpr std::size_t kDateWidth = 19;  // YYYY-MM-DD HH:MM:SS
 
 // Texts from the backup folder go to a terminal: control bytes are shown as "?".
 std::string printable(std::string_view text) {
@@ -70,7 +71,8 @@ void print_files(const db::BackupInfo& info) {
 void print_backup(int number, const db::BackupInfo& info, const std::string& problem) {
   std::array<char, 16> no{};
   std::snprintf(no.data(), no.size(), "%3d  ", number);
-  std::string head = std::string(no.data()) + (info.created.empty() ? "?" : printable(info.created)) + "  ";
+  const std::string created = info.created.empty() ? "?" : fitted(printable(info.created), kDateWidth);
+  std::string head = std::string(no.data()) + created + "  ";
   std::string count = "  " + file_count(info.files.size());
   std::string job = fitted(info.job.empty() ? "?" : printable(info.job), kWidth - head.size() - count.size());
   std::printf("%s%s%s\n", head.c_str(), job.c_str(), count.c_str());
@@ -180,7 +182,7 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
               printable(info.job).c_str(), dir.c_str());
   std::vector<std::string> names;
   for (const db::BackupFile& f : info.files) {
-    std::printf("  %s%s\n", f.name.c_str(), f.present ? "" : "  (did not exist: removed)");
+    std::printf("  %s%s\n", printable(f.name).c_str(), f.present ? "" : "  (did not exist: removed)");
     names.push_back(f.name);
   }
   if (!yes && !confirmed()) {
