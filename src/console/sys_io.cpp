@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,13 @@ class RealFileSystem final : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
   int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
+  int readlink(const std::string& path, std::string& target) override {
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);
+    if (n < 0) return -1;
+    target.assign(text.data(), static_cast<std::size_t>(n));
+    return 0;
+  }
   int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) override {
     return ::openat(dir.fd(), name.c_str(), flags, mode);
   }
@@ -181,6 +189,10 @@ int PassThroughFileSystem::mkdir(const std::string& path, mode_t mode) {
 
 int PassThroughFileSystem::rmdir(const std::string& path) { return inner_.rmdir(path); }
 
+int PassThroughFileSystem::readlink(const std::string& path, std::string& target) {
+  return inner_.readlink(path, target);
+}
+
 int PassThroughFileSystem::openat(const Folder& dir, const std::string& name, int flags, mode_t mode) {
   return inner_.openat(dir, name, flags, mode);
 }
@@ -261,6 +273,10 @@ int mkdir(const std::string& path, mode_t mode) {
 
 int rmdir(const std::string& path) {
   return retry([&] { return file_system().rmdir(path); });
+}
+
+int readlink(const std::string& path, std::string& target) {
+  return retry([&] { return file_system().readlink(path, target); });
 }
 
 namespace {

@@ -38,6 +38,8 @@ class FileSystem {
   virtual int list_dir(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int rmdir(const std::string& path) = 0;
+  // What a link points to: 0, or -1 and errno (EINVAL when the path is no link).
+  virtual int readlink(const std::string& path, std::string& target) = 0;
   // The same calls relative to an open folder, as the host's *at calls take them
   // (AT_REMOVEDIR, AT_SYMLINK_NOFOLLOW, RENAME_NOREPLACE as flags).
   virtual int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) = 0;
@@ -70,6 +72,7 @@ class PassThroughFileSystem : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
+  int readlink(const std::string& path, std::string& target) override;
   int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) override;
   int fstatat(const Folder& dir, const std::string& name, struct stat* st, int flags) override;
   int unlinkat(const Folder& dir, const std::string& name, int flags) override;
@@ -125,6 +128,7 @@ int unlink(const std::string& path);
 int list_dir(const std::string& path, std::vector<std::string>& names);
 int mkdir(const std::string& path, mode_t mode);
 int rmdir(const std::string& path);
+int readlink(const std::string& path, std::string& target);
 
 // The one way to open a file: opens without blocking (a FIFO never waits for its other
 // end) and refuses anything but a regular file: EISDIR for a folder, EINVAL for any

@@ -44,9 +44,10 @@ class Journal {
     if (made.error != 0) refuse(s, made);
     covered_.insert(covered_.end(), missing.begin(), missing.end());
     note(s, "backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
-                std::to_string(missing.size()) + " files");
-    if (int err = prune_backups(data_dir_, kBackupsKept); err != 0) {
-      note(s, std::string("old backups not removed: ") + std::strerror(err));
+                copied_text(made.info));
+    if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
+      note(s, "old backups not removed: " + pruned.where + ": " +
+                  console::sys::open_error_text(pruned.error));
     }
   }
 
@@ -55,7 +56,7 @@ class Journal {
     int err = log_.append(log_time(std::time(nullptr)) + " | " + job_ + " | " + std::string(text));
     if (err == 0 || log_failure_told_) return;
     log_failure_told_ = true;
-    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + reason(err) + ") - THE JOB GOES ON "),
+    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + log_reason(err) + ") - THE JOB GOES ON "),
                     s.monochrome, s.mouse);
   }
 
@@ -69,8 +70,27 @@ class Journal {
       case EACCES:
       case EPERM: return "NO PERMISSION";
       case EROFS: return "READ-ONLY DISK";
+      case ELOOP: return "A LINK";
+      case EINVAL: return "NOT A PLAIN FILE";
+      case EOVERFLOW: return "DAMAGED, LARGER THAN ITS FORMAT ALLOWS";
       default: return std::strerror(err);
     }
+  }
+
+  // The log names itself when it is what is wrong.
+  static std::string log_reason(int err) {
+    if (err == ELOOP || err == EINVAL) return std::string(kLogName) + " IS " + reason(err);
+    return reason(err);
+  }
+
+  // "3 files" copied; files that did not exist are counted apart.
+  static std::string copied_text(const BackupInfo& info) {
+    const auto copied = std::count_if(info.files.begin(), info.files.end(),
+                                      [](const BackupFile& f) { return f.present; });
+    const auto absent = static_cast<long>(info.files.size()) - copied;
+    std::string text = std::to_string(copied) + (copied == 1 ? " file" : " files");
+    if (absent > 0) text += " (" + std::to_string(absent) + " not there)";
+    return text;
   }
 
   static std::string fit(std::string text) {
@@ -171,11 +191,15 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
   return r.done == 0 ? "" : bytes;
 }
 
+// Records are named as the screens number them: the place in the file less one (the
+// first record holds no data); the charter has its one record.
 void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
                             std::string_view new_bytes) {
   if (s.journal == nullptr) return;
-  s.journal->note(s, std::string(file_name(file)) + " | record " + std::to_string(record) + " | " +
-                         describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes));
+  const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes);
+  if (changes == kNoChange) return;
+  const std::string which = file == state::CHARTER ? "charter record" : "record " + std::to_string(record - 1);
+  s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
 }
 
 void journal_note(state::SharedState& s, std::string_view text) {

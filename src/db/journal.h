@@ -52,7 +52,8 @@ void journal_before_write(state::SharedState& s, const std::string& host_path);
 std::string journal_before_record(state::SharedState& s, int fd, int file, int record,
                                   int length);
 
-// After the record was written: its log line with the fields that changed.
+// After the record was written: its log line with the fields that changed (none when
+// nothing did), or with every value of a new record (old_bytes empty).
 void journal_record_written(state::SharedState& s, int file, int record,
                             std::string_view old_bytes, std::string_view new_bytes);
 
