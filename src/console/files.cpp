@@ -49,6 +49,7 @@ constexpr ErrnoCode kRuntimeErrors[] = {
     {EXDEV, 74},                    {EISDIR, kErrPathFileAccess},
     {EINVAL, kErrPathFileAccess},   {ENOTDIR, kErrPathNotFound},
     {ELOOP, kErrPathNotFound},      {ENOMEM, 7},
+    {EOVERFLOW, kErrPathFileAccess},
 };
 
 template <std::size_t N>
