@@ -25,6 +25,21 @@ class Journal {
         log_(data_dir_ + "/" + std::string(kLogName)) {}
 
   const std::string& job() const { return job_; }
+
+  // Whether the job has begun to write: its backup is made.
+  bool began() const { return !covered_.empty(); }
+  void written(std::string text) { last_written_ = std::move(text); }
+  void set_cause(std::string why) {
+    if (cause_.empty()) cause_ = std::move(why);
+  }
+
+  // The line of a job left part way: why, and after which record.
+  void note_cut_short(state::SharedState& s) {
+    std::string text = "job cut short";
+    if (!cause_.empty()) text += " (" + cause_ + ")";
+    text += last_written_.empty() ? " before any record was written" : " after " + last_written_;
+    note(s, text);
+  }
   const std::string& data_dir() const { return data_dir_; }
 
   void add(const std::string& name) {
@@ -115,6 +130,8 @@ class Journal {
   ChangeLog log_;
   std::vector<std::string> names_;
   std::vector<std::string> covered_;
+  std::string last_written_;
+  std::string cause_;
   bool log_failure_told_ = false;
 };
 
@@ -162,7 +179,7 @@ std::vector<JobFile> reindex_files() {
 
 // The job's journal, or the outer job's when one is running already.
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
-    : s_(s) {
+    : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
     std::string dir = directory_of(console::host_path(s.data_dir + std::string(kLogName)));
     own_ = std::make_unique<Journal>(std::string(job), dir);
@@ -172,7 +189,19 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
 }
 
 JobScope::~JobScope() {
-  if (own_ != nullptr) s_.journal = nullptr;
+  if (own_ == nullptr) return;
+  if (std::uncaught_exceptions() > unwinding_ && own_->began()) {
+    // Logging must not throw while the job unwinds; a failure was told on screen already.
+    try {
+      own_->note_cut_short(s_);
+    } catch (...) {
+    }
+  }
+  s_.journal = nullptr;
+}
+
+void JobScope::ended_early(const std::string& why) {
+  if (s_.journal != nullptr) s_.journal->set_cause(why);
 }
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
@@ -197,8 +226,9 @@ void journal_record_written(state::SharedState& s, int file, int record, std::st
                             std::string_view new_bytes) {
   if (s.journal == nullptr) return;
   const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes);
-  if (changes == kNoChange) return;
   const std::string which = file == state::CHARTER ? "charter record" : "record " + std::to_string(record - 1);
+  s.journal->written(std::string(file_name(file)) + " " + which);
+  if (changes == kNoChange) return;
   s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
 }
 
