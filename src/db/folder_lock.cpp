@@ -15,6 +15,9 @@ namespace {
 
 namespace sys = console::sys;
 
+// Files of the program's own: never opened through a link, never handed to a child.
+constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;
+
 // The holder's line: "1234 KESTREL\n".
 constexpr std::size_t kHolderMax = 64;
 
@@ -51,7 +54,7 @@ void write_holder(int fd, std::string_view program) {
 // Without write permission on the file the lock cannot be taken, but another holder
 // can still be seen.
 bool held_elsewhere(const std::string& path, long& pid, std::string& program) {
-  sys::UniqueFd fd(sys::open_own_file(path, O_RDONLY));
+  sys::UniqueFd fd(sys::open_file(path, O_RDONLY | kOwnFile));
   if (fd.get() < 0) return false;
   struct flock probe = whole_file(F_WRLCK);
   if (sys::file_lock(fd.get(), F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
@@ -60,7 +63,7 @@ bool held_elsewhere(const std::string& path, long& pid, std::string& program) {
 }
 
 bool same_file(int fd, const std::string& path) {
-  sys::UniqueFd named(sys::open_own_file(path, O_RDONLY));
+  sys::UniqueFd named(sys::open_file(path, O_RDONLY | kOwnFile));
   struct stat a{};
   struct stat b{};
   return named.get() >= 0 && sys::fstat(fd, &a) == 0 && sys::fstat(named.get(), &b) == 0 &&
@@ -92,7 +95,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 // Open (made when missing), lock without waiting, then the holder's line.
 FolderLock FolderLock::take(const std::string& data_dir, std::string_view program) {
   const std::string path = lock_path(data_dir);
-  const int fd = sys::open_own_file(path, O_RDWR | O_CREAT, 0666);
+  const int fd = sys::open_file(path, O_RDWR | O_CREAT | kOwnFile, 0666);
   if (fd < 0) {
     FolderLock result;
     result.error_ = errno;

@@ -18,6 +18,9 @@ namespace {
 
 namespace sys = console::sys;
 
+// Files of the program's own: never opened through a link, never handed to a child.
+constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;
+
 constexpr std::string_view kJournalHeader = "KESTREL RESTORE 1";
 constexpr std::size_t kJournalMax = 4096;
 constexpr std::array<std::string_view, 6> kSuiteFiles{"CHARTER", "LEAGUE", "TEAMS", "ADULTS", "PLAYER", "SPONSORS"};
@@ -59,7 +62,7 @@ int write_journal(const std::string& data_dir, const Journal& journal) {
                            journal.before + "\nend\n";
   const std::string path = journal_path(data_dir);
   const std::string copy = path + ".new";
-  sys::UniqueFd out(sys::open_own_file(copy, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  sys::UniqueFd out(sys::open_file(copy, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, 0600));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), text.data(), text.size());
   if (r.error != 0) return r.error;
@@ -77,7 +80,7 @@ int remove_journal(const std::string& data_dir) {
 // "" and the journal, or what is wrong with it.
 std::string read_journal(const std::string& data_dir, Journal& journal) {
   const std::string path = journal_path(data_dir);
-  sys::UniqueFd in(sys::open_own_file(path, O_RDONLY));
+  sys::UniqueFd in(sys::open_file(path, O_RDONLY | kOwnFile));
   if (in.get() < 0) return "cannot open " + path + ": " + std::strerror(errno);
   std::string text(kJournalMax, '\0');
   sys::IoResult r = sys::pread_full(in.get(), text.data(), text.size(), 0);
@@ -116,9 +119,9 @@ void log_files(ChangeLog& log, const BackupInfo& backup) {
 std::string drop_extra_mode_bits(const std::string& data_dir, const BackupInfo& backup) {
   for (const BackupFile& file : backup.files) {
     const std::string path = data_dir + "/" + file.name;
-    sys::UniqueFd fd(sys::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    sys::UniqueFd fd(sys::open_file(path, O_RDONLY | O_CLOEXEC));  // a data file may be a link
     struct stat st{};
-    if (fd.get() < 0 || sys::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fd.get() < 0 || sys::fstat(fd.get(), &st) != 0) continue;
     if ((st.st_mode & 07777 & ~kDataFileBits) == 0) continue;
     if (sys::fchmod(fd.get(), st.st_mode & kDataFileBits) != 0) {
       return "cannot change the permissions of " + path + ": " + std::strerror(errno);

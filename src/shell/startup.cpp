@@ -10,6 +10,7 @@
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
+#include "db/specs.h"
 #include "help/helpview.h"
 #include "shell/config.h"
 #include "shell/folder_guard.h"
@@ -56,7 +57,7 @@ void start_alone(state::SharedState& s) {
 // Everything the run needs before the main menu is drawn the first time.
 void start_up(state::SharedState& s) {
   set_start_items(s);
-  const suite::Received received = suite::receive_state(s);
+  const suite::Received received = suite::receive_state(s, db::file_shapes());
   if (received.kind == suite::Received::Kind::Malformed) {
     const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
     toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);

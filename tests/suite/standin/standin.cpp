@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "db/specs.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
 
@@ -44,7 +45,7 @@ int main(int /*argc*/, char** argv) {
   bytes << in.rdbuf();
   state::SharedState s;
   const std::string problem = suite::parse_state(bytes.str(), s);
-  const std::string channels = problem.empty() ? suite::check_channels(s) : "";
+  const std::string channels = problem.empty() ? suite::check_channels(s, db::file_shapes()) : "";
   out << (problem.empty() && channels.empty() ? "valid" : "invalid: " + problem + channels) << "\n";
   for (int c = 1; c <= state::kFileCount; ++c) {
     if (s.channels[c].fd < 0) continue;
