@@ -50,8 +50,8 @@ struct Failure {
 class RecordFile {
  public:
   RecordFile(const std::string& path, int length) : path_(path), length_(length) {
-    fd_ = sys::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Failure{"cannot open " + path + ": " + std::strerror(errno)};
+    fd_ = sys::open_file(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw Failure{"cannot open " + path + ": " + sys::open_error_text(errno)};
     struct stat st{};
     if (sys::fstat(fd_, &st) != 0) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
     if (!S_ISREG(st.st_mode)) throw Failure{path + " is not a record file"};

@@ -1,4 +1,5 @@
 // kestrel-restore: lists the automatic backups of a data directory and restores one.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,8 @@
 
 #include "console/sys_io.h"
 #include "db/backup.h"
+#include "db/folder_lock.h"
+#include "db/restore.h"
 
 namespace {
 
@@ -19,34 +22,92 @@ constexpr std::string_view kUsage =
     "\n"
     "Every job that writes the data files first copies the files it may change into\n"
     "DATA_DIR/BACKUP/<date>_<time>_<job>/. The list shows each backup with a number,\n"
-    "its date, job and files. BACKUP is that number or the folder's name. Before the\n"
-    "files are put back, the current ones are backed up too (job before-restore), so\n"
-    "a restore can itself be undone. A damaged or incomplete backup is refused.\n"
-    "Restore asks for y on standard input; --yes skips the question.\n"
-    "Leave the suite's programs before restoring: they keep the files open.\n";
+    "its date, job, folder and files. BACKUP is that number or the folder's name; the\n"
+    "numbers count from the oldest backup and shift when old backups are pruned, the\n"
+    "folder's name does not. Before the files are put back, the current ones are\n"
+    "backed up too (job before-restore), so a restore can itself be undone. A damaged\n"
+    "or incomplete backup, or one naming files that are not the suite's data files,\n"
+    "is refused. Each restore is logged in DATA_DIR/KESTREL.LOG. A restore that was\n"
+    "interrupted is finished by the next run (or the next start of KESTREL).\n"
+    "Restore asks for y on standard input; --yes skips the question. Options may\n"
+    "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n";
 
-void print_backup(int number, const db::BackupInfo& info, const std::string& problem) {
-  std::printf("%3d  %s  %-20s", number, info.created.empty() ? "?" : info.created.c_str(),
-              info.job.empty() ? "?" : info.job.c_str());
+constexpr std::size_t kWidth = 80;
+constexpr std::string_view kIndent = "     ";
+constexpr std::size_t kDateWidth = 19;  // YYYY-MM-DD HH:MM:SS
+
+// Texts from the backup folder go to a terminal: control bytes are shown as "?".
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
+  return out;
+}
+
+std::string fitted(std::string text, std::size_t room) {
+  if (text.size() > room) text = text.substr(0, room > 3 ? room - 3 : 0) + "...";
+  return text;
+}
+
+std::string file_count(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+std::string backups_of(const std::string& dir) { return dir + "/" + std::string(db::kBackupDir); }
+
+// The file names after the indent, as many to a line as fit.
+void print_files(const db::BackupInfo& info) {
+  std::string line(kIndent);
   for (const db::BackupFile& f : info.files) {
-    std::printf(" %s%s", f.name.c_str(), f.present ? "" : "(absent)");
+    std::string word = fitted(printable(f.name) + (f.present ? "" : "(absent)"), kWidth - kIndent.size());
+    if (line.size() > kIndent.size() && line.size() + 1 + word.size() > kWidth) {
+      std::printf("%s\n", line.c_str());
+      line = kIndent;
+    }
+    if (line.size() > kIndent.size()) line += " ";
+    line += word;
   }
-  std::printf("\n");
-  if (!problem.empty()) std::printf("     DAMAGED: %s\n", problem.c_str());
+  if (line.size() > kIndent.size()) std::printf("%s\n", line.c_str());
+}
+
+// Three lines or more, each within 80 columns: number, date, job and count; folder; files.
+void print_backup(int number, const db::BackupInfo& info, const std::string& problem) {
+  std::array<char, 16> no{};
+  std::snprintf(no.data(), no.size(), "%3d  ", number);
+  const std::string created = info.created.empty() ? "?" : fitted(printable(info.created), kDateWidth);
+  std::string head = std::string(no.data()) + created + "  ";
+  std::string count = "  " + file_count(info.files.size());
+  std::string job = fitted(info.job.empty() ? "?" : printable(info.job), kWidth - head.size() - count.size());
+  std::printf("%s%s%s\n", head.c_str(), job.c_str(), count.c_str());
+  const std::size_t room = kWidth - kIndent.size();
+  std::printf("%s%s\n", std::string(kIndent).c_str(), fitted(printable(info.folder), room).c_str());
+  print_files(info);
+  if (!problem.empty()) std::printf("%s%s\n", std::string(kIndent).c_str(), fitted(printable(problem), room).c_str());
+}
+
+// Why a backup may not be restored: DAMAGED or REFUSED, and what is wrong; empty when it may.
+struct Problem {
+  std::string label;
+  std::string text;
+};
+
+Problem backup_problem(const std::string& dir, const std::string& folder, db::BackupInfo& info) {
+  if (std::string text = db::check_backup(dir, folder, info); !text.empty()) return {"DAMAGED", text};
+  if (std::string text = db::restorable(info); !text.empty()) return {"REFUSED", text};
+  return {};
 }
 
 int list(const std::string& dir) {
   std::vector<std::string> folders = db::list_backups(dir);
   if (folders.empty()) {
-    std::printf("no backups in %s/%s\n", dir.c_str(), std::string(db::kBackupDir).c_str());
+    std::printf("no backups in %s\n", backups_of(dir).c_str());
     return 0;
   }
-  std::printf("  no.  date                 job                  files\n");
+  std::printf("no.  date                 job, then the backup's folder and its files\n");
   for (std::size_t i = 0; i < folders.size(); ++i) {
     db::BackupInfo info;
-    std::string problem = db::check_backup(dir, folders[i], info);
-    print_backup(static_cast<int>(i) + 1, info, problem);
+    Problem problem = backup_problem(dir, folders[i], info);
+    print_backup(static_cast<int>(i) + 1, info, problem.text.empty() ? "" : problem.label + ": " + problem.text);
   }
+  std::printf("The numbers count from the oldest backup and shift when old ones are pruned;\n"
+              "a folder's name always names the same backup.\n");
   return 0;
 }
 
@@ -71,23 +132,57 @@ bool confirmed() {
   return answer == "y" || answer == "Y" || answer == "yes";
 }
 
+// The folder's lock for the restore: false (with the reason told) when it is not to go on.
+bool lock_folder(const std::string& dir, db::FolderLock& lock) {
+  lock = db::FolderLock::take(dir, "kestrel-restore");
+  switch (lock.status()) {
+    case db::FolderLock::Status::Busy:
+      std::fprintf(stderr, "kestrel-restore: %s is running on %s; leave it first (nothing restored)\n",
+                   printable(lock.holder()).c_str(), dir.c_str());
+      return false;
+    case db::FolderLock::Status::Refused:
+      std::fprintf(stderr, "kestrel-restore: %s/%s is not a plain file (a link or a special file); nothing restored\n",
+                   dir.c_str(), std::string(db::kLockName).c_str());
+      return false;
+    case db::FolderLock::Status::Unavailable:
+      std::fprintf(stderr, "kestrel-restore: cannot lock %s (%s); make sure KESTREL is not running there\n",
+                   dir.c_str(), std::strerror(lock.error()));
+      return true;
+    default:
+      return true;
+  }
+}
+
+// A restore left unfinished is finished (or undone) first; false when it cannot be.
+bool finish_interrupted(const std::string& dir) {
+  if (!db::restore_interrupted(dir)) return true;
+  db::Recovery recovery = db::finish_interrupted_restore(dir);
+  std::string text = printable(db::recovery_text(recovery));
+  if (recovery.kind == db::Recovery::Kind::Failed) {
+    std::fprintf(stderr, "kestrel-restore: %s\n", text.c_str());
+    return false;
+  }
+  std::printf("%s\n", text.c_str());
+  return true;
+}
+
 int restore(const std::string& dir, const std::string& choice, bool yes) {
   std::string folder = chosen_folder(dir, choice);
   if (folder.empty()) {
-    std::fprintf(stderr, "kestrel-restore: no backup %s in %s/%s\n", choice.c_str(), dir.c_str(),
-                 std::string(db::kBackupDir).c_str());
+    std::fprintf(stderr, "kestrel-restore: no backup %s in %s\n", printable(choice).c_str(), backups_of(dir).c_str());
     return 1;
   }
   db::BackupInfo info;
-  if (std::string problem = db::check_backup(dir, folder, info); !problem.empty()) {
-    std::fprintf(stderr, "kestrel-restore: backup %s refused: %s\n", folder.c_str(), problem.c_str());
+  if (Problem problem = backup_problem(dir, folder, info); !problem.text.empty()) {
+    std::fprintf(stderr, "kestrel-restore: backup %s refused: %s\n", printable(folder).c_str(),
+                 printable(problem.text).c_str());
     return 1;
   }
-  std::printf("Backup %s (%s, %s) puts back into %s:\n", folder.c_str(), info.created.c_str(),
-              info.job.c_str(), dir.c_str());
+  std::printf("Backup %s (%s, %s) puts back into %s:\n", printable(folder).c_str(), printable(info.created).c_str(),
+              printable(info.job).c_str(), dir.c_str());
   std::vector<std::string> names;
   for (const db::BackupFile& f : info.files) {
-    std::printf("  %s%s\n", f.name.c_str(), f.present ? "" : "  (did not exist: removed)");
+    std::printf("  %s%s\n", printable(f.name).c_str(), f.present ? "" : "  (did not exist: removed)");
     names.push_back(f.name);
   }
   if (!yes && !confirmed()) {
@@ -100,38 +195,85 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
                  before.where.c_str(), std::strerror(before.error));
     return 1;
   }
-  if (std::string failed = db::restore_backup(dir, info); !failed.empty()) {
-    std::fprintf(stderr,
-                 "kestrel-restore: %s; the files as they were before are in %s/%s\n",
-                 failed.c_str(), std::string(db::kBackupDir).c_str(), before.info.folder.c_str());
+  const std::string kept = std::string(db::kBackupDir) + "/" + before.info.folder;
+  if (std::string failed = db::restore_with_journal(dir, info, before.info.folder); !failed.empty()) {
+    const char* next = db::restore_interrupted(dir)
+                           ? "the restore is finished by the next run of kestrel-restore or start of KESTREL"
+                           : "nothing restored";
+    std::fprintf(stderr, "kestrel-restore: %s; %s; the files as they were are in %s\n", failed.c_str(), next,
+                 kept.c_str());
     return 1;
   }
-  std::printf("restored %zu files; the files as they were are in %s/%s\n", info.files.size(),
-              std::string(db::kBackupDir).c_str(), before.info.folder.c_str());
+  std::printf("restored %s; the files as they were are in %s\n", file_count(info.files.size()).c_str(), kept.c_str());
   return 0;
+}
+
+// The command line: options anywhere among the two words, "--" ends the options.
+struct Arguments {
+  bool help = false;
+  bool yes = false;
+  std::vector<std::string> words;
+  std::string wrong;  // what is wrong with them, "" when nothing
+};
+
+Arguments parse_arguments(const std::vector<std::string>& args) {
+  Arguments a;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      a.help = true;
+    } else if (options && arg == "--yes") {
+      a.yes = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (a.wrong.empty()) a.wrong = "unknown option " + printable(arg);
+    } else {
+      a.words.push_back(arg);
+    }
+  }
+  if (!a.wrong.empty()) return a;
+  if (a.words.empty()) {
+    a.wrong = "no data directory given";
+  } else if (a.words.size() > 2) {
+    a.wrong = "too many arguments";
+  } else if (a.yes && a.words.size() != 2) {
+    a.wrong = "--yes goes with a backup to restore";
+  }
+  return a;
+}
+
+int run(const Arguments& a) {
+  const std::string& dir = a.words[0];
+  struct stat st{};
+  if (console::sys::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", dir.c_str());
+    return 1;
+  }
+  db::FolderLock lock;
+  if (a.words.size() == 1) {
+    // Listing writes nothing, unless a restore is left to finish.
+    if (db::restore_interrupted(dir) && lock_folder(dir, lock) && !finish_interrupted(dir)) return 1;
+    return list(dir);
+  }
+  if (!lock_folder(dir, lock) || !finish_interrupted(dir)) return 1;
+  return restore(dir, a.words[1], a.yes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  const Arguments a = parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (a.help) {
     std::fputs(kUsage.data(), stdout);
     return 0;
   }
-  bool yes = !args.empty() && args[0] == "--yes";
-  if (yes) args.erase(args.begin());
-  if (args.empty() || args.size() > 2 || args[0].starts_with("-") || (yes && args.size() != 2)) {
-    std::fputs(kUsage.data(), stderr);
+  if (!a.wrong.empty()) {
+    std::fprintf(stderr, "kestrel-restore: %s\n%s", a.wrong.c_str(), kUsage.data());
     return 2;
   }
-  struct stat st{};
-  if (console::sys::stat(args[0], &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", args[0].c_str());
-    return 1;
-  }
   try {
-    return args.size() == 1 ? list(args[0]) : restore(args[0], args[1], yes);
+    return run(a);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrel-restore: %s\n", e.what());
     return 1;

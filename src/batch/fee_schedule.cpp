@@ -106,8 +106,7 @@ double fee_for_age(const Schedule& schedule, int age) {
 
 // Every live player in a group gets the group's fee as DUES and a new OWES; PAID stays.
 // A fee of exactly the marker value cannot be told from no group and changes nothing.
-void change_fees(state::SharedState& st) {
-  const db::JobScope journal(st, "change-fees", {{state::PLAYER, db::kRecordFile}});
+static void change_fees_in(state::SharedState& st) {
   st.file = state::PLAYER;
   db::SELECTFILE(st);
   clear_work_area(st);
@@ -143,6 +142,7 @@ void change_fees(state::SharedState& st) {
                   "   AGE: " + record[db::field::kPlayerLgAge].raw + "  FEE:" + toolkit::real_text(fee),
               7, 1, shown);
   }
+  db::journal_finished(st);
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);
@@ -150,6 +150,11 @@ void change_fees(state::SharedState& st) {
                          toolkit::printed_number(unchanged) + " RECORDS",
                      true);
   toolkit::ANYKEY(st);
+}
+
+void change_fees(state::SharedState& st) {
+  db::JobScope journal(st, "change-fees", {{state::PLAYER, db::kRecordFile}});
+  journal.run([&] { change_fees_in(st); });
 }
 
 }  // namespace batch

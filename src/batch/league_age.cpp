@@ -98,10 +98,7 @@ AgeOutcome apply_age_rule(state::SharedState& st) {
 
 // Only records whose league age changes are written; the new ages change the player
 // index keys, so every file is reindexed at the end.
-void recalc_league_ages(state::SharedState& st) {
-  std::vector<db::JobFile> files = db::reindex_files();
-  files.push_back({state::PLAYER, db::kRecordFile});
-  const db::JobScope journal(st, "league-ages", files);
+static void recalc_league_ages_in(state::SharedState& st) {
   clear_work_area(st);
   console::PRINTTEXT("", true);
   console::PRINTTEXT("  This function will RECALCULATE a player's LEAGUE AGE based", true);
@@ -150,6 +147,13 @@ void recalc_league_ages(state::SharedState& st) {
   console::PRINTTEXT("", true);
   toolkit::ANYKEY(st);
   db::REINDEX(st);
+}
+
+void recalc_league_ages(state::SharedState& st) {
+  std::vector<db::JobFile> files = db::reindex_files();
+  files.push_back({state::PLAYER, db::kRecordFile});
+  db::JobScope journal(st, "league-ages", files);
+  journal.run([&] { recalc_league_ages_in(st); });
 }
 
 }  // namespace batch

@@ -71,6 +71,7 @@ void run_zero_job(state::SharedState& st, const ZeroJob& job) {
     db::PUTREC(st, st.channel, state::PLAYER, r);
     console::SCRWRITE(" RECORD " + toolkit::number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
   }
+  db::journal_finished(st);
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);
@@ -106,20 +107,20 @@ constexpr ZeroJob kPaidAmount{
 
 // The season's statistics go, over the whole capacity of the file.
 void zero_statistics(state::SharedState& st) {
-  const db::JobScope journal(st, "zero-statistics", {{state::PLAYER, db::kRecordFile}});
-  run_zero_job(st, kStatistics);
+  db::JobScope journal(st, "zero-statistics", {{state::PLAYER, db::kRecordFile}});
+  journal.run([&] { run_zero_job(st, kStatistics); });
 }
 
 // The fund-raiser amounts of every record in use go.
 void zero_fund_raiser(state::SharedState& st) {
-  const db::JobScope journal(st, "zero-fund-raiser", {{state::PLAYER, db::kRecordFile}});
-  run_zero_job(st, kFundRaiser);
+  db::JobScope journal(st, "zero-fund-raiser", {{state::PLAYER, db::kRecordFile}});
+  journal.run([&] { run_zero_job(st, kFundRaiser); });
 }
 
 // The paid amounts of every record in use go; OWES becomes the dues.
 void zero_paid(state::SharedState& st) {
-  const db::JobScope journal(st, "zero-paid", {{state::PLAYER, db::kRecordFile}});
-  run_zero_job(st, kPaidAmount);
+  db::JobScope journal(st, "zero-paid", {{state::PLAYER, db::kRecordFile}});
+  journal.run([&] { run_zero_job(st, kPaidAmount); });
 }
 
 }  // namespace batch

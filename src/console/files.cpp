@@ -49,6 +49,7 @@ constexpr ErrnoCode kRuntimeErrors[] = {
     {EXDEV, 74},                    {EISDIR, kErrPathFileAccess},
     {EINVAL, kErrPathFileAccess},   {ENOTDIR, kErrPathNotFound},
     {ELOOP, kErrPathNotFound},      {ENOMEM, 7},
+    {EOVERFLOW, kErrPathFileAccess},
 };
 
 template <std::size_t N>
@@ -76,19 +77,12 @@ bool parent_exists(const std::string& path) {
 // Opens a name for the services. A name that is not a regular file is refused,
 // so a directory never counts as a file and a FIFO never blocks the program.
 int open_regular(std::string_view name, int flags, int& error) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting; it changes nothing for
-  // regular files, the only kind kept open.
   const std::string path = service_path(name);
-  const int fd = sys::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = sys::open_file(path, flags | O_CLOEXEC);
   if (fd < 0) {
-    error = file_error_for_errno(errno);
+    // EINVAL: a FIFO, device or socket, refused as a folder is.
+    error = errno == EINVAL ? kAccessDenied : file_error_for_errno(errno);
     if (error == kFileNotFound && !parent_exists(path)) error = kPathNotFound;
-    return -1;
-  }
-  struct stat st {};
-  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = kAccessDenied;
-    sys::close(fd);
     return -1;
   }
   return fd;

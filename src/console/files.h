@@ -79,7 +79,7 @@ int file_error_for_errno(int err);
 // files (EMFILE, ENFILE), 70 permission denied (EACCES, EPERM, EROFS, ETXTBSY,
 // EBUSY), 71 disk not ready (ENXIO, ENODEV, ENOMEDIUM), 72 disk-media error
 // (EMEDIUMTYPE), 74 rename across disks (EXDEV), 75 path/file access error
-// (EISDIR, EINVAL), 76 path not found (ENOTDIR, ELOOP), 7 out of memory (ENOMEM).
+// (EISDIR, EINVAL; EOVERFLOW, a file larger than its format allows), 76 path not found (ENOTDIR, ELOOP), 7 out of memory (ENOMEM).
 // 62 (input past end) and 63 (bad record number) have no errno; see the constants.
 int runtime_error_for_errno(int err);
 

@@ -5,10 +5,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace console::sys {
@@ -44,7 +46,52 @@ class RealFileSystem final : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
   int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int file_lock(int fd, int command, struct flock* lock) override { return ::fcntl(fd, command, lock); }
+  int readlink(const std::string& path, std::string& target) override {
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);
+    if (n < 0) return -1;
+    target.assign(text.data(), static_cast<std::size_t>(n));
+    return 0;
+  }
+  int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) override {
+    return ::openat(dir.fd(), name.c_str(), flags, mode);
+  }
+  int fstatat(const Folder& dir, const std::string& name, struct stat* st, int flags) override {
+    return ::fstatat(dir.fd(), name.c_str(), st, flags);
+  }
+  int unlinkat(const Folder& dir, const std::string& name, int flags) override {
+    return ::unlinkat(dir.fd(), name.c_str(), flags);
+  }
+  int mkdirat(const Folder& dir, const std::string& name, mode_t mode) override {
+    return ::mkdirat(dir.fd(), name.c_str(), mode);
+  }
+  int renameat(const Folder& from_dir, const std::string& from, const Folder& to_dir,
+               const std::string& to, unsigned flags) override {
+    const int rc = ::renameat2(from_dir.fd(), from.c_str(), to_dir.fd(), to.c_str(), flags);
+    if (rc == 0 || errno != EINVAL || flags != RENAME_NOREPLACE) return rc;
+    // A file system without the flag: the name is looked at first.
+    struct stat st {};
+    if (::fstatat(to_dir.fd(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    return ::renameat(from_dir.fd(), from.c_str(), to_dir.fd(), to.c_str());
+  }
+  int list_dir_at(const Folder& dir, std::vector<std::string>& names) override;
 };
+
+// The entries of an open directory stream.
+int read_names(DIR* dir, std::vector<std::string>& names) {
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    errno = 0;
+  }
+  return errno == 0 ? 0 : -1;
+}
 
 struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
@@ -54,13 +101,22 @@ int RealFileSystem::list_dir(const std::string& path, std::vector<std::string>& 
   names.clear();
   std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
   if (!dir) return -1;
-  errno = 0;
-  while (const dirent* e = ::readdir(dir.get())) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-    errno = 0;
+  return read_names(dir.get(), names);
+}
+
+// The stream takes a descriptor of its own, so the folder's stays open.
+int RealFileSystem::list_dir_at(const Folder& dir, std::vector<std::string>& names) {
+  names.clear();
+  const int fd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::unique_ptr<DIR, DirCloser> stream(::fdopendir(fd));
+  if (!stream) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
   }
-  return errno == 0 ? 0 : -1;
+  return read_names(stream.get(), names);
 }
 
 FileSystem* g_installed = nullptr;
@@ -135,6 +191,37 @@ int PassThroughFileSystem::mkdir(const std::string& path, mode_t mode) {
 
 int PassThroughFileSystem::rmdir(const std::string& path) { return inner_.rmdir(path); }
 
+int PassThroughFileSystem::fchmod(int fd, mode_t mode) { return inner_.fchmod(fd, mode); }
+
+int PassThroughFileSystem::file_lock(int fd, int command, struct flock* lock) {
+  return inner_.file_lock(fd, command, lock);
+}
+
+int PassThroughFileSystem::readlink(const std::string& path, std::string& target) {
+  return inner_.readlink(path, target);
+}
+
+int PassThroughFileSystem::openat(const Folder& dir, const std::string& name, int flags, mode_t mode) {
+  return inner_.openat(dir, name, flags, mode);
+}
+int PassThroughFileSystem::fstatat(const Folder& dir, const std::string& name, struct stat* st,
+                                   int flags) {
+  return inner_.fstatat(dir, name, st, flags);
+}
+int PassThroughFileSystem::unlinkat(const Folder& dir, const std::string& name, int flags) {
+  return inner_.unlinkat(dir, name, flags);
+}
+int PassThroughFileSystem::mkdirat(const Folder& dir, const std::string& name, mode_t mode) {
+  return inner_.mkdirat(dir, name, mode);
+}
+int PassThroughFileSystem::renameat(const Folder& from_dir, const std::string& from,
+                                    const Folder& to_dir, const std::string& to, unsigned flags) {
+  return inner_.renameat(from_dir, from, to_dir, to, flags);
+}
+int PassThroughFileSystem::list_dir_at(const Folder& dir, std::vector<std::string>& names) {
+  return inner_.list_dir_at(dir, names);
+}
+
 // --- installation ---
 
 FileSystem& real_file_system() {
@@ -195,6 +282,162 @@ int mkdir(const std::string& path, mode_t mode) {
 int rmdir(const std::string& path) {
   return retry([&] { return file_system().rmdir(path); });
 }
+
+int fchmod(int fd, mode_t mode) {
+  return retry([&] { return file_system().fchmod(fd, mode); });
+}
+
+int file_lock(int fd, int command, struct flock* lock) {
+  return retry([&] { return file_system().file_lock(fd, command, lock); });
+}
+
+
+int readlink(const std::string& path, std::string& target) {
+  return retry([&] { return file_system().readlink(path, target); });
+}
+
+namespace {
+
+// Keeps a descriptor only when it is a regular file; else closes it and says why.
+int keep_regular(int fd) {
+  struct stat st {};
+  if (sys::fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  if (S_ISREG(st.st_mode)) return fd;
+  close(fd);
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return -1;
+}
+
+// Opening a FIFO for writing without a reader, or a socket, fails with ENXIO: it is
+// refused as every other kind of file that is not a regular one.
+int refused_kind(int err, bool not_regular) {
+  return err == ENXIO && not_regular ? EINVAL : err;
+}
+
+constexpr int kNoWait = O_NONBLOCK | O_NOCTTY;
+
+}  // namespace
+
+int open_file(const std::string& path, int flags, mode_t mode) {
+  const int fd = open(path, flags | kNoWait, mode);
+  if (fd >= 0) return keep_regular(fd);
+  const int err = errno;
+  struct stat st {};
+  const bool not_regular = err == ENXIO && stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+  errno = refused_kind(err, not_regular);
+  return -1;
+}
+
+std::string open_error_text(int err) {
+  switch (err) {
+    case EINVAL: return "not a regular file";
+    case ELOOP: return "a symbolic link";
+    default: return std::strerror(err);
+  }
+}
+
+// --- folders ---
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+const Folder& Folder::current() {
+  static const Folder here(AT_FDCWD);
+  return here;
+}
+
+void Folder::reset() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+// A folder refused with ENOTDIR is told apart: a link in its place is ELOOP.
+int folder_error(int err, bool is_link) { return err == ENOTDIR && is_link ? ELOOP : err; }
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+int Folder::open(const std::string& path) {
+  reset();
+  const int fd = retry([&] { return file_system().open(path, kFolderFlags, 0); });
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    bool is_link = false;
+    if (err == ENOTDIR) is_link = lstat_in(Folder::current(), path, &st) == 0 && S_ISLNK(st.st_mode);
+    return folder_error(err, is_link);
+  }
+  fd_ = fd;
+  path_ = path;
+  return 0;
+}
+
+int Folder::open_in(const Folder& parent, const std::string& name) {
+  reset();
+  const int fd = retry([&] { return file_system().openat(parent, name, kFolderFlags, 0); });
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    const bool is_link = err == ENOTDIR && lstat_in(parent, name, &st) == 0 && S_ISLNK(st.st_mode);
+    return folder_error(err, is_link);
+  }
+  fd_ = fd;
+  path_ = parent.path_of(name);
+  return 0;
+}
+
+int open_in(const Folder& dir, const std::string& name, int flags, mode_t mode) {
+  const int all = flags | kNoWait | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = retry([&] { return file_system().openat(dir, name, all, mode); });
+  if (fd >= 0) return keep_regular(fd);
+  const int err = errno;
+  struct stat st {};
+  const bool not_regular = err == ENXIO && lstat_in(dir, name, &st) == 0 && !S_ISREG(st.st_mode);
+  errno = refused_kind(err, not_regular);
+  return -1;
+}
+
+int lstat_in(const Folder& dir, const std::string& name, struct stat* st) {
+  return retry([&] { return file_system().fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
+}
+
+int unlink_in(const Folder& dir, const std::string& name) {
+  return retry([&] { return file_system().unlinkat(dir, name, 0); });
+}
+
+int rmdir_in(const Folder& dir, const std::string& name) {
+  return retry([&] { return file_system().unlinkat(dir, name, AT_REMOVEDIR); });
+}
+
+int mkdir_in(const Folder& dir, const std::string& name, mode_t mode) {
+  return retry([&] { return file_system().mkdirat(dir, name, mode); });
+}
+
+int rename_in(const Folder& from_dir, const std::string& from, const Folder& to_dir,
+              const std::string& to) {
+  return retry([&] { return file_system().renameat(from_dir, from, to_dir, to, RENAME_NOREPLACE); });
+}
+
+int list_dir(const Folder& dir, std::vector<std::string>& names) {
+  return retry([&] { return file_system().list_dir_at(dir, names); });
+}
+
+int fsync(const Folder& dir) { return fsync(dir.fd()); }
 
 IoResult read_full(int fd, void* buf, std::size_t count) {
   auto* p = static_cast<char*>(buf);

@@ -3,6 +3,7 @@
 // goes through the installed FileSystem: the real one by default, another one in
 // tests (fault injection, short writes, interrupted calls).
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace console::sys {
+
+class Folder;
 
 // One host call each, with the host's contract: -1 (or a negative count) and errno
 // on failure, EINTR and short transfers passed up unchanged. The wrappers below
@@ -36,6 +39,21 @@ class FileSystem {
   virtual int list_dir(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int rmdir(const std::string& path) = 0;
+  virtual int fchmod(int fd, mode_t mode) = 0;
+  // An open-file-description lock (F_OFD_SETLK, F_OFD_GETLK): the lock belongs to the
+  // open file, goes with its descriptor across an exec and ends when the file is closed.
+  virtual int file_lock(int fd, int command, struct flock* lock) = 0;
+  // What a link points to: 0, or -1 and errno (EINVAL when the path is no link).
+  virtual int readlink(const std::string& path, std::string& target) = 0;
+  // The same calls relative to an open folder, as the host's *at calls take them
+  // (AT_REMOVEDIR, AT_SYMLINK_NOFOLLOW, RENAME_NOREPLACE as flags).
+  virtual int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) = 0;
+  virtual int fstatat(const Folder& dir, const std::string& name, struct stat* st, int flags) = 0;
+  virtual int unlinkat(const Folder& dir, const std::string& name, int flags) = 0;
+  virtual int mkdirat(const Folder& dir, const std::string& name, mode_t mode) = 0;
+  virtual int renameat(const Folder& from_dir, const std::string& from, const Folder& to_dir,
+                       const std::string& to, unsigned flags) = 0;
+  virtual int list_dir_at(const Folder& dir, std::vector<std::string>& names) = 0;
 };
 
 // Forwards every call to another FileSystem; a test derives from it and overrides
@@ -59,6 +77,16 @@ class PassThroughFileSystem : public FileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
+  int fchmod(int fd, mode_t mode) override;
+  int file_lock(int fd, int command, struct flock* lock) override;
+  int readlink(const std::string& path, std::string& target) override;
+  int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) override;
+  int fstatat(const Folder& dir, const std::string& name, struct stat* st, int flags) override;
+  int unlinkat(const Folder& dir, const std::string& name, int flags) override;
+  int mkdirat(const Folder& dir, const std::string& name, mode_t mode) override;
+  int renameat(const Folder& from_dir, const std::string& from, const Folder& to_dir,
+               const std::string& to, unsigned flags) override;
+  int list_dir_at(const Folder& dir, std::vector<std::string>& names) override;
 
  protected:
   FileSystem& inner() { return inner_; }
@@ -107,6 +135,19 @@ int unlink(const std::string& path);
 int list_dir(const std::string& path, std::vector<std::string>& names);
 int mkdir(const std::string& path, mode_t mode);
 int rmdir(const std::string& path);
+int fchmod(int fd, mode_t mode);
+int file_lock(int fd, int command, struct flock* lock);
+int readlink(const std::string& path, std::string& target);
+
+// The one way to open a file: opens without blocking (a FIFO never waits for its other
+// end) and refuses anything but a regular file: EISDIR for a folder, EINVAL for any
+// other kind (a FIFO, a device, a socket). With O_NOFOLLOW a link in the file's place
+// is refused with ELOOP. The caller adds O_CLOEXEC where the file must not outlive an exec.
+int open_file(const std::string& path, int flags, mode_t mode = 0);
+
+// Why a file could not be opened, in words: the refusals above say what the name is
+// ("not a regular file", "a symbolic link"), everything else as the host says it.
+std::string open_error_text(int err);
 
 // Reads until count bytes, end of file or an error.
 IoResult read_full(int fd, void* buf, std::size_t count);
@@ -136,5 +177,56 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+// A folder of the program's own, open: every call below is relative to its
+// descriptor, so nothing inside it is ever reached through a link. The path is the
+// one it was opened by, for messages and for test file systems.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder() { reset(); }
+  Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // The path of an entry, for messages.
+  std::string path_of(const std::string& name) const {
+    return path_.empty() ? name : path_ + "/" + name;
+  }
+  // The working directory, for calls on paths of their own.
+  static const Folder& current();
+
+  // Opens the folder at a path; a link in its place is refused with ELOOP, anything
+  // else than a folder with ENOTDIR. 0 or the errno.
+  int open(const std::string& path);
+  // Opens the folder `name` inside `parent`, refused as above.
+  int open_in(const Folder& parent, const std::string& name);
+
+ private:
+  explicit Folder(int fd) : fd_(fd) {}
+  void reset();
+  int fd_ = -1;
+  std::string path_;
+};
+
+// A regular file inside the folder, opened as open_file does and never through a link
+// (ELOOP); O_CLOEXEC is added.
+int open_in(const Folder& dir, const std::string& name, int flags, mode_t mode = 0);
+// The entry itself, a link not followed.
+int lstat_in(const Folder& dir, const std::string& name, struct stat* st);
+// Removes a file or link (a link itself, never what it points to).
+int unlink_in(const Folder& dir, const std::string& name);
+// Removes an empty folder.
+int rmdir_in(const Folder& dir, const std::string& name);
+int mkdir_in(const Folder& dir, const std::string& name, mode_t mode);
+// Renames without replacing anything (EEXIST when `to` is taken).
+int rename_in(const Folder& from_dir, const std::string& from, const Folder& to_dir,
+              const std::string& to);
+int list_dir(const Folder& dir, std::vector<std::string>& names);
+// Flushes the folder's entries to disk.
+int fsync(const Folder& dir);
 
 }  // namespace console::sys

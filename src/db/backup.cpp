@@ -3,6 +3,8 @@
 #include "db/backup.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "console/sys_io.h"
+#include "db/file_limits.h"
 #include "db/replace_file.h"
 
 namespace db {
@@ -20,6 +23,7 @@ namespace {
 namespace sys = console::sys;
 
 constexpr std::string_view kManifestHeader = "KESTREL BACKUP 1";
+// A folder being built: .partial-<process>-<number>-<folder>.
 constexpr std::string_view kPartialPrefix = ".partial-";
 constexpr std::size_t kStampLength = 15;  // YYYYMMDD_HHMMSS
 
@@ -29,20 +33,18 @@ struct Failure {
   std::string where;
 };
 
+// Files are copied and checked in pieces of this size, never read whole.
+constexpr std::size_t kPiece = 64 * 1024;
+// A manifest lists a few files; anything longer is not one.
+constexpr std::uint64_t kLargestManifest = 64 * 1024;
+
 std::string join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-// A directory's entries reach the disk only when the directory itself is flushed.
-int sync_dir(const std::string& dir) {
-  sys::UniqueFd fd(sys::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return errno;
-  return sys::fsync(fd.get()) == 0 ? 0 : errno;
-}
-
-// A new file with the contents, flushed and closed; only its owner may read it.
-int write_new_file(const std::string& path, std::string_view contents) {
-  sys::UniqueFd out(sys::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+// Writes the bytes to a new file in the folder; only its owner may read it.
+int write_new_file(const sys::Folder& dir, const std::string& name, std::string_view contents) {
+  sys::UniqueFd out(sys::open_in(dir, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
   if (r.error != 0) return r.error;
@@ -50,24 +52,63 @@ int write_new_file(const std::string& path, std::string_view contents) {
   return out.close_now();
 }
 
-int make_dir(const std::string& path) {
-  if (sys::mkdir(path, 0700) == 0) return 0;
-  return errno;
-}
-
-bool exists(const std::string& path) {
+// Reads an open file in pieces, each handed to `take`, up to `limit` bytes: a longer
+// file is refused with EOVERFLOW before anything is read. Returns 0 or the errno.
+template <typename Take>
+int read_in_pieces(int fd, std::uint64_t limit, Take take) {
   struct stat st{};
-  return sys::stat(path, &st) == 0;
+  if (sys::fstat(fd, &st) != 0) return errno;
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return EOVERFLOW;
+  std::string piece(kPiece, '\0');
+  for (off_t at = 0;; at += static_cast<off_t>(piece.size())) {
+    piece.resize(kPiece);
+    sys::IoResult r = sys::pread_full(fd, piece.data(), piece.size(), at);
+    if (r.error != 0) return r.error;
+    piece.resize(r.done);
+    if (piece.empty()) return 0;
+    if (static_cast<std::uint64_t>(at) + piece.size() > limit) return EOVERFLOW;
+    if (int err = take(std::string_view(piece)); err != 0) return err;
+  }
 }
 
-// Removes a folder and the files in it.
-int remove_folder(const std::string& dir) {
+// The size and checksum of a copy in the folder; a link in its place is refused.
+int measure_copy(const sys::Folder& dir, const std::string& name, std::uint64_t limit,
+                 std::uint64_t& size, std::uint32_t& crc) {
+  sys::UniqueFd in(sys::open_in(dir, name, O_RDONLY));
+  if (in.get() < 0) return errno;
+  size = 0;
+  crc = 0;
+  return read_in_pieces(in.get(), limit, [&](std::string_view piece) {
+    size += piece.size();
+    crc = crc32(piece, crc);
+    return 0;
+  });
+}
+
+// A copy's bytes, read whole (it is no larger than its file may be).
+int read_copy(const sys::Folder& dir, const std::string& name, std::uint64_t limit,
+              std::string& contents) {
+  contents.clear();
+  sys::UniqueFd in(sys::open_in(dir, name, O_RDONLY));
+  if (in.get() < 0) return errno;
+  return read_in_pieces(in.get(), limit, [&](std::string_view piece) {
+    contents.append(piece);
+    return 0;
+  });
+}
+
+// Removes a folder of the backups and the files in it; a link in its place, or in
+// it, is itself removed and never followed.
+Failure remove_folder(const sys::Folder& parent, const std::string& name) {
+  sys::Folder dir;
+  if (int err = dir.open_in(parent, name); err != 0) return {err, parent.path_of(name)};
   std::vector<std::string> names;
-  if (sys::list_dir(dir, names) != 0) return errno;
-  for (const std::string& name : names) {
-    if (sys::unlink(join(dir, name)) != 0 && errno != ENOENT) return errno;
+  if (sys::list_dir(dir, names) != 0) return {errno, dir.path()};
+  for (const std::string& entry : names) {
+    if (sys::unlink_in(dir, entry) != 0 && errno != ENOENT) return {errno, dir.path_of(entry)};
   }
-  return sys::rmdir(dir) == 0 ? 0 : errno;
+  if (sys::rmdir_in(parent, name) != 0) return {errno, dir.path()};
+  return {};
 }
 
 // Job names go into folder names: letters, digits and "-" only.
@@ -171,46 +212,93 @@ std::string parse_manifest(const std::string& text, BackupInfo& info) {
 
 std::string error_text(int err) { return std::strerror(err); }
 
-// Copies one file into the folder; a missing file is recorded as absent.
-int copy_in(const std::string& data_dir, const std::string& folder, BackupFile& file) {
-  std::string source = join(data_dir, file.name);
-  struct stat st{};
-  if (sys::stat(source, &st) != 0) {
-    if (errno != ENOENT) return errno;
+// Copies one file into the folder in pieces; a missing file is recorded as absent.
+// The data files may be links (the suite's own choice); the copy never is one.
+Failure copy_in(const std::string& data_dir, const sys::Folder& folder, BackupFile& file) {
+  const std::string source = join(data_dir, file.name);
+  sys::UniqueFd in(sys::open_file(source, O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) {
+    if (errno != ENOENT) return {errno, source};
     file.present = false;
-    return 0;
+    return {};
   }
-  std::string contents;
-  if (int err = read_whole_file(source, contents); err != 0) return err;
+  sys::UniqueFd out(sys::open_in(folder, file.name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+  if (out.get() < 0) return {errno, folder.path_of(file.name)};
   file.present = true;
-  file.size = contents.size();
-  file.crc = crc32(contents);
-  return write_new_file(join(folder, file.name), contents);
+  file.size = 0;
+  file.crc = 0;
+  int write_error = 0;
+  int err = read_in_pieces(in.get(), largest_file_size(file.name), [&](std::string_view piece) {
+    sys::IoResult r = sys::write_all(out.get(), piece.data(), piece.size());
+    write_error = r.error;
+    file.size += piece.size();
+    file.crc = crc32(piece, file.crc);
+    return r.error;
+  });
+  if (err != 0) return {err, write_error != 0 ? folder.path_of(file.name) : source};
+  if (sys::fsync(out.get()) != 0) return {errno, folder.path_of(file.name)};
+  if (int close_err = out.close_now(); close_err != 0) return {close_err, folder.path_of(file.name)};
+  return {};
 }
 
-// The folder under a free name: the time stamp and job, with "-2", "-3" ... when taken.
-std::string free_folder_name(const std::string& root, std::string_view job, std::time_t when) {
-  std::string base = format_time(when, "%Y%m%d_%H%M%S") + "_" + folder_job(job);
-  std::string name = base;
-  for (int n = 2; exists(join(root, name)) || exists(join(root, std::string(kPartialPrefix) + name)); ++n) {
-    name = base + "-" + std::to_string(n);
+// The partial folder's name: the process and a number of its own make it unique.
+std::string partial_name(std::string_view folder) {
+  static unsigned made = 0;
+  return std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++made) +
+         "-" + std::string(folder);
+}
+
+// The process that builds a partial folder, or 0 when its name says none.
+pid_t partial_maker(std::string_view name) {
+  name.remove_prefix(kPartialPrefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !all_digits(name.substr(0, dash))) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+// Another copy of the program may still be building its backup: only this process's
+// partial folders, and those of processes that no longer run, are leftovers.
+bool is_leftover(std::string_view name) {
+  const pid_t maker = partial_maker(name);
+  if (maker <= 0) return true;
+  if (maker == ::getpid()) return true;
+  return ::kill(maker, 0) != 0 && errno == ESRCH;
+}
+
+// The finished folder under the first free name: the time stamp and job, with "-2",
+// "-3" ... when taken; the rename never replaces a folder another copy made.
+Failure name_folder(const sys::Folder& root, const std::string& partial, BackupInfo& info,
+                    const std::string& base) {
+  for (int n = 1;; ++n) {
+    info.folder = n == 1 ? base : base + "-" + std::to_string(n);
+    if (sys::rename_in(root, partial, root, info.folder) == 0) return {};
+    if (errno != EEXIST && errno != ENOTEMPTY) return {errno, root.path_of(info.folder)};
   }
-  return name;
 }
 
-Failure build_backup(const std::string& data_dir, const std::string& root, BackupInfo& info,
-                     const std::string& partial) {
-  if (int err = make_dir(partial); err != 0) return {err, partial};
+Failure build_backup(const std::string& data_dir, const sys::Folder& root, BackupInfo& info,
+                     const std::string& partial, const std::string& base) {
+  sys::Folder folder;
+  if (int err = folder.open_in(root, partial); err != 0) return {err, root.path_of(partial)};
   for (BackupFile& file : info.files) {
-    if (int err = copy_in(data_dir, partial, file); err != 0) return {err, join(partial, file.name)};
+    if (Failure f = copy_in(data_dir, folder, file); f.error != 0) return f;
   }
-  std::string manifest = join(partial, kManifestName);
-  if (int err = write_new_file(manifest, manifest_text(info)); err != 0) return {err, manifest};
-  if (int err = sync_dir(partial); err != 0) return {err, partial};
-  std::string final_path = join(root, info.folder);
-  if (sys::rename(partial, final_path) != 0) return {errno, final_path};
-  if (int err = sync_dir(root); err != 0) return {err, root};
-  if (int err = sync_dir(data_dir); err != 0) return {err, data_dir};
+  if (int err = write_new_file(folder, std::string(kManifestName), manifest_text(info)); err != 0) {
+    return {err, folder.path_of(std::string(kManifestName))};
+  }
+  if (sys::fsync(folder) != 0) return {errno, folder.path()};
+  if (Failure f = name_folder(root, partial, info, base); f.error != 0) return f;
+  if (sys::fsync(root) != 0) return {errno, root.path()};
+  sys::Folder data;
+  if (data.open(data_dir) != 0 || sys::fsync(data) != 0) return {errno, data_dir};
+  return {};
+}
+
+// BACKUP/ of the data directory, made when missing; a link in its place is refused.
+Failure open_root(const std::string& data_dir, sys::Folder& root, bool make) {
+  const std::string path = join(data_dir, kBackupDir);
+  if (make && sys::mkdir(path, 0700) != 0 && errno != EEXIST) return {errno, path};
+  if (int err = root.open(path); err != 0) return {err, path};
   return {};
 }
 
@@ -220,14 +308,9 @@ Failure build_backup(const std::string& data_dir, const std::string& root, Backu
 BackupResult make_backup(const std::string& data_dir, std::string_view job,
                          const std::vector<std::string>& names, std::time_t when) {
   BackupResult result;
-  std::string root = join(data_dir, kBackupDir);
-  if (int err = make_dir(root); err != 0 && err != EEXIST) {
-    result.error = err;
-    result.where = root;
-    return result;
-  }
   BackupInfo& info = result.info;
-  info.folder = free_folder_name(root, job, when);
+  const std::string base = format_time(when, "%Y%m%d_%H%M%S") + "_" + folder_job(job);
+  info.folder = base;
   info.created = format_time(when, "%Y-%m-%d %H:%M:%S");
   info.job = std::string(job);
   for (const std::string& name : names) {
@@ -235,44 +318,55 @@ BackupResult make_backup(const std::string& data_dir, std::string_view job,
                               [&](const BackupFile& f) { return f.name == name; });
     if (!listed) info.files.push_back(BackupFile{name});
   }
-  std::string partial = join(root, std::string(kPartialPrefix) + info.folder);
-  Failure failure = build_backup(data_dir, root, info, partial);
-  if (failure.error != 0) {
-    if (exists(partial)) remove_folder(partial);
-    result.error = failure.error;
-    result.where = failure.where;
+  sys::Folder root;
+  Failure failure = open_root(data_dir, root, true);
+  if (failure.error == 0) {
+    const std::string partial = partial_name(base);
+    if (sys::mkdir_in(root, partial, 0700) != 0) {
+      failure = {errno, root.path_of(partial)};
+    } else {
+      failure = build_backup(data_dir, root, info, partial, base);
+      // Only the folder this call made is removed.
+      if (failure.error != 0) remove_folder(root, partial);
+    }
   }
+  result.error = failure.error;
+  result.where = failure.where;
   return result;
 }
 
-// The oldest finished backups beyond `keep`, and unfinished leftovers, go.
-int prune_backups(const std::string& data_dir, int keep) {
-  std::string root = join(data_dir, kBackupDir);
+// The oldest finished backups beyond `keep`, and leftovers of unfinished ones, go.
+BackupProblem prune_backups(const std::string& data_dir, int keep) {
+  sys::Folder root;
+  Failure opened = open_root(data_dir, root, false);
+  if (opened.error != 0) return {opened.error, opened.where};
   std::vector<std::string> names;
-  if (sys::list_dir(root, names) != 0) return errno;
-  int first_error = 0;
+  if (sys::list_dir(root, names) != 0) return {errno, root.path()};
+  BackupProblem first;
   auto remove = [&](const std::string& name) {
-    int err = remove_folder(join(root, name));
-    if (err != 0 && first_error == 0) first_error = err;
+    Failure f = remove_folder(root, name);
+    if (f.error != 0 && first.error == 0) first = {f.error, f.where};
   };
   for (const std::string& name : names) {
-    if (name.starts_with(kPartialPrefix)) remove(name);
+    if (name.starts_with(kPartialPrefix) && is_leftover(name)) remove(name);
   }
   std::vector<std::string> finished = list_backups(data_dir);
   std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
   for (std::size_t i = 0; i + kept < finished.size(); ++i) remove(finished[i]);
-  return first_error;
+  return first;
 }
 
-// Finished backup folders, oldest first (their names begin with the time stamp).
+// Finished backup folders, oldest first (their names begin with the time stamp); a
+// link is no backup.
 std::vector<std::string> list_backups(const std::string& data_dir) {
-  std::string root = join(data_dir, kBackupDir);
-  std::vector<std::string> names;
   std::vector<std::string> found;
+  sys::Folder root;
+  if (open_root(data_dir, root, false).error != 0) return found;
+  std::vector<std::string> names;
   if (sys::list_dir(root, names) != 0) return found;
   for (std::string& name : names) {
     struct stat st{};
-    if (is_backup_name(name) && sys::stat(join(root, name), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (is_backup_name(name) && sys::lstat_in(root, name, &st) == 0 && S_ISDIR(st.st_mode)) {
       found.push_back(std::move(name));
     }
   }
@@ -280,38 +374,60 @@ std::vector<std::string> list_backups(const std::string& data_dir) {
   return found;
 }
 
-// Manifest read, every copy's size and checksum compared with it.
+namespace {
+
+// What is wrong with an entry of a backup that cannot be opened.
+std::string open_problem(const std::string& what, const std::string& path, int err) {
+  if (err == ENOENT) return what + " is missing";
+  return "cannot open " + path + ": " + sys::open_error_text(err);
+}
+
+// The backup folder, opened through no link.
+std::string open_backup(const std::string& data_dir, const std::string& folder, sys::Folder& dir) {
+  sys::Folder root;
+  if (Failure f = open_root(data_dir, root, false); f.error != 0) {
+    return "cannot open " + f.where + ": " + sys::open_error_text(f.error);
+  }
+  if (int err = dir.open_in(root, folder); err != 0) {
+    return "cannot open " + root.path_of(folder) + ": " + sys::open_error_text(err);
+  }
+  return "";
+}
+
+}  // namespace
+
+// Manifest read, every copy's size and checksum compared with it, piece by piece.
 std::string check_backup(const std::string& data_dir, const std::string& folder, BackupInfo& info) {
   info = BackupInfo{};
   info.folder = folder;
   if (!is_plain_name(folder)) return "not a backup folder name: " + folder;
-  std::string dir = join(join(data_dir, kBackupDir), folder);
-  struct stat st{};
-  if (sys::stat(dir, &st) != 0) return "cannot open " + dir + ": " + error_text(errno);
-  std::string manifest_path = join(dir, kManifestName);
-  if (sys::stat(manifest_path, &st) != 0) return "no manifest in " + dir + ": the backup is incomplete";
+  sys::Folder dir;
+  if (std::string why = open_backup(data_dir, folder, dir); !why.empty()) return why;
+  const std::string manifest_name(kManifestName);
   std::string manifest;
-  if (int err = read_whole_file(manifest_path, manifest); err != 0) {
-    return "cannot read " + manifest_path + ": " + error_text(err);
+  if (int err = read_copy(dir, manifest_name, kLargestManifest, manifest); err != 0) {
+    if (err == ENOENT) return "no manifest in " + dir.path() + ": the backup is incomplete";
+    return open_problem("the manifest", dir.path_of(manifest_name), err);
   }
   if (std::string why = parse_manifest(manifest, info); !why.empty()) return why;
   for (const BackupFile& file : info.files) {
     if (!file.present) continue;
-    std::string copy = join(dir, file.name);
-    if (sys::stat(copy, &st) != 0) return "the copy of " + file.name + " is missing";
-    std::string contents;
-    if (int err = read_whole_file(copy, contents); err != 0) {
-      return "cannot read " + copy + ": " + error_text(err);
-    }
-    if (contents.size() != file.size) return "the copy of " + file.name + " has the wrong size";
-    if (crc32(contents) != file.crc) return "the copy of " + file.name + " is damaged";
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    // One byte past the listed size tells a longer copy without reading all of it.
+    int err = measure_copy(dir, file.name, file.size + 1, size, crc);
+    if (err == EOVERFLOW) return "the copy of " + file.name + " has the wrong size";
+    if (err != 0) return open_problem("the copy of " + file.name, dir.path_of(file.name), err);
+    if (size != file.size) return "the copy of " + file.name + " has the wrong size";
+    if (crc != file.crc) return "the copy of " + file.name + " is damaged";
   }
   return "";
 }
 
 // Each file is replaced whole; a file the backup lists as absent is removed.
 std::string restore_backup(const std::string& data_dir, const BackupInfo& info) {
-  std::string dir = join(join(data_dir, kBackupDir), info.folder);
+  sys::Folder dir;
+  if (std::string why = open_backup(data_dir, info.folder, dir); !why.empty()) return why;
   for (const BackupFile& file : info.files) {
     std::string target = join(data_dir, file.name);
     if (!file.present) {
@@ -321,8 +437,9 @@ std::string restore_backup(const std::string& data_dir, const BackupInfo& info) 
       continue;
     }
     std::string contents;
-    if (int err = read_whole_file(join(dir, file.name), contents); err != 0) {
-      return "cannot read the copy of " + file.name + ": " + error_text(err);
+    if (int err = read_copy(dir, file.name, std::min(file.size, largest_file_size(file.name)), contents);
+        err != 0) {
+      return "cannot read the copy of " + file.name + ": " + sys::open_error_text(err);
     }
     if (contents.size() != file.size || crc32(contents) != file.crc) {
       return "the copy of " + file.name + " is damaged";

@@ -42,19 +42,30 @@ struct BackupResult {
 
 // Copies the named files of the data directory (host path, no trailing "/") into a new
 // folder BACKUP/<date>_<time>_<job>/ with its manifest; each copy and the folders are
-// flushed to disk before it returns. A file that does not exist is listed as absent.
-// The folder is built under a temporary name and renamed when complete.
+// flushed to disk before it returns. A file that does not exist is listed as absent; a
+// file larger than its format allows is refused as damaged (EOVERFLOW), anything but a
+// regular file with EINVAL, BACKUP/ when it is a link with ELOOP. The folder is built
+// under a name of this process's own and renamed, never over another, when complete.
 BackupResult make_backup(const std::string& data_dir, std::string_view job,
                          const std::vector<std::string>& names, std::time_t when);
 
-// Removes all but the newest `keep` backups (and leftovers of unfinished ones). Returns
-// 0 or the errno of the first removal that failed.
-int prune_backups(const std::string& data_dir, int keep);
+// What went wrong with a step on the backups: errno 0 when nothing did.
+struct BackupProblem {
+  int error = 0;
+  std::string where;
+};
+
+// Removes all but the newest `keep` backups, and the unfinished folders this process
+// left or a process that no longer runs left (another copy of the program may still be
+// building its own). A link in place of a folder is refused, never followed. Returns
+// the first removal that failed.
+BackupProblem prune_backups(const std::string& data_dir, int keep);
 
 // The names of the finished backup folders, oldest first.
 std::vector<std::string> list_backups(const std::string& data_dir);
 
-// Reads a backup's manifest and checks every copy against it. Returns "" when the
+// Reads a backup's manifest and checks every copy against it (a link in place of the
+// folder or of a file in it is refused). Returns "" when the
 // backup is complete and intact, else what is wrong; `info` holds what could be read.
 std::string check_backup(const std::string& data_dir, const std::string& folder, BackupInfo& info);
 

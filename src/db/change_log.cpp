@@ -84,24 +84,41 @@ std::string shown_value(const state::FieldSpec& field, std::string_view bytes) {
   }
 }
 
+namespace {
+
+std::string field_label(const state::FieldSpec& field) {
+  return utf8_text(without_trailing_blanks(field.label));
+}
+
+// Every field a new record was written with, blank ones left out.
+std::string describe_new(const state::FileSpec& spec, std::string_view bytes) {
+  std::string out = "new record";
+  for (int f = 0; f <= spec.last_field; ++f) {
+    const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(f)];
+    std::string_view value = field_bytes(field, bytes);
+    if (value.find_first_not_of(' ') == std::string_view::npos) continue;
+    out += "; " + field_label(field) + " " + quoted(shown_value(field, value));
+  }
+  return out;
+}
+
+}  // namespace
+
 // Field by field, by bytes: what is shown may look the same for different bytes.
 std::string describe_changes(const state::FileSpec& spec, std::string_view old_bytes,
                              std::string_view new_bytes) {
-  const bool is_new = old_bytes.empty();
-  std::string blank(new_bytes.size(), ' ');
-  std::string_view before = is_new ? std::string_view(blank) : old_bytes;
+  if (old_bytes.empty()) return describe_new(spec, new_bytes);
   std::string out;
   for (int f = 0; f <= spec.last_field; ++f) {
     const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(f)];
-    std::string_view old_value = field_bytes(field, before);
+    std::string_view old_value = field_bytes(field, old_bytes);
     std::string_view new_value = field_bytes(field, new_bytes);
     if (old_value == new_value) continue;
     if (!out.empty()) out += "; ";
-    out += utf8_text(without_trailing_blanks(field.label)) + " " +
-           quoted(shown_value(field, old_value)) + " -> " + quoted(shown_value(field, new_value));
+    out += field_label(field) + " " + quoted(shown_value(field, old_value)) + " -> " +
+           quoted(shown_value(field, new_value));
   }
-  if (out.empty()) out = "no change";
-  return is_new ? "new record; " + out : out;
+  return out.empty() ? std::string(kNoChange) : out;
 }
 
 ChangeLog::~ChangeLog() {
@@ -111,7 +128,8 @@ ChangeLog::~ChangeLog() {
 // Opened on the first line; each line goes out in one append.
 int ChangeLog::append(std::string_view line) {
   if (fd_ < 0) {
-    fd_ = console::sys::open(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // The log is the program's own: a link or a FIFO in its place is refused.
+    fd_ = console::sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return errno;
   }
   std::string text(line);

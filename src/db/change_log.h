@@ -20,9 +20,12 @@ std::string log_time(std::time_t when);
 // UTF-8.
 std::string shown_value(const state::FieldSpec& field, std::string_view bytes);
 
-// The changes between two versions of a record (old_bytes empty: the record is new, and
-// compared with blanks): `LABEL: "old" -> "new"` for each changed field, separated by
-// "; ", or "no change". Quotes inside values are doubled.
+inline constexpr std::string_view kNoChange = "no change";
+
+// The changes between two versions of a record: `LABEL: "old" -> "new"` for each
+// changed field, separated by "; ", or "no change". A new record (old_bytes empty) is
+// "new record; " and `LABEL: "value"` for each field written with more than blanks.
+// Quotes inside values are doubled.
 std::string describe_changes(const state::FileSpec& spec, std::string_view old_bytes,
                              std::string_view new_bytes);
 

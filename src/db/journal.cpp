@@ -25,6 +25,22 @@ class Journal {
         log_(data_dir_ + "/" + std::string(kLogName)) {}
 
   const std::string& job() const { return job_; }
+
+  // Whether the job has begun to write (its backup is made) and not yet done.
+  bool unfinished() const { return !covered_.empty() && !finished_; }
+  void finish() { finished_ = true; }
+  void written(std::string text) { last_written_ = std::move(text); }
+  void set_cause(std::string why) {
+    if (cause_.empty()) cause_ = std::move(why);
+  }
+
+  // The line of a job left part way: why, and after which record.
+  void note_cut_short(state::SharedState& s) {
+    std::string text = "job cut short";
+    if (!cause_.empty()) text += " (" + cause_ + ")";
+    text += last_written_.empty() ? " before any record was written" : " after " + last_written_;
+    note(s, text);
+  }
   const std::string& data_dir() const { return data_dir_; }
 
   void add(const std::string& name) {
@@ -44,9 +60,10 @@ class Journal {
     if (made.error != 0) refuse(s, made);
     covered_.insert(covered_.end(), missing.begin(), missing.end());
     note(s, "backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
-                std::to_string(missing.size()) + " files");
-    if (int err = prune_backups(data_dir_, kBackupsKept); err != 0) {
-      note(s, std::string("old backups not removed: ") + std::strerror(err));
+                copied_text(made.info));
+    if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
+      note(s, "old backups not removed: " + pruned.where + ": " +
+                  console::sys::open_error_text(pruned.error));
     }
   }
 
@@ -55,7 +72,7 @@ class Journal {
     int err = log_.append(log_time(std::time(nullptr)) + " | " + job_ + " | " + std::string(text));
     if (err == 0 || log_failure_told_) return;
     log_failure_told_ = true;
-    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + reason(err) + ") - THE JOB GOES ON "),
+    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + log_reason(err) + ") - THE JOB GOES ON "),
                     s.monochrome, s.mouse);
   }
 
@@ -69,8 +86,27 @@ class Journal {
       case EACCES:
       case EPERM: return "NO PERMISSION";
       case EROFS: return "READ-ONLY DISK";
+      case ELOOP: return "A LINK";
+      case EINVAL: return "NOT A PLAIN FILE";
+      case EOVERFLOW: return "DAMAGED, LARGER THAN ITS FORMAT ALLOWS";
       default: return std::strerror(err);
     }
+  }
+
+  // The log names itself when it is what is wrong.
+  static std::string log_reason(int err) {
+    if (err == ELOOP || err == EINVAL) return std::string(kLogName) + " IS " + reason(err);
+    return reason(err);
+  }
+
+  // "3 files" copied; files that did not exist are counted apart.
+  static std::string copied_text(const BackupInfo& info) {
+    const auto copied = std::count_if(info.files.begin(), info.files.end(),
+                                      [](const BackupFile& f) { return f.present; });
+    const auto absent = static_cast<long>(info.files.size()) - copied;
+    std::string text = std::to_string(copied) + (copied == 1 ? " file" : " files");
+    if (absent > 0) text += " (" + std::to_string(absent) + " not there)";
+    return text;
   }
 
   static std::string fit(std::string text) {
@@ -95,6 +131,9 @@ class Journal {
   ChangeLog log_;
   std::vector<std::string> names_;
   std::vector<std::string> covered_;
+  std::string last_written_;
+  std::string cause_;
+  bool finished_ = false;
   bool log_failure_told_ = false;
 };
 
@@ -142,7 +181,7 @@ std::vector<JobFile> reindex_files() {
 
 // The job's journal, or the outer job's when one is running already.
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
-    : s_(s) {
+    : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
     std::string dir = directory_of(console::host_path(s.data_dir + std::string(kLogName)));
     own_ = std::make_unique<Journal>(std::string(job), dir);
@@ -152,7 +191,19 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
 }
 
 JobScope::~JobScope() {
-  if (own_ != nullptr) s_.journal = nullptr;
+  if (own_ == nullptr) return;
+  if (std::uncaught_exceptions() > unwinding_ && own_->unfinished()) {
+    // Logging must not throw while the job unwinds; a failure was told on screen already.
+    try {
+      own_->note_cut_short(s_);
+    } catch (...) {
+    }
+  }
+  s_.journal = nullptr;
+}
+
+void JobScope::ended_early(const std::string& why) {
+  if (s_.journal != nullptr) s_.journal->set_cause(why);
 }
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
@@ -174,11 +225,20 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
   return r.done == 0 ? "" : bytes;
 }
 
+// Records are named as the screens number them: the place in the file less one (the
+// first record holds no data); the charter has its one record.
 void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
                             std::string_view new_bytes) {
   if (s.journal == nullptr) return;
-  s.journal->note(s, std::string(file_name(file)) + " | record " + std::to_string(record) + " | " +
-                         describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes));
+  const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes);
+  const std::string which = file == state::CHARTER ? "charter record" : "record " + std::to_string(record - 1);
+  s.journal->written(std::string(file_name(file)) + " " + which);
+  if (changes == kNoChange) return;
+  s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
+}
+
+void journal_finished(state::SharedState& s) {
+  if (s.journal != nullptr) s.journal->finish();
 }
 
 void journal_note(state::SharedState& s, std::string_view text) {

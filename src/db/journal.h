@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/control.h"
 #include "state/shared_state.h"
 
 namespace db {
@@ -29,7 +30,9 @@ std::vector<JobFile> reindex_files();
 
 // The journal of one job: from construction to destruction the shared state's journal.
 // A scope opened inside another job's (the reindex after the league ages) joins it:
-// its files are added to the outer job's backup.
+// its files are added to the outer job's backup. A job that had begun to write and is
+// left by an exception (Esc, a closed terminal, an error) is logged as cut short, after
+// the last record it wrote, unless it had said that its work was done.
 class JobScope {
  public:
   JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files);
@@ -37,9 +40,29 @@ class JobScope {
   JobScope(const JobScope&) = delete;
   JobScope& operator=(const JobScope&) = delete;
 
+  // Runs the job's body; why it ended early, when it does, goes into the log line.
+  template <typename Body>
+  void run(Body body) {
+    try {
+      body();
+    } catch (const console::BackToMenu&) {
+      ended_early("stopped");
+      throw;
+    } catch (const console::TerminalClosed&) {
+      ended_early("the terminal was closed or the program was told to end");
+      throw;
+    } catch (const console::RuntimeError& e) {
+      ended_early("error " + std::to_string(e.number));
+      throw;
+    }
+  }
+
  private:
+  void ended_early(const std::string& why);
+
   state::SharedState& s_;
   std::unique_ptr<Journal> own_;
+  int unwinding_ = 0;  // exceptions in flight when the scope opened
 };
 
 // Before a job writes the file (a host path in the data directory): makes the job's
@@ -52,9 +75,14 @@ void journal_before_write(state::SharedState& s, const std::string& host_path);
 std::string journal_before_record(state::SharedState& s, int fd, int file, int record,
                                   int length);
 
-// After the record was written: its log line with the fields that changed.
+// After the record was written: its log line with the fields that changed (none when
+// nothing did), or with every value of a new record (old_bytes empty).
 void journal_record_written(state::SharedState& s, int file, int record,
                             std::string_view old_bytes, std::string_view new_bytes);
+
+// The current job has done all its work: what comes after (its last prompt, the way
+// back to the menu) does not cut it short.
+void journal_finished(state::SharedState& s);
 
 // A line of the current job's own (the counts of a reindexed file).
 void journal_note(state::SharedState& s, std::string_view text);

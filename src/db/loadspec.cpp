@@ -29,7 +29,7 @@ void open_record_file(state::SharedState& s, int file, const std::string& path) 
     console::sys::close(s.channels[channel].fd);
     s.channels[channel] = state::Channel{};
   }
-  int fd = console::sys::open(console::host_path(path), O_RDWR | O_CREAT, 0666);
+  int fd = console::sys::open_file(console::host_path(path), O_RDWR | O_CREAT, 0666);
   if (fd < 0) throw console::RuntimeError{console::runtime_error_for_errno(errno), path};
   s.channels[channel] = {fd, s.specs[file].record_length};
 }

@@ -113,7 +113,8 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
     if (r.done > 0) undo_partial_write(ch.fd, offset, appending, before);
     fail(s, channel, console::runtime_error_for_errno(r.error));
   }
-  journal_record_written(s, file, record, old_bytes, bytes);
+  // An appended record is new, whatever a partial record at the end held.
+  journal_record_written(s, file, record, appending ? std::string() : old_bytes, bytes);
 }
 
 // Today's date as the three stored bytes.

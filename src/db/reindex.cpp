@@ -52,7 +52,7 @@ std::string le16(int value) {
 // The list is replaced whole, which the host allows even over a read-only file; a
 // list the user may not write is refused here as opening it for writing would be.
 int writable(const std::string& host) {
-  int fd = console::sys::open(host, O_WRONLY | O_CLOEXEC);
+  int fd = console::sys::open_file(host, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   console::sys::close(fd);
   return 0;
@@ -173,6 +173,7 @@ void REINDEX(state::SharedState& s) {
   const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
+  journal_finished(s);
   if (s.request_code == 1) {
     close_record_files(s);
     s.return_flag = 0;

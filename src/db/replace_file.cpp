@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/sys_io.h"
+#include "db/file_limits.h"
 
 namespace db {
 namespace {
@@ -24,6 +25,11 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The rename is only durable once the directory itself is on disk.
 int sync_directory(const std::string& path) {
   sys::UniqueFd dir(sys::open(directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -31,13 +37,20 @@ int sync_directory(const std::string& path) {
   return sys::fsync(dir.get()) == 0 ? 0 : errno;
 }
 
-std::string name_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The file a path names: a link is followed to the file it points to (a relative
+// link from the link's own folder), so that the file is replaced and the link kept.
+int resolve_links(const std::string& host_path, std::string& target) {
+  target = host_path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::string to;
+    if (sys::readlink(target, to) != 0) return errno == EINVAL || errno == ENOENT ? 0 : errno;
+    target = to.starts_with('/') ? to : directory_of(target) + "/" + to;
+  }
+  return ELOOP;
 }
 
 // Copies left by a run that was killed or could not remove its copy are removed, so
-// they never pile up beside the file.
+// they never pile up beside the file (a link among them is removed, not followed).
 void remove_stale_copies(const std::string& host_path) {
   const std::string dir = directory_of(host_path);
   const std::string prefix = name_of(host_path) + std::string(kCopyMark);
@@ -48,9 +61,9 @@ void remove_stale_copies(const std::string& host_path) {
   }
 }
 
-// Writes, flushes and closes the new copy.
+// Writes, flushes and closes the new copy, a file of its own and never a link.
 int write_copy(const std::string& temp, std::string_view contents, mode_t mode) {
-  sys::UniqueFd out(sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  sys::UniqueFd out(sys::open_file(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
   if (r.error != 0) return r.error;
@@ -60,29 +73,34 @@ int write_copy(const std::string& temp, std::string_view contents, mode_t mode) 
 
 }  // namespace
 
-// New copy, flush, rename over the old file, flush the directory.
+// New copy beside the file (beside the file a link points to), flush, rename over the
+// old file, flush the directory.
 int replace_file(const std::string& host_path, std::string_view contents) {
+  std::string target;
+  if (int err = resolve_links(host_path, target); err != 0) return err;
   mode_t mode = 0666;
   struct stat st{};
-  if (sys::stat(host_path, &st) == 0) mode = st.st_mode & 07777;
-  remove_stale_copies(host_path);
-  std::string temp = host_path + std::string(kCopyMark) + std::to_string(::getpid());
+  if (sys::stat(target, &st) == 0) mode = st.st_mode & 07777;
+  remove_stale_copies(target);
+  std::string temp = target + std::string(kCopyMark) + std::to_string(::getpid());
   int err = write_copy(temp, contents, mode);
-  if (err == 0 && sys::rename(temp, host_path) != 0) err = errno;
+  if (err == 0 && sys::rename(temp, target) != 0) err = errno;
   if (err != 0) {
     sys::unlink(temp);
     return err;
   }
-  return sync_directory(host_path);
+  return sync_directory(target);
 }
 
-// The file's bytes; a missing file reads as empty.
+// The file's bytes; a missing file reads as empty, one larger than its format allows
+// is refused (EOVERFLOW) before anything is read.
 int read_whole_file(const std::string& host_path, std::string& contents) {
   contents.clear();
-  sys::UniqueFd in(sys::open(host_path, O_RDONLY | O_CLOEXEC));
+  sys::UniqueFd in(sys::open_file(host_path, O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno == ENOENT ? 0 : errno;
   struct stat st{};
   if (sys::fstat(in.get(), &st) != 0) return errno;
+  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(name_of(host_path))) return EOVERFLOW;
   contents.resize(static_cast<std::size_t>(st.st_size));
   sys::IoResult r = sys::pread_full(in.get(), contents.data(), contents.size(), 0);
   if (r.error != 0) return r.error;

@@ -1,5 +1,6 @@
 #pragma once
 // Replacing a small file whole, so that a crash leaves either the old or the new file.
+// A file reached through a link is replaced where it is, and the link kept.
 
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@ namespace db {
 // (the old file is then untouched and the new copy removed).
 int replace_file(const std::string& host_path, std::string_view contents);
 
-// The whole file, or "" when it is missing. Returns 0 or the errno of the failure.
+// The whole file, or "" when it is missing. Returns 0 or the errno of the failure:
+// EOVERFLOW for a file larger than its format allows, EINVAL for one that is not a
+// regular file (a FIFO never blocks).
 int read_whole_file(const std::string& host_path, std::string& contents);
 
 }  // namespace db

@@ -10,8 +10,10 @@
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
+#include "db/specs.h"
 #include "help/helpview.h"
 #include "shell/config.h"
+#include "shell/folder_guard.h"
 #include "suite/state_file.h"
 #include "toolkit/msgbox.h"
 
@@ -42,6 +44,7 @@ void start_alone(state::SharedState& s) {
   s.mouse = console::MOUSEINIT() > 0 ? 1 : 0;
   console::BELL();
   READCONFIG(s);
+  guard_data_folder(s);
   s.edit_stamp = db::today_stamp();
   s.help_file = "KESTREL";
   s.help_topic = 1;
@@ -54,14 +57,18 @@ void start_alone(state::SharedState& s) {
 // Everything the run needs before the main menu is drawn the first time.
 void start_up(state::SharedState& s) {
   set_start_items(s);
-  const suite::Received received = suite::receive_state(s);
+  const suite::Received received = suite::receive_state(s, db::file_shapes());
   if (received.kind == suite::Received::Kind::Malformed) {
     const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
     toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
   }
   if (received.kind == suite::Received::Kind::Valid) console::MOUSEINIT();
   while (!s.data_dir.empty() && s.data_dir.back() == ' ') s.data_dir.pop_back();
-  if (s.data_dir.empty()) start_alone(s);
+  if (s.data_dir.empty()) {
+    start_alone(s);
+  } else {
+    guard_data_folder(s);
+  }
 }
 
 }  // namespace shell

@@ -75,6 +75,7 @@ struct SharedState {
   std::array<FileSpec, kFileCount> specs{};
   std::array<RecordImage, kFileCount> image{};
   std::array<Channel, kChannelCount> channels{};
+  int lock_fd = -1;  // the data folder's lock, held for the run and handed on
   std::array<Counters, kFileCount> counters{};
   std::array<int, kFileCount> entry_length{32, 20, 62, 69, 52, 32};
   std::string age_cutoff;   // 3-byte stored date

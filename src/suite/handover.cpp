@@ -22,14 +22,17 @@
 namespace suite {
 namespace {
 
-// The record files must survive the exec, whatever flags they were opened with.
+void keep_open_across_exec(int fd) {
+  if (fd < 0) return;
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags != -1) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
+// The record files and the folder's lock must survive the exec, whatever flags they
+// were opened with.
 void keep_record_files_open(const state::SharedState& s) {
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    const int fd = s.channels[c].fd;
-    if (fd < 0) continue;
-    const int flags = fcntl(fd, F_GETFD);
-    if (flags != -1) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
-  }
+  for (int c = 1; c <= state::kFileCount; ++c) keep_open_across_exec(s.channels[c].fd);
+  keep_open_across_exec(s.lock_fd);
 }
 
 // The message box holds one line of at most this many characters.

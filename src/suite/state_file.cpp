@@ -12,7 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
+
+#include "console/dos_path.h"
+#include "console/sys_io.h"
 
 namespace suite {
 namespace {
@@ -105,7 +109,7 @@ const std::vector<IntItem>& int_items() {
        [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].offset; }},
       {"spec.field.length", kFields, 0, static_cast<long long>(kRawMax),
        [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].length; }},
-      {"spec.field.width", kFields, 0, 255,
+      {"spec.field.width", kFields, 0, 80,
        [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].width; }},
       {"spec.page.field", kPositions, 0, state::kMaxFields - 1,
        [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].field; }},
@@ -127,6 +131,7 @@ const std::vector<IntItem>& int_items() {
        [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].fd; }},
       {"channel.record_length", kRecordChannels, 0, static_cast<long long>(kRawMax),
        [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].record_length; }},
+      {"lock.fd", kNone, -1, 65535, [](SharedState& s, const Idx&) -> int& { return s.lock_fd; }},
       {"counters.nt", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
       {"counters.nx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
       {"counters.ix", kFiles, 0, 255, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
@@ -332,7 +337,8 @@ std::string check_consistency(const SharedState& s) {
     const auto& spec = s.specs[f];
     for (int k = 0; k < state::kMaxFields; ++k) {
       const auto& field = spec.fields[k];
-      if (field.offset + field.length > spec.record_length && field.length > 0)
+      // An empty field too: its offset is still where the record is cut.
+      if (field.offset + field.length > spec.record_length)
         return "file " + std::to_string(f) + " field " + std::to_string(k) + " lies outside its record";
     }
     for (int p = 0; p < state::kMaxPages; ++p)
@@ -342,7 +348,11 @@ std::string check_consistency(const SharedState& s) {
     const auto& channel = s.channels[f + 1];
     if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
     if (channel.fd >= 0 && channel.record_length <= 0) return "open record file without a record length";
+    if (s.lock_fd >= 0 && s.lock_fd == channel.fd) return "folder lock on a record file's descriptor";
+    if (channel.fd >= 0 && spec.record_length > 0 && channel.record_length != spec.record_length)
+      return "file " + std::to_string(f) + " is open with another record length than its specification's";
   }
+  if (s.lock_fd >= 0 && s.lock_fd < 3) return "folder lock on a standard descriptor";
   if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
   if (!s.edit_stamp.empty() && s.edit_stamp.size() != 3) return "edit stamp is not 3 bytes";
   return "";
@@ -398,6 +408,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   std::set<std::string> seen;
   std::size_t pos = 0;
   int line_no = 0;
+  long long version = 0;
   bool ended = false;
   while (pos < bytes.size()) {
     const auto nl = bytes.find('\n', pos);
@@ -411,9 +422,9 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
     if (line_no == 1) {
       std::string_view rest = line;
       if (next_token(rest) != kMagic) return "not a state file";
-      long long version = 0;
       if (!parse_integer(rest, version)) return "not a state file";
-      if (version != kStateFormatVersion) return "state file version " + std::to_string(version) + " not supported";
+      if (version < kOldestStateFormatVersion || version > kStateFormatVersion)
+        return "state file version " + std::to_string(version) + " not supported";
       continue;
     }
     if (line == kEnd) {
@@ -424,19 +435,48 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   }
   if (line_no == 0) return "empty state file";
   if (!ended) return "state file cut short";
+  if (version == 1 && seen.count("lock.fd") != 0) return "lock.fd is not an item of version 1";
   if (auto e = check_consistency(parsed); !e.empty()) return e;
   copy_carried(parsed, into);
   return "";
 }
 
-std::string check_channels(const SharedState& s) {
+std::string check_shapes(const SharedState& s, const FileShapes& shapes) {
+  for (int f = 0; f < state::kFileCount; ++f) {
+    const FileShape& shape = shapes[static_cast<std::size_t>(f)];
+    const std::string file = std::string(shape.name);
+    const int spec_length = s.specs[f].record_length;
+    if (spec_length != 0 && spec_length != shape.record_length)
+      return file + " records of " + std::to_string(spec_length) + " bytes, not " + std::to_string(shape.record_length);
+    const int channel_length = s.channels[f + 1].record_length;
+    if (s.channels[f + 1].fd >= 0 && channel_length != shape.record_length)
+      return file + " open with records of " + std::to_string(channel_length) + " bytes";
+    // The index entry sizes the tag browser's column on the screen.
+    if (f != state::CHARTER && s.entry_length[f] != shape.entry_length)
+      return file + " index entries of " + std::to_string(s.entry_length[f]) + " bytes, not " +
+             std::to_string(shape.entry_length);
+  }
+  return "";
+}
+
+std::string check_channels(const SharedState& s, const FileShapes& shapes) {
+  std::vector<std::pair<dev_t, ino_t>> files;
   for (int c = 1; c <= state::kFileCount; ++c) {
     const int fd = s.channels[c].fd;
     if (fd < 0) continue;
+    const std::string name = std::string(shapes[static_cast<std::size_t>(c - 1)].name) + ".DBR";
     struct stat st {};
-    if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0)
-      return "record file " + std::to_string(c) + " is not open";
-    if (!S_ISREG(st.st_mode)) return "record file " + std::to_string(c) + " is not a regular file";
+    if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0) return "record file " + name + " is not open";
+    if (!S_ISREG(st.st_mode)) return "record file " + name + " is not a regular file";
+    // The descriptor must be the file of that name, or a write would go to another.
+    struct stat named {};
+    const std::string path = console::host_path(s.data_dir + name);
+    if (stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+      return "channel " + std::to_string(c) + " is not " + name + " of the data folder";
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    for (const auto& other : files)
+      if (other == id) return "two channels on one file (" + name + ")";
+    files.push_back(id);
   }
   return "";
 }
@@ -462,7 +502,7 @@ std::string write_state_file(const SharedState& s) {
   return path;
 }
 
-Received receive_state(SharedState& s) {
+Received receive_state(SharedState& s, const FileShapes& shapes) {
   const char* value = std::getenv(kStateVariable);
   if (value == nullptr) return {};
   const std::string path = value;
@@ -470,7 +510,8 @@ Received receive_state(SharedState& s) {
   unsetenv(kStateVariable);
   const auto malformed = [](std::string problem) { return Received{Received::Kind::Malformed, std::move(problem)}; };
   if (path.empty()) return malformed("no state file named");
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // A FIFO in the file's place is refused without waiting for a writer.
+  const int fd = console::sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return malformed("state file cannot be opened");
   struct stat st {};
   std::string bytes;
@@ -485,11 +526,12 @@ Received receive_state(SharedState& s) {
     }
     bytes.resize(done);
   }
-  close(fd);
+  console::sys::close(fd);
   if (!ok) return malformed("state file is not a regular file of a sane size");
   SharedState received = s;
   if (auto e = parse_state(bytes, received); !e.empty()) return malformed(e);
-  if (auto e = check_channels(received); !e.empty()) return malformed(e);
+  if (auto e = check_shapes(received, shapes); !e.empty()) return malformed(e);
+  if (auto e = check_channels(received, shapes); !e.empty()) return malformed(e);
   copy_carried(received, s);
   unlink(path.c_str());
   return {Received::Kind::Valid, ""};

@@ -49,8 +49,9 @@ TEST(ZeroOutJournal, TheBackupRestoresThePlayerFileAsItWas) {
   ASSERT_EQ(db::check_backup(h.dir.path(), backups[0], info), "");
   ASSERT_EQ(db::restore_backup(h.dir.path(), info), "");
   EXPECT_EQ(h.player_bytes(), before);
-  // The backup line and one line per record written (records 1 to 3).
-  EXPECT_EQ(log_line_count(h.dir.file("KESTREL.LOG")), 4);
+  // The backup line and one line per record changed: the two players, not the first
+  // record of the file, written as it was.
+  EXPECT_EQ(log_line_count(h.dir.file("KESTREL.LOG")), 3);
 }
 
 TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {

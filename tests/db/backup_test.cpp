@@ -121,7 +121,7 @@ TEST(Backup, PruningKeepsTheNewestAndRemovesLeftovers) {
   }
   std::filesystem::create_directory(dir.file("BACKUP/.partial-20000101_000000_job"));
   std::filesystem::create_directory(dir.file("BACKUP/not-a-backup"));
-  ASSERT_EQ(db::prune_backups(dir.path(), db::kBackupsKept), 0);
+  ASSERT_EQ(db::prune_backups(dir.path(), db::kBackupsKept).error, 0);
   EXPECT_EQ(db::list_backups(dir.path()), std::vector<std::string>(made.begin() + 3, made.end()));
   EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP/.partial-20000101_000000_job")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("BACKUP/not-a-backup")));  // not ours

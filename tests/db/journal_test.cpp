@@ -46,6 +46,11 @@ class FullBackupDisk : public console::sys::PassThroughFileSystem {
     if (fd >= 0 && path.find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
     return fd;
   }
+  int openat(const console::sys::Folder& dir, const std::string& name, int flags, mode_t mode) override {
+    int fd = inner().openat(dir, name, flags, mode);
+    if (fd >= 0 && dir.path_of(name).find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
+    return fd;
+  }
   int close(int fd) override {
     backup_fds.erase(fd);
     return inner().close(fd);
@@ -123,7 +128,8 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
   const auto lines = log_lines(path("KESTREL.LOG"));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find(" | reindex | backup BACKUP/"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find(" of 11 files"), std::string::npos) << lines[0];
+  // Only the files that were there are copied: the .DEL files are made by the reindex.
+  EXPECT_NE(lines[0].find(" of 6 files (5 not there)"), std::string::npos) << lines[0];
   std::vector<std::string> counts;
   for (const std::string& line : lines) {
     ASSERT_EQ(line.substr(19, 3), " | ") << line;  // "YYYY-MM-DD HH:MM:SS | "
@@ -135,10 +141,14 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
                         "reindexed ADULTS: 0 live records, 0 deleted records",
                         "reindexed PLAYER: 1 live records, 1 deleted records",
                         "reindexed SPONSORS: 0 live records, 0 deleted records"}));
-  // The charter is written once per file; the first write brings the edit stamp.
+  // The charter is written once per file; only the first write, with the edit stamp, changes it.
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | record 1 | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
-  EXPECT_EQ(lines[3].substr(19), " | reindex | CHARTER | record 1 | no change");
+  EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | charter record | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
+  // Later writes of the charter that change nothing are not logged.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("no change"), std::string::npos) << line;
+    EXPECT_EQ(line.find("cut short"), std::string::npos) << line;  // it ran to its end
+  }
 }
 
 TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {

@@ -14,6 +14,7 @@
 
 #include "console/keys.h"
 #include "db/change_log.h"
+#include "db/folder_lock.h"
 #include "db/specs.h"
 #include "job_driver.h"
 #include "support/fixtures.h"
@@ -181,10 +182,12 @@ std::string general(std::string message) {
   return message;
 }
 
-// The data files alike, the change log aside (its lines carry the time).
+// The data files alike, the change log (its lines carry the time) and the lock file aside.
 bool same_data(testing_support::Snapshot a, testing_support::Snapshot b) {
-  a.erase(std::string(db::kLogName));
-  b.erase(std::string(db::kLogName));
+  for (std::string_view name : {db::kLogName, db::kLockName}) {
+    a.erase(std::string(name));
+    b.erase(std::string(name));
+  }
   return a == b;
 }
 

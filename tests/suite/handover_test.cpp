@@ -42,7 +42,7 @@ TEST(Handover, TheSiblingGetsTheStateAndTheOpenRecordFiles) {
   std::filesystem::copy_file(STANDIN_PROGRAM, dir.file("HARRIER.EXE"));
   testing_support::write_file(dir.file("TEAMS.DBR"), "CUBS    BEARS   ");
   state::SharedState s;
-  s.data_dir = "C:\\DATA\\";
+  s.data_dir = dir.path() + "\\";  // the sibling finds TEAMS.DBR there as its channel
   s.program_dir = dir.path() + "\\";
   s.program_to_run = "HARRIER";
   s.request_code = 1;
@@ -58,7 +58,7 @@ TEST(Handover, TheSiblingGetsTheStateAndTheOpenRecordFiles) {
   const std::string got = testing_support::read_file(dir.file("RECEIVED.TXT"));
   EXPECT_EQ(got.substr(0, got.find('\n')), "valid");
   EXPECT_NE(got.find("channel 3 CUBS    \n"), std::string::npos) << got;
-  EXPECT_NE(got.find("data_dir \"C:\\x5CDATA\\x5C\"\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("data_dir \"" + dir.path() + "\\x5C\"\n"), std::string::npos) << got;
   EXPECT_NE(got.find("request_code 1\n"), std::string::npos) << got;
 }
 

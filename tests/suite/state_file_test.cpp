@@ -43,6 +43,7 @@ SharedState sample_state() {
   s.image[state::TEAMS][2].integer = -70000;
   s.image[state::TEAMS][2].real = 0.1 + 0.2;
   s.channels[3] = {7, 40};
+  s.lock_fd = 9;
   s.counters[state::PLAYER] = {12, 14, 2, 1200};
   s.entry_length[state::PLAYER] = 52;
   s.age_cutoff = std::string("\x5f\x07\x1f", 3);
@@ -57,6 +58,17 @@ SharedState sample_state() {
   s.request_code = 1;
   s.return_flag = 9;
   return s;
+}
+
+// File tables the sample state agrees with: TEAMS records of 40 bytes.
+suite::FileShapes sample_shapes() {
+  const SharedState defaults;
+  const std::string_view names[] = {"CHARTER", "LEAGUE", "TEAMS", "ADULTS", "PLAYER", "SPONSORS"};
+  suite::FileShapes shapes;
+  for (int f = 0; f < state::kFileCount; ++f) {
+    shapes[static_cast<std::size_t>(f)] = {names[f], f == state::TEAMS ? 40 : 100, defaults.entry_length[f]};
+  }
+  return shapes;
 }
 
 void expect_same_carried(const SharedState& a, const SharedState& b) {
@@ -103,6 +115,7 @@ void expect_same_carried(const SharedState& a, const SharedState& b) {
   EXPECT_EQ(a.mouse, b.mouse);
   EXPECT_EQ(a.request_code, b.request_code);
   EXPECT_EQ(a.return_flag, b.return_flag);
+  EXPECT_EQ(a.lock_fd, b.lock_fd);
 }
 
 TEST(StateFile, EveryItemComesBackAsItWent) {
@@ -120,6 +133,7 @@ TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
   EXPECT_EQ(got.data_dir, "D:\\");
   EXPECT_EQ(got.request_code, 0);
   EXPECT_EQ(got.channels[3].fd, -1);
+  EXPECT_EQ(got.lock_fd, -1);
   EXPECT_EQ(got.image[state::TEAMS][1].raw, "");
 }
 
@@ -132,7 +146,10 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"empty", ""},
       {"wrong magic", "STATE 1\nEND\n"},
-      {"later version", "SUITE-STATE 2\nEND\n"},
+      {"later version", "SUITE-STATE 3\nEND\n"},
+      {"lock in version 1", "SUITE-STATE 1\nlock.fd 9\nEND\n"},
+      {"lock on a record file", "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
+      {"lock on a standard descriptor", "SUITE-STATE 2\nlock.fd 2\nEND\n"},
       {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
       {"last line open", "SUITE-STATE 1\nEND"},
       {"text after the end", good + "fg 1\n"},
@@ -154,6 +171,10 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
       {"stamp not 3 bytes", "SUITE-STATE 1\nedit_stamp \"ab\"\nEND\n"},
       {"field outside its record",
        "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8\nspec.field.length 2 1 5\nEND\n"},
+      {"empty field past its record", "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8192\nEND\n"},
+      {"channel with another record length than its file",
+       "SUITE-STATE 1\nspec.record_length 2 10\nchannel.fd 3 7\nchannel.record_length 3 12\nEND\n"},
+      {"field wider than the screen", "SUITE-STATE 1\nspec.field.width 1 1 81\nEND\n"},
       {"too many positions", "SUITE-STATE 1\nspec.page.field 1 0 0 41\nEND\n"},
       {"too many rules", "SUITE-STATE 1\nspec.rule.target 1 0 21\nEND\n"},
       {"standard descriptor", "SUITE-STATE 1\nchannel.fd 1 2\nchannel.record_length 1 10\nEND\n"},
@@ -196,21 +217,52 @@ TEST(StateFile, DamagedFilesNeverBreakTheReader) {
   }
 }
 
-TEST(StateFile, ChannelsMustBeOpenRegularFiles) {
+// A state that parses is still refused when it does not fit the file tables.
+TEST(StateFile, ShapesOtherThanTheTablesAreRefused) {
+  const struct {
+    const char* what;
+    void (*edit)(SharedState&);
+  } cases[] = {
+      {"a specification's record length", [](SharedState& s) { s.specs[state::TEAMS].record_length = 41; }},
+      {"a channel's record length", [](SharedState& s) { s.channels[3].record_length = 39; }},
+      {"an index entry as wide as 1024 columns", [](SharedState& s) { s.entry_length[state::PLAYER] = 1024; }},
+  };
+  EXPECT_EQ(suite::check_shapes(sample_state(), sample_shapes()), "");
+  for (const auto& c : cases) {
+    SharedState s = sample_state();
+    c.edit(s);
+    EXPECT_NE(suite::check_shapes(s, sample_shapes()), "") << c.what;
+  }
+}
+
+// Each channel must be the record file of its own name, and no other channel's.
+TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
   testing_support::TempDir dir;
-  testing_support::write_file(dir.file("A.DBR"), "0123456789");
-  const int fd = open(dir.file("A.DBR").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 3);
-  SharedState s;
-  s.channels[2] = {fd, 10};
-  EXPECT_EQ(suite::check_channels(s), "");
-  const int dir_fd = open(dir.path().c_str(), O_RDONLY);
-  s.channels[3] = {dir_fd, 10};
-  EXPECT_NE(suite::check_channels(s), "");
-  close(dir_fd);
-  s.channels[3] = {fd + 100, 10};
-  EXPECT_NE(suite::check_channels(s), "");
-  close(fd);
+  for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"}) testing_support::write_file(dir.file(name), "0123456789");
+  const int teams = open(dir.file("TEAMS.DBR").c_str(), O_RDONLY);
+  const int adults = open(dir.file("ADULTS.DBR").c_str(), O_RDONLY);
+  const int folder = open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GE(std::min({teams, adults, folder}), 3);
+  const struct {
+    const char* what;
+    int teams_fd;
+    int adults_fd;
+    bool valid;
+  } cases[] = {
+      {"each on its own file", teams, adults, true},
+      {"TEAMS on the descriptor of ADULTS.DBR", adults, -1, false},
+      {"two channels on one file", teams, teams, false},
+      {"a folder", folder, -1, false},
+      {"a descriptor that is not open", teams + 100, -1, false},
+  };
+  for (const auto& c : cases) {
+    SharedState s;
+    s.data_dir = dir.path() + "/";
+    s.channels[state::TEAMS + 1] = {c.teams_fd, 40};
+    s.channels[state::ADULTS + 1] = {c.adults_fd, 100};
+    EXPECT_EQ(suite::check_channels(s, sample_shapes()).empty(), c.valid) << c.what;
+  }
+  for (int fd : {teams, adults, folder}) close(fd);
 }
 
 class Receive : public ::testing::Test {
@@ -222,7 +274,7 @@ class Receive : public ::testing::Test {
 TEST_F(Receive, NoVariableIsAStartOfItsOwn) {
   unsetenv(suite::kStateVariable);
   SharedState s;
-  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::None);
+  EXPECT_EQ(suite::receive_state(s, sample_shapes()).kind, suite::Received::Kind::None);
 }
 
 TEST_F(Receive, AValidFileIsTakenAndRemoved) {
@@ -232,7 +284,7 @@ TEST_F(Receive, AValidFileIsTakenAndRemoved) {
   testing_support::write_file(path, suite::format_state(sent));
   setenv(suite::kStateVariable, path.c_str(), 1);
   SharedState s;
-  const suite::Received got = suite::receive_state(s);
+  const suite::Received got = suite::receive_state(s, sample_shapes());
   ASSERT_EQ(got.kind, suite::Received::Kind::Valid) << got.problem;
   EXPECT_EQ(s.data_dir, sent.data_dir);
   EXPECT_EQ(s.request_code, 1);
@@ -247,7 +299,7 @@ TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
     testing_support::write_file(path, bytes);
     setenv(suite::kStateVariable, path.c_str(), 1);
     SharedState s;
-    const suite::Received got = suite::receive_state(s);
+    const suite::Received got = suite::receive_state(s, sample_shapes());
     EXPECT_EQ(got.kind, suite::Received::Kind::Malformed);
     EXPECT_NE(got.problem, "");
     EXPECT_EQ(s.fg, 0);
@@ -255,7 +307,7 @@ TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
   }
   setenv(suite::kStateVariable, dir.file("missing").c_str(), 1);
   SharedState s;
-  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::Malformed);
+  EXPECT_EQ(suite::receive_state(s, sample_shapes()).kind, suite::Received::Kind::Malformed);
   EXPECT_EQ(std::getenv(suite::kStateVariable), nullptr);
 }
 
@@ -267,7 +319,7 @@ TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
   testing_support::write_file(path, suite::format_state(sent));
   setenv(suite::kStateVariable, path.c_str(), 1);
   SharedState s;
-  EXPECT_EQ(suite::receive_state(s).kind, suite::Received::Kind::Malformed);
+  EXPECT_EQ(suite::receive_state(s, sample_shapes()).kind, suite::Received::Kind::Malformed);
   EXPECT_EQ(s.data_dir, "");
 }
 

@@ -1,6 +1,8 @@
 // The fault-injecting file system of the reliability tests.
 #include "support/fault_fs.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +211,43 @@ int FaultFileSystem::mkdir(const std::string& path, mode_t mode) {
 int FaultFileSystem::rmdir(const std::string& path) {
   if (fails(FsCall::Rmdir)) return -1;
   return inner().rmdir(path);
+}
+
+// The calls inside a folder count as their path-named kinds.
+int FaultFileSystem::openat(const console::sys::Folder& dir, const std::string& name, int flags,
+                            mode_t mode) {
+  if (fails(FsCall::Open)) return -1;
+  int fd = inner().openat(dir, name, flags, mode);
+  if (fd >= 0) paths_[fd] = dir.path_of(name);
+  return fd;
+}
+
+int FaultFileSystem::fstatat(const console::sys::Folder& dir, const std::string& name,
+                             struct stat* st, int flags) {
+  if (fails(FsCall::Stat)) return -1;
+  return inner().fstatat(dir, name, st, flags);
+}
+
+int FaultFileSystem::unlinkat(const console::sys::Folder& dir, const std::string& name, int flags) {
+  if (fails((flags & AT_REMOVEDIR) != 0 ? FsCall::Rmdir : FsCall::Unlink)) return -1;
+  return inner().unlinkat(dir, name, flags);
+}
+
+int FaultFileSystem::mkdirat(const console::sys::Folder& dir, const std::string& name, mode_t mode) {
+  if (fails(FsCall::Mkdir)) return -1;
+  return inner().mkdirat(dir, name, mode);
+}
+
+int FaultFileSystem::renameat(const console::sys::Folder& from_dir, const std::string& from,
+                              const console::sys::Folder& to_dir, const std::string& to,
+                              unsigned flags) {
+  if (fails(FsCall::Rename)) return -1;
+  return inner().renameat(from_dir, from, to_dir, to, flags);
+}
+
+int FaultFileSystem::list_dir_at(const console::sys::Folder& dir, std::vector<std::string>& names) {
+  if (fails(FsCall::ListDir)) return -1;
+  return inner().list_dir_at(dir, names);
 }
 
 }  // namespace testing_support

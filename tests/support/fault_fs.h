@@ -87,6 +87,14 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
+  int openat(const console::sys::Folder& dir, const std::string& name, int flags, mode_t mode) override;
+  int fstatat(const console::sys::Folder& dir, const std::string& name, struct stat* st,
+              int flags) override;
+  int unlinkat(const console::sys::Folder& dir, const std::string& name, int flags) override;
+  int mkdirat(const console::sys::Folder& dir, const std::string& name, mode_t mode) override;
+  int renameat(const console::sys::Folder& from_dir, const std::string& from,
+               const console::sys::Folder& to_dir, const std::string& to, unsigned flags) override;
+  int list_dir_at(const console::sys::Folder& dir, std::vector<std::string>& names) override;
 
  private:
   // Counts the call; true when it must fail (errno is then set).

@@ -5,6 +5,7 @@
 
 #include "db/backup.h"
 #include "db/change_log.h"
+#include "db/folder_lock.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
@@ -48,12 +49,16 @@ int record_file_number(const std::string& name) {
   return -1;
 }
 
+// Files beyond any size the suite's formats allow are kept as their size only.
+constexpr std::uintmax_t kLargestRead = 64u << 20;
+
 Snapshot snapshot(const std::string& dir) {
   Snapshot files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = read_file(entry.path().string());
-    }
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const std::uintmax_t size = entry.file_size();
+    files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>" : read_file(entry.path().string());
   }
   return files;
 }
@@ -133,6 +138,8 @@ std::vector<std::string> Expectation::damage(const std::string& dir, bool copies
       if (!bytes.empty() && bytes.back() != '\n') found.push_back(name + ": a torn last line");
       continue;
     }
+    // The lock file names the run that held the folder, nothing of the data.
+    if (name == db::kLockName) continue;
     const bool known = old_.count(name) || files_.count(name) || records_.count(name);
     if (!known && copies_may_stay && name.find(".new-") != std::string::npos) continue;
     if (!known) {

@@ -1,8 +1,11 @@
 // kestrel-export and kestrel-restore run as programs: arguments, exit codes, output.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "console/sys_io.h"
 #include "db/backup.h"
+#include "db/folder_lock.h"
+#include "db/restore.h"
 #include "db/specs.h"
 #include "support/fixtures.h"
 
@@ -253,7 +259,9 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {EXPORT_PROGRAM, {dir.path(), "TEAMS", dir.file("no/such/dir.csv")}, 1, "", "cannot"},
       {RESTORE_PROGRAM, {"--help"}, 0, "usage: kestrel-restore", ""},
       {RESTORE_PROGRAM, {}, 2, "", "usage: kestrel-restore"},
-      {RESTORE_PROGRAM, {"--yes", dir.path()}, 2, "", "usage: kestrel-restore"},
+      {RESTORE_PROGRAM, {"--yes", dir.path()}, 2, "", "--yes goes with a backup to restore\nusage:"},
+      {RESTORE_PROGRAM, {dir.path(), "--frob", "1"}, 2, "", "unknown option --frob\nusage:"},
+      {RESTORE_PROGRAM, {dir.path(), "1", "2"}, 2, "", "too many arguments"},
       {RESTORE_PROGRAM, {missing}, 1, "", "is not a readable data directory"},
       {RESTORE_PROGRAM, {dir.path(), "3"}, 1, "", "no backup 3"},
       {RESTORE_PROGRAM, {dir.path()}, 0, "no backups in", ""},
@@ -282,11 +290,169 @@ class Restore : public ::testing::Test {
   db::BackupResult made;
 };
 
-TEST_F(Restore, ListsTheBackupsWithDateJobAndFiles) {
+TEST_F(Restore, ListsTheBackupsWithDateJobFolderAndFilesWithin80Columns) {
+  write_file(dir.file("TEAMS.DBR"), "teams");
+  db::BackupResult one = db::make_backup(dir.path(), std::string(70, 'j'), {"TEAMS.DBR"}, 1700000100);
+  ASSERT_EQ(one.error, 0);
   Outcome r = run(RESTORE_PROGRAM, {dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("  1  " + made.info.created + "  zero-paid"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("PLAYER.DBR PLAYER.DEL(absent)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  1  " + made.info.created + "  zero-paid  2 files\n     " + made.info.folder +
+                       "\n     PLAYER.DBR PLAYER.DEL(absent)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  1 file\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("1 files"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shift when old ones are pruned"), std::string::npos) << r.out;
+  std::size_t start = 0;
+  for (std::size_t end = r.out.find('\n'); end != std::string::npos; start = end + 1, end = r.out.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << r.out.substr(start, end - start);
+  }
+}
+
+TEST_F(Restore, OptionsMayStandAnywhere) {
+  const std::vector<std::vector<std::string>> orders = {
+      {dir.path(), "--yes", made.info.folder},
+      {dir.path(), made.info.folder, "--yes"},
+      {"--yes", "--", dir.path(), made.info.folder},
+  };
+  for (const auto& args : orders) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    write_file(dir.file("PLAYER.DBR"), new_bytes);
+    Outcome r = run(RESTORE_PROGRAM, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), old_bytes);
+  }
+}
+
+TEST_F(Restore, EachRestoreIsLoggedWithItsBackupAndFiles) {
+  Outcome r = run(RESTORE_PROGRAM, {dir.path(), "1", "--yes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = read_file(dir.file("KESTREL.LOG"));
+  EXPECT_NE(log.find(" | restore | backup BACKUP/" + made.info.folder + " put back (2 files)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" | restore | PLAYER.DBR | restored\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" | restore | PLAYER.DEL | removed (not in the backup)\n"), std::string::npos) << log;
+}
+
+TEST_F(Restore, NothingIsRestoredWhileKestrelHoldsTheFolder) {
+  {
+    db::FolderLock running = db::FolderLock::take(dir.path(), "KESTREL");
+    ASSERT_EQ(running.status(), db::FolderLock::Status::Held);
+    Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("KESTREL (process " + std::to_string(getpid()) + ") is running on " + dir.path()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
+    EXPECT_EQ(read_file(dir.file("PLAYER.DEL")), "made by the job");
+    EXPECT_EQ(db::list_backups(dir.path()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("KESTREL.LOG")));
+  }
+  EXPECT_EQ(run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"}).status, 0);
+  EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), old_bytes);
+}
+
+TEST_F(Restore, AManifestNamingAFileOutsideTheSuitesDataIsRefused) {
+  write_file(dir.file("KS.INI"), "settings");
+  db::BackupResult crafted = db::make_backup(dir.path(), "crafted", {"PLAYER.DBR"}, 1700000100);
+  ASSERT_EQ(crafted.error, 0);
+  const std::string manifest = dir.file("BACKUP/" + crafted.info.folder + "/MANIFEST");
+  std::string text = read_file(manifest);
+  text.replace(text.find("end 1"), 5, "absent KS.INI\nend 2");
+  write_file(manifest, text);
+  Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), crafted.info.folder});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the manifest names KS.INI, which is not a data file of the suite"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir.file("KS.INI")), "settings");
+  EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
+  EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("REFUSED: the manifest names KS.INI"), std::string::npos);
+}
+
+// Kills the process at its n-th call that changes the file system.
+class KillAt final : public console::sys::PassThroughFileSystem {
+ public:
+  explicit KillAt(long nth) : PassThroughFileSystem(console::sys::real_file_system()), nth_(nth) {}
+  int open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0) step();
+    return inner().open(path, flags, mode);
+  }
+  ssize_t write(int fd, const void* buf, std::size_t count) override {
+    step();
+    return inner().write(fd, buf, count);
+  }
+  int fsync(int fd) override {
+    step();
+    return inner().fsync(fd);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    step();
+    return inner().rename(from, to);
+  }
+  int unlink(const std::string& path) override {
+    step();
+    return inner().unlink(path);
+  }
+  int fchmod(int fd, mode_t mode) override {
+    step();
+    return inner().fchmod(fd, mode);
+  }
+
+ private:
+  void step() {
+    if (++count_ == nth_) raise(SIGKILL);
+  }
+  long nth_;
+  long count_ = 0;
+};
+
+// A restore killed at each of its steps in turn: the next run of the tool leaves every
+// file either as the backup has it (the journal was on disk) or untouched, never mixed.
+// The backup holds the fixture's current files and an index.
+TEST_F(Restore, ARestoreKilledAtAnyMomentIsFinishedByTheNextRun) {
+  write_file(dir.file("PLAYER.DBI"), "index");
+  db::BackupResult backup = db::make_backup(dir.path(), "reindex", {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, 1700000100);
+  ASSERT_EQ(backup.error, 0);
+  const std::string later_index = "index changed later";
+  db::BackupResult before = db::make_backup(dir.path(), "before-restore", {"PLAYER.DBR"}, 1700000200);
+  ASSERT_EQ(before.error, 0);
+  int kills = 0;
+  int finished = 0;
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE("killed at step " + std::to_string(nth));
+    write_file(dir.file("PLAYER.DBR"), "changed");
+    write_file(dir.file("PLAYER.DBI"), later_index);
+    std::filesystem::remove(dir.file("PLAYER.DEL"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      KillAt fs(nth);
+      console::sys::ScopedFileSystem installed(fs);
+      _exit(db::restore_with_journal(dir.path(), backup.info, before.info.folder).empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ++kills;
+    Outcome next = run(RESTORE_PROGRAM, {dir.path()});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(db::restore_interrupted(dir.path()));
+    finished += next.out.find("an interrupted restore of BACKUP/" + backup.info.folder + " was finished") !=
+                        std::string::npos;
+    const std::vector<std::string> now = {read_file(dir.file("PLAYER.DBR")), read_file(dir.file("PLAYER.DBI")),
+                                          std::filesystem::exists(dir.file("PLAYER.DEL"))
+                                              ? read_file(dir.file("PLAYER.DEL"))
+                                              : "(none)"};
+    const std::vector<std::string> restored = {new_bytes, "index", "made by the job"};
+    const std::vector<std::string> untouched = {"changed", later_index, "(none)"};
+    EXPECT_TRUE(now == restored || now == untouched) << now[0] << " | " << now[1] << " | " << now[2];
+  }
+  EXPECT_GT(kills, 10);
+  EXPECT_GT(finished, 5);
 }
 
 TEST_F(Restore, AskedAndAnsweredNoRestoresNothing) {
@@ -323,6 +489,50 @@ TEST_F(Restore, ADamagedBackupIsRefusedAndNothingChanges) {
   // The list says so too.
   EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("DAMAGED: the copy of PLAYER.DBR is damaged"),
             std::string::npos);
+}
+
+// What is no regular file of a backup is refused at once, never followed or waited on.
+TEST_F(Restore, ALinkOrFifoInABackupIsRefusedWithoutWaiting) {
+  TempDir outside;
+  write_file(outside.file("secret"), std::string(11, 'S'));
+  const std::string folder = dir.file("BACKUP/" + made.info.folder);
+  const struct {
+    const char* what;
+    const char* entry;
+    void (*make)(const std::string& entry, const std::string& outside);
+    const char* said;
+  } cases[] = {
+      {"a copy that is a link out of the folder", "PLAYER.DBR",
+       [](const std::string& e, const std::string& o) { std::filesystem::create_symlink(o, e); },
+       "a symbolic link"},
+      {"a copy that is a FIFO", "PLAYER.DBR",
+       [](const std::string& e, const std::string&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a manifest that is a FIFO", "MANIFEST",
+       [](const std::string& e, const std::string&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); },
+       "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string entry = folder + "/" + c.entry;
+    const std::string kept = dir.file("kept");
+    std::filesystem::rename(entry, kept);
+    c.make(entry, outside.file("secret"));
+    Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
+    std::filesystem::remove(entry);
+    std::filesystem::rename(kept, entry);
+  }
+}
+
+TEST(Export, ARecordFileThatIsAFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("TEAMS.DBR").c_str(), 0600), 0);
+  Outcome r = run(EXPORT_PROGRAM, {dir.path(), "TEAMS"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
 }
 
 }  // namespace
