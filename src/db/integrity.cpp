@@ -193,7 +193,8 @@ std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& ru
 }
 
 // An index or list that is missing or of the wrong size is reported by the shape check
-// and rebuilt whole by a reindex; its entries are not examined.
+// and rebuilt whole by a reindex; its entries are not examined. Nor are those of a file
+// whose records are cut short.
 std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
   std::vector<Finding> out;
@@ -201,7 +202,9 @@ std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& r
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);
     const integrity::FileFacts& file = facts.files[i];
-    if (!bytes.records[i]) continue;
+    // A record file cut short is put back from a backup; what its index says of the
+    // records it lost is not for a reindex to settle.
+    if (file.nx > 2 && file.whole_records < file.nx - 1) continue;
     const auto index_size = static_cast<std::size_t>(file.mx) * static_cast<std::size_t>(file.entry_length);
     if (bytes.indexes[i] && bytes.indexes[i]->size() == index_size && file.mx * file.entry_length <= integrity::kIndexMax) {
       integrity::check_index(file, *bytes.indexes[i], rules, out);

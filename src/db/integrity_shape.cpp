@@ -26,8 +26,10 @@ std::string counter_label(int charter_field) {
 void check_record_file(const FolderBytes& bytes, const FileFacts& file, std::vector<Finding>& out) {
   const std::string name = record_file(file.file);
   const bool present = bytes.records[static_cast<std::size_t>(file.file)].has_value();
+  // Record 1 of the files after CHARTER is no data record: a file without records in
+  // use may lack it, or be missing altogether (it is made when first opened).
   const int last = file.file == state::CHARTER ? 1 : file.nx - 1;
-  if (file.whole_records >= last) return;
+  if (file.whole_records >= last || (file.file != state::CHARTER && last < 2)) return;
   if (!present) {
     out.push_back({"file-missing", name, 0, "", "",
                    file.file == state::CHARTER ? "the charter record file is missing"
