@@ -113,7 +113,7 @@ void diagnose_entries(const FileFacts& file, std::string_view stored, const Expe
     const std::string at = "entry " + std::to_string(i + 1);
     if (!file.in_use(r)) {
       out.push_back({"index-range", name, screen_number(r), "", shown_key(key),
-                     at + " names record " + std::to_string(r - 1) + ", which is not in the file",
+                     at + " names no record in use (number " + std::to_string(r) + " in the file)",
                      Remedy::Reindex});
     } else if (file.deleted(r)) {
       out.push_back(about_record(file, "index-deleted", name, r, at + " names a deleted record",
@@ -208,7 +208,7 @@ void check_deleted_list(const FileFacts& file, std::string_view list, std::vecto
     previous = r;
     if (!file.in_use(r)) {
       out.push_back({"deleted-list-range", name, screen_number(r), "", "",
-                     "the list names record " + std::to_string(r - 1) + ", which is not in the file",
+                     "the list names no record in use (number " + std::to_string(r) + " in the file)",
                      Remedy::Reindex});
     } else if (!file.deleted(r)) {
       out.push_back(about_record(file, "deleted-list-live", name, r, "the list names a live record",
