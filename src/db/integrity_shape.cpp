@@ -1,5 +1,6 @@
 // The folder check's first part: which files are there and their sizes, KS.INI, and the
 // charter's counters that a reindex does not set.
+#include <algorithm>
 #include <string>
 
 #include "db/integrity_view.h"
@@ -23,6 +24,21 @@ std::string counter_label(int charter_field) {
   return label_of(make_spec(state::CHARTER, 0).fields[static_cast<std::size_t>(charter_field)]);
 }
 
+// The data folder text of KS.INI (its first 20 bytes, without the padding), in UTF-8.
+std::string named_folder(const FolderBytes& bytes) {
+  std::string folder = bytes.ks_ini->substr(0, std::min<std::size_t>(bytes.ks_ini->size(), 20));
+  folder.erase(folder.find_last_not_of(' ') + 1);
+  return utf8_text(folder);
+}
+
+// A start folder holds KS.INI beside a data folder of its own: say which one it names.
+std::string elsewhere(const FolderBytes& bytes) {
+  if (!bytes.ks_ini) return "";
+  const std::string folder = named_folder(bytes);
+  if (folder.empty() || folder == "." || folder == ".\\") return "";
+  return "; KS.INI here names the data folder " + folder;
+}
+
 void check_record_file(const FolderBytes& bytes, const FileFacts& file, std::vector<Finding>& out) {
   const std::string name = record_file(file.file);
   const bool present = bytes.records[static_cast<std::size_t>(file.file)].has_value();
@@ -32,7 +48,7 @@ void check_record_file(const FolderBytes& bytes, const FileFacts& file, std::vec
   if (file.whole_records >= last || (file.file != state::CHARTER && last < 2)) return;
   if (!present) {
     out.push_back({"file-missing", name, 0, "", "",
-                   file.file == state::CHARTER ? "the charter record file is missing"
+                   file.file == state::CHARTER ? "the charter record file is missing" + elsewhere(bytes)
                                                : "the record file is missing; the charter counts records up to " +
                                                      std::to_string(last - 1),
                    Remedy::RestoreBackup});
@@ -81,10 +97,8 @@ void check_ks_ini(const FolderBytes& bytes, std::vector<Finding>& out) {
     return;
   }
   if (!bytes.ks_ini_folder_found) {
-    std::string folder = bytes.ks_ini->substr(0, 20);
-    folder.erase(folder.find_last_not_of(' ') + 1);
-    out.push_back({"ks-ini", "KS.INI", 0, "data folder", utf8_text(folder), "the data folder KS.INI names does not exist",
-                   Remedy::FixConfig});
+    out.push_back({"ks-ini", "KS.INI", 0, "data folder", named_folder(bytes),
+                   "the data folder KS.INI names does not exist", Remedy::FixConfig});
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "db/backup.h"
 #include "db/specs.h"
+#include "selection/sort_selection.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
 
@@ -417,6 +418,24 @@ TEST_F(CheckSample, DamagedRecordFileNamesTheNewestBackupThatHoldsIt) {
   EXPECT_EQ(f["backup"].text, newest.info.folder);
   EXPECT_NE(f["advice"].text.find("kestrel-restore " + data() + " " + newest.info.folder), std::string::npos)
       << f["advice"].text;
+}
+
+// Another program may store the PLAYER index in another sort order and say so in IXPL.
+TEST_F(CheckSample, IndexInTheSortOrderTheCharterNamesIsSound) {
+  const std::string stored = read_file(path(state::PLAYER, ".DBI"));
+  std::vector<std::uint8_t> index(stored.begin(), stored.end());
+  const auto orders = selection::sort_definitions(state::PLAYER);
+  const int live = testing_support::read_record(data(), state::CHARTER, 1).integer(db::field::kCharterNtPl);
+  selection::rebuild_entries(index, live, 52, orders[0], orders[2], db::make_spec(state::PLAYER, 0));
+  selection::sort_entries(index, live, 52);
+  write_file(path(state::PLAYER, ".DBI"), std::string(index.begin(), index.end()));
+  patch_charter(db::field::kCharterIxPl, le16(3));
+  EXPECT_EQ(check(data()).status, 0);
+  patch_charter(db::field::kCharterIxPl, le16(2));
+  const Checked wrong = check(data());
+  EXPECT_EQ(wrong.status, 1);
+  ASSERT_EQ(wrong.report["summary"].members.size(), 1u);
+  EXPECT_EQ(wrong.report["summary"]["index-key"].number, live);
 }
 
 TEST_F(CheckSample, TextReportNamesFieldValueAndRemedyAndEndsWithTheSummary) {
