@@ -3,7 +3,6 @@
 // same folder in the same run: both read every record.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +10,8 @@
 #include <vector>
 
 #include "capacity_data.h"
-#include "console/control.h"
-#include "db/reindex.h"
 #include "db/specs.h"
 #include "figures.h"
-#include "state/shared_state.h"
 #include "support/run_program.h"
 
 namespace bench {
@@ -28,20 +24,6 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-double reindex_ms(const CapacityFolder& folder) {
-  state::SharedState s;
-  testing_support::open_data_set(s, folder.data_dir());
-  const Clock::time_point t0 = Clock::now();
-  try {
-    db::REINDEX(s);
-  } catch (const console::BackToMenu&) {
-  }
-  const double ms = ms_since(t0);
-  for (auto& ch : s.channels)
-    if (ch.fd >= 0) close(ch.fd);
-  return ms;
 }
 
 // An age cut-off date, so that every player's league age is worked out and compared.

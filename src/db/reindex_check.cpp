@@ -24,8 +24,8 @@ void check_reindexed(state::SharedState& s) {
     journal_note(s, "self-check: " + f.file + (f.record > 0 ? " record " + std::to_string(f.record) : "") + ": " +
                         f.problem);
   }
-  toolkit::MSGBOX(" SELF-CHECK AFTER THE REINDEX: " + std::to_string(findings.size()) +
-                      " PROBLEMS - SEE KESTREL.LOG ",
+  const std::string count = std::to_string(findings.size()) + (findings.size() == 1 ? " PROBLEM" : " PROBLEMS");
+  toolkit::MSGBOX(" SELF-CHECK AFTER THE REINDEX: " + count + " - SEE KESTREL.LOG ",
                   s.monochrome, s.mouse);
 }
 

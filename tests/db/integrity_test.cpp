@@ -75,18 +75,6 @@ TEST_F(Integrity, CutRecordFileIsOneFindingNotOneAnIndexEntry) {
   EXPECT_EQ(found[0].remedy, db::Remedy::RestoreBackup);
 }
 
-class NoIndexRename : public console::sys::PassThroughFileSystem {
- public:
-  using PassThroughFileSystem::PassThroughFileSystem;
-  int rename(const std::string& from, const std::string& to) override {
-    if (to.ends_with("PLAYER.DBI")) {
-      errno = EACCES;
-      return -1;
-    }
-    return inner().rename(from, to);
-  }
-};
-
 TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
   add_players();
   open();
@@ -94,7 +82,7 @@ TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
   write_file(path("PLAYER.DBI"), std::string(index.rbegin(), index.rend()));
   write_file(path("PLAYER.DEL"), testing_support::del_bytes({1, 2}));
   write_file(path("TEAMS.DEL"), testing_support::del_bytes({1, 2}));
-  NoIndexRename fs(console::sys::real_file_system());
+  db_test::FailingRename fs(console::sys::real_file_system(), "PLAYER.DBI");
   console::sys::ScopedFileSystem scope(fs);
   std::string shown;
   session.term().then([&] {
