@@ -9,6 +9,7 @@
 #include "console/dos_path.h"
 #include "console/sys_io.h"
 #include "db/integrity_view.h"
+#include "state/shared_state.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
@@ -18,7 +19,6 @@ namespace integrity {
 namespace {
 
 constexpr std::size_t kKsIniFolderLength = 20;
-constexpr int kIndexMax = 65000;
 constexpr int kLeagueMax = 16;
 
 // The charter fields of each file's counters (CHARTER itself has none).
@@ -148,7 +148,7 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
     file.spec = make_spec(f, file.mx);
     file.mx = file.spec.max_records;
     file.entry_length = file_table(f).entry_length;
-    file.capacity = std::clamp(file.mx, 0, kIndexMax / file.entry_length);
+    file.capacity = std::clamp(file.mx, 0, state::kIndexBufferMax / file.entry_length);
     if (bytes.records[static_cast<std::size_t>(f)]) file.records = *bytes.records[static_cast<std::size_t>(f)];
     file.whole_records = static_cast<int>(file.records.size() / static_cast<std::size_t>(file.spec.record_length));
   }
@@ -205,8 +205,8 @@ std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& r
     // A record file cut short is put back from a backup; what its index says of the
     // records it lost is not for a reindex to settle.
     if (file.nx > 2 && file.whole_records < file.nx - 1) continue;
-    const auto index_size = static_cast<std::size_t>(file.mx) * static_cast<std::size_t>(file.entry_length);
-    if (bytes.indexes[i] && bytes.indexes[i]->size() == index_size && file.mx * file.entry_length <= integrity::kIndexMax) {
+    const auto& index = bytes.indexes[i];
+    if (index && file.index_loads() && static_cast<long>(index->size()) == file.index_size()) {
       integrity::check_index(file, *bytes.indexes[i], rules, out);
     }
     if (bytes.deleted[i]) integrity::check_deleted_list(file, *bytes.deleted[i], out);

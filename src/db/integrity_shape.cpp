@@ -11,7 +11,6 @@ namespace db::integrity {
 namespace {
 
 constexpr std::size_t kKsIniLength = 301;
-constexpr int kIndexMax = 65000;
 
 // The charter fields that hold each file's next-record number and capacity.
 constexpr int kNextField[state::kFileCount] = {0, field::kCharterNxLg, field::kCharterNxTm,
@@ -76,8 +75,8 @@ void check_index_shape(const FolderBytes& bytes, const FileFacts& file, std::vec
                    Remedy::Reindex});
     return;
   }
-  const long expected = static_cast<long>(file.mx) * file.entry_length;
-  if (file.mx < 0 || expected > kIndexMax) return;  // a capacity the counter check reports
+  if (!file.index_loads()) return;  // a capacity the counter check reports
+  const long expected = file.index_size();
   if (static_cast<long>(index->size()) != expected) {
     out.push_back({"index-size", index_file(file.file), 0, "", "",
                    "the index file holds " + std::to_string(index->size()) + " bytes; " +
@@ -131,11 +130,11 @@ void check_counters(const FolderFacts& facts, std::vector<Finding>& out) {
                      "the next-record number of " + std::string(file_name(f)) + " is below 2",
                      Remedy::RestoreBackup});
     }
-    if (f != state::LEAGUE && (file.mx < 0 || static_cast<long>(file.mx) * file.entry_length > kIndexMax)) {
+    if (f != state::LEAGUE && !file.index_loads()) {
       out.push_back({"capacity", record_file(state::CHARTER), 0, counter_label(kCapacityField[f]),
                      std::to_string(file.mx),
                      "the maximum records of " + std::string(file_name(f)) + " give no index of at most " +
-                         std::to_string(kIndexMax) + " bytes",
+                         std::to_string(state::kIndexBufferMax) + " bytes",
                      Remedy::RestoreBackup});
       continue;
     }

@@ -9,6 +9,7 @@
 
 #include "db/integrity.h"
 #include "state/file_spec.h"
+#include "state/shared_state.h"
 
 namespace db::integrity {
 
@@ -31,6 +32,10 @@ struct FileFacts {
   bool deleted(int r) const;
   // The records 2 .. NX - 1 that are not deleted.
   int live_records() const;
+  // Bytes the index file has: maximum records x entry length.
+  long index_size() const { return static_cast<long>(mx) * entry_length; }
+  // The index fits the index buffer (else no job can load it).
+  bool index_loads() const { return mx >= 0 && index_size() <= state::kIndexBufferMax; }
   // Records 2 .. NX - 1: the ones in use or deleted.
   bool in_use(int r) const { return r >= 2 && r < nx; }
 };
