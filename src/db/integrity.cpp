@@ -171,7 +171,7 @@ int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& fa
     if (int err = read(integrity::deleted_file(f), bytes.deleted[i]); err != 0) return err;
   }
   if (int err = read("KS.INI", bytes.ks_ini); err != 0) return err;
-  if (bytes.ks_ini && bytes.ks_ini->size() >= integrity::kKsIniFolderLength) {
+  if (bytes.ks_ini) {
     bytes.ks_ini_folder_found = integrity::named_folder_exists(host_dir, *bytes.ks_ini);
   }
   return 0;
@@ -202,9 +202,9 @@ std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& r
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);
     const integrity::FileFacts& file = facts.files[i];
-    // A record file cut short is put back from a backup; what its index says of the
-    // records it lost is not for a reindex to settle.
-    if (file.nx > 2 && file.whole_records < file.nx - 1) continue;
+    // A record file cut short, or a next-record number that hides every record, is put
+    // back from a backup; a reindex would only make the index agree with the loss.
+    if (file.nx < 2 || (file.nx > 2 && file.whole_records < file.nx - 1)) continue;
     const auto& index = bytes.indexes[i];
     if (index && file.index_loads() && static_cast<long>(index->size()) == file.index_size()) {
       integrity::check_index(file, *bytes.indexes[i], rules, out);

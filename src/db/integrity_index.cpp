@@ -180,12 +180,13 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
                  Remedy::Reindex});
 }
 
-// Records past the count (an older, longer list) mean nothing and are not looked at.
+// Records past the count (an older, longer list, a last odd byte) mean nothing and are
+// not looked at.
 void check_deleted_list(const FileFacts& file, std::string_view list, std::vector<Finding>& out) {
   const std::string name = deleted_file(file.file);
-  if (list.size() < 2 || list.size() % 2 != 0) {
+  if (list.size() < 2) {
     out.push_back({"deleted-list-size", name, 0, "", "",
-                   "the list holds " + std::to_string(list.size()) + " bytes, not a count and 2-byte entries",
+                   "the list holds " + std::to_string(list.size()) + " bytes, not even its count",
                    Remedy::Reindex});
     return;
   }

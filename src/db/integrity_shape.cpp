@@ -10,7 +10,6 @@
 namespace db::integrity {
 namespace {
 
-constexpr std::size_t kKsIniLength = 301;
 
 // The charter fields that hold each file's next-record number and capacity.
 constexpr int kNextField[state::kFileCount] = {0, field::kCharterNxLg, field::kCharterNxTm,
@@ -86,19 +85,12 @@ void check_index_shape(const FolderBytes& bytes, const FileFacts& file, std::vec
   }
 }
 
+// KS.INI is read as far as it goes (the rest as blanks and zeros): only the folder it
+// names matters.
 void check_ks_ini(const FolderBytes& bytes, std::vector<Finding>& out) {
-  if (!bytes.ks_ini) return;
-  if (bytes.ks_ini->size() < kKsIniLength) {
-    out.push_back({"ks-ini", "KS.INI", 0, "", "",
-                   "KS.INI holds " + std::to_string(bytes.ks_ini->size()) + " bytes, not one record of " +
-                       std::to_string(kKsIniLength),
-                   Remedy::FixConfig});
-    return;
-  }
-  if (!bytes.ks_ini_folder_found) {
-    out.push_back({"ks-ini", "KS.INI", 0, "data folder", named_folder(bytes),
-                   "the data folder KS.INI names does not exist", Remedy::FixConfig});
-  }
+  if (!bytes.ks_ini || bytes.ks_ini_folder_found) return;
+  out.push_back({"ks-ini", "KS.INI", 0, "data folder", named_folder(bytes),
+                 "the data folder KS.INI names does not exist", Remedy::FixConfig});
 }
 
 }  // namespace

@@ -305,6 +305,11 @@ std::vector<Plant> plants() {
          t.patch_charter(db::field::kCharterMxSp, le16(3000));
          return std::vector<Found>{{"capacity", "CHARTER.DBR", 0, "MX-SP-ON-DISK", "3000", "restore-backup"}};
        }},
+      {"NextRecordNumberBelowTwo",
+       [](S t) {
+         t.patch_charter(db::field::kCharterNxSp, le16(1));
+         return std::vector<Found>{{"next-record", "CHARTER.DBR", 0, "NXSP", "1", "restore-backup"}};
+       }},
       {"IndexKeyChanged",
        [](S t) {
          std::string index = read_file(t.path(state::PLAYER, ".DBI"));
@@ -333,6 +338,22 @@ std::vector<Plant> plants() {
          return std::vector<Found>{
              {"index-deleted", "SPONSORS.DBI", 11, "NAME", t.text(state::SPONSORS, 12, "NAME"), "reindex"},
              {"index-missing", "SPONSORS.DBI", was - 1, "NAME", t.text(state::SPONSORS, was, "NAME"), "reindex"}};
+       }},
+      {"IndexEntryRepeated",
+       [](S t) {
+         std::string index = read_file(t.path(state::TEAMS, ".DBI"));
+         const int first = static_cast<unsigned char>(index[60]);
+         const int second = static_cast<unsigned char>(index[62 + 60]);
+         index.replace(62, 62, index.substr(0, 62));
+         write_file(t.path(state::TEAMS, ".DBI"), index);
+         return std::vector<Found>{
+             {"index-duplicate", "TEAMS.DBI", first - 1, "IDNO", t.text(state::TEAMS, first, "IDNO"), "reindex"},
+             {"index-missing", "TEAMS.DBI", second - 1, "IDNO", t.text(state::TEAMS, second, "IDNO"), "reindex"}};
+       }},
+      {"DeletedListCountsMoreThanItHolds",
+       [](S t) {
+         t.patch(t.path(state::SPONSORS, ".DEL"), 0, le16(2));
+         return std::vector<Found>{{"deleted-list-size", "SPONSORS.DEL", 0, "", "", "reindex"}};
        }},
       {"DeletedListCountsTooFew",
        [](S t) {
