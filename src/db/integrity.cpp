@@ -124,7 +124,8 @@ int le16_at(std::string_view bytes, std::size_t at) {
 FolderFacts folder_facts(const FolderBytes& bytes) {
   FolderFacts facts;
   const int charter_length = db::record_length(state::CHARTER);
-  const std::string_view charter = bytes.records[state::CHARTER] ? *bytes.records[state::CHARTER] : "";
+  std::string_view charter;
+  if (bytes.records[state::CHARTER]) charter = *bytes.records[state::CHARTER];
   facts.charter_read = charter.size() >= static_cast<std::size_t>(charter_length);
   facts.charter = std::string(charter.substr(0, static_cast<std::size_t>(charter_length)));
   state::RecordImage image{};
