@@ -21,22 +21,6 @@ namespace {
 constexpr std::size_t kKsIniFolderLength = 20;
 constexpr int kLeagueMax = 16;
 
-// The charter fields of each file's counters (CHARTER itself has none).
-struct CounterFields {
-  int nt;
-  int nx;
-  int ix;
-  int mx;
-};
-constexpr CounterFields kCounterFields[state::kFileCount] = {
-    {0, 0, 0, 0},
-    {field::kCharterNtLg, field::kCharterNxLg, 0, 0},
-    {field::kCharterNtTm, field::kCharterNxTm, 0, field::kCharterMxTm},
-    {field::kCharterNtAd, field::kCharterNxAd, field::kCharterIxLg, field::kCharterMxAd},
-    {field::kCharterNtPl, field::kCharterNxPl, field::kCharterIxPl, field::kCharterMxPl},
-    {field::kCharterNtSp, field::kCharterNxSp, 0, field::kCharterMxSp},
-};
-
 // A file of the folder: nullopt when it is not there, else its bytes.
 int read_optional(const std::string& path, std::optional<std::string>& out) {
   struct stat st{};
@@ -90,6 +74,25 @@ std::string FileFacts::record(int r) const {
   return bytes;
 }
 
+// The charter fields of each file's counters (CHARTER itself has none).
+const CounterFields& counter_fields(int file) {
+  static constexpr CounterFields kFields[state::kFileCount] = {
+      {0, 0, 0, 0},
+      {field::kCharterNtLg, field::kCharterNxLg, 0, 0},
+      {field::kCharterNtTm, field::kCharterNxTm, 0, field::kCharterMxTm},
+      {field::kCharterNtAd, field::kCharterNxAd, field::kCharterIxLg, field::kCharterMxAd},
+      {field::kCharterNtPl, field::kCharterNxPl, field::kCharterIxPl, field::kCharterMxPl},
+      {field::kCharterNtSp, field::kCharterNxSp, 0, field::kCharterMxSp},
+  };
+  return kFields[file];
+}
+
+std::string charter_label(int field) {
+  std::string label(file_table(state::CHARTER).fields[static_cast<std::size_t>(field)].label);
+  if (label.ends_with(": ")) label.resize(label.size() - 2);
+  return label;
+}
+
 std::string record_file(int file) { return std::string(file_name(file)) + ".DBR"; }
 std::string index_file(int file) { return std::string(file_name(file)) + ".DBI"; }
 std::string deleted_file(int file) { return std::string(file_name(file)) + ".DEL"; }
@@ -132,7 +135,7 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
   if (facts.charter_read) unpack_record(make_spec(state::CHARTER, 0), facts.charter, image);
   for (int f = 0; f < state::kFileCount; ++f) {
     FileFacts& file = facts.files[static_cast<std::size_t>(f)];
-    const CounterFields& c = kCounterFields[f];
+    const CounterFields& c = counter_fields(f);
     file.file = f;
     if (f == state::CHARTER) {
       file.nt = 1;

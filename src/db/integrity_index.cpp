@@ -17,17 +17,8 @@
 namespace db::integrity {
 namespace {
 
-constexpr int kIndexOrderField[state::kFileCount] = {0, 0, 0, field::kCharterIxLg, field::kCharterIxPl, 0};
-constexpr int kLiveCountField[state::kFileCount] = {0, field::kCharterNtLg, field::kCharterNtTm,
-                                                    field::kCharterNtAd, field::kCharterNtPl,
-                                                    field::kCharterNtSp};
-
 std::string le16(int value) {
   return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string charter_label(int field) {
-  return label_of(make_spec(state::CHARTER, 0).fields[static_cast<std::size_t>(field)]);
 }
 
 // An entry key as the tag browser lists it: UTF-8, without its padding blanks.
@@ -147,7 +138,7 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
   const KeyBuilder keys(file, rules);
   if (file.ix != 1 && !rules.order_key) return;
   if (!keys.order_known()) {
-    out.push_back({"index-order", record_file(state::CHARTER), 0, charter_label(kIndexOrderField[file.file]),
+    out.push_back({"index-order", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).ix),
                    std::to_string(file.ix),
                    std::string(file_name(file.file)) + " has no sort order " + std::to_string(file.ix),
                    Remedy::Reindex});
@@ -155,7 +146,7 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
   }
   const ExpectedIndex expected = expected_index(file, keys);
   if (file.nt != expected.count) {
-    out.push_back({"live-count", record_file(state::CHARTER), 0, charter_label(kLiveCountField[file.file]),
+    out.push_back({"live-count", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).nt),
                    std::to_string(file.nt),
                    "the index of " + std::string(file_name(file.file)) + " is counted as " +
                        std::to_string(file.nt) + " entries; the file has " + std::to_string(expected.count) +

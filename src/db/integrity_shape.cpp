@@ -10,18 +10,6 @@
 namespace db::integrity {
 namespace {
 
-
-// The charter fields that hold each file's next-record number and capacity.
-constexpr int kNextField[state::kFileCount] = {0, field::kCharterNxLg, field::kCharterNxTm,
-                                               field::kCharterNxAd, field::kCharterNxPl,
-                                               field::kCharterNxSp};
-constexpr int kCapacityField[state::kFileCount] = {0, 0, field::kCharterMxTm, field::kCharterMxAd,
-                                                   field::kCharterMxPl, field::kCharterMxSp};
-
-std::string counter_label(int charter_field) {
-  return label_of(make_spec(state::CHARTER, 0).fields[static_cast<std::size_t>(charter_field)]);
-}
-
 // The data folder text of KS.INI (its first 20 bytes, without the padding), in UTF-8.
 std::string named_folder(const FolderBytes& bytes) {
   std::string folder = bytes.ks_ini->substr(0, std::min<std::size_t>(bytes.ks_ini->size(), 20));
@@ -117,13 +105,13 @@ void check_counters(const FolderFacts& facts, std::vector<Finding>& out) {
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const FileFacts& file = facts.files[static_cast<std::size_t>(f)];
     if (file.nx < 2) {
-      out.push_back({"next-record", record_file(state::CHARTER), 0, counter_label(kNextField[f]),
+      out.push_back({"next-record", record_file(state::CHARTER), 0, charter_label(counter_fields(f).nx),
                      std::to_string(file.nx),
                      "the next-record number of " + std::string(file_name(f)) + " is below 2",
                      Remedy::RestoreBackup});
     }
     if (f != state::LEAGUE && !file.index_loads()) {
-      out.push_back({"capacity", record_file(state::CHARTER), 0, counter_label(kCapacityField[f]),
+      out.push_back({"capacity", record_file(state::CHARTER), 0, charter_label(counter_fields(f).mx),
                      std::to_string(file.mx),
                      "the maximum records of " + std::string(file_name(f)) + " give no index of at most " +
                          std::to_string(state::kIndexBufferMax) + " bytes",

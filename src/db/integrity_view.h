@@ -48,6 +48,18 @@ struct FolderFacts {
 
 FolderFacts folder_facts(const FolderBytes& bytes);
 
+// The charter fields that hold a file's counters; 0 where the file has none.
+struct CounterFields {
+  int nt;
+  int nx;
+  int ix;
+  int mx;
+};
+const CounterFields& counter_fields(int file);
+
+// A charter field's label without its ": " ("NTPL").
+std::string charter_label(int field);
+
 // "PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL".
 std::string record_file(int file);
 std::string index_file(int file);
