@@ -1,6 +1,6 @@
 #pragma once
 // What the folder checks share: each file's records and counters as the program takes
-// them from the charter record, and the finding builders. Internal to db/integrity*.
+// them from the charter record, and the names the findings use. Internal to db/integrity*.
 
 #include <array>
 #include <string>
