@@ -92,6 +92,8 @@ std::string remedy_text(const Report& report, const db::Finding& f) {
       return "restore the backup " + backup + " with: kestrel-restore " + report.dir + " " + backup;
     }
     case db::Remedy::EditRecord:
+      if (f.kind == "over-capacity") return "delete the records no longer needed in HARRIER, the suite's main program";
+      if (f.file == "CHARTER.DBR") return "edit the charter record in HARRIER or PLOVER, the suite's other programs";
       return "edit the record in HARRIER, the suite's main program";
     case db::Remedy::RecalcAges:
       return "run Recalc Player League Ages in kestrel (the GlobalEdit menu)";
