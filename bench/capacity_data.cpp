@@ -1,13 +1,18 @@
 // The capacity data set, built with the test fixtures from generated field values.
 #include "capacity_data.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/control.h"
 #include "db/charter.h"
+#include "db/records.h"
+#include "db/reindex.h"
 #include "db/specs.h"
 #include "state/file_spec.h"
+#include "state/shared_state.h"
 
 namespace bench {
 namespace {
@@ -92,6 +97,19 @@ CapacityFolder::CapacityFolder() {
   data.write();
   testing_support::write_file(dir_.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
   testing_support::write_file(dir_.file("KESTREL.DAT"), testing_support::help_bytes(help_topics()));
+}
+
+double reindex_ms(const CapacityFolder& folder) {
+  state::SharedState s;
+  testing_support::open_data_set(s, folder.data_dir());
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    db::REINDEX(s);
+  } catch (const console::BackToMenu&) {
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  db::close_record_files(s);
+  return ms;
 }
 
 void CapacityFolder::forget_counts() const {

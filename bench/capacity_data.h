@@ -29,4 +29,8 @@ class CapacityFolder {
   testing_support::TempDir dir_;
 };
 
+// Milliseconds of a headless Reindex All Files of the folder, as the calling program
+// hands it over.
+double reindex_ms(const CapacityFolder& folder);
+
 }  // namespace bench

@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "capacity_data.h"
-#include "console/control.h"
-#include "db/reindex.h"
 #include "db/specs.h"
 #include "figures.h"
-#include "state/shared_state.h"
 
 namespace bench {
 namespace {
@@ -32,20 +29,6 @@ double ms_since(Clock::time_point t0) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-double reindex_ms(const CapacityFolder& folder) {
-  state::SharedState s;
-  testing_support::open_data_set(s, folder.data_dir());
-  const Clock::time_point t0 = Clock::now();
-  try {
-    db::REINDEX(s);
-  } catch (const console::BackToMenu&) {
-  }
-  const double ms = ms_since(t0);
-  for (auto& ch : s.channels)
-    if (ch.fd >= 0) close(ch.fd);
-  return ms;
 }
 
 // Writes a whole file as the reindex does: new copy, flushed, renamed, folder flushed.

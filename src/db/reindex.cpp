@@ -18,6 +18,7 @@
 #include "db/index.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "db/reindex_check.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "suite/handover.h"
@@ -173,6 +174,7 @@ void REINDEX(state::SharedState& s) {
   const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
+  check_reindexed(s);
   journal_finished(s);
   if (s.request_code == 1) {
     close_record_files(s);

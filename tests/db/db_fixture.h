@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 #include "console/control.h"
+#include "console/sys_io.h"
 #include "db/records.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
@@ -26,6 +30,23 @@ class DbTest : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::DataSet data{dir.path()};
   state::SharedState s;
+};
+
+// A file system on which replacing a file whose name ends with `suffix` is refused.
+class FailingRename : public console::sys::PassThroughFileSystem {
+ public:
+  FailingRename(console::sys::FileSystem& inner, std::string suffix)
+      : PassThroughFileSystem(inner), suffix_(std::move(suffix)) {}
+  int rename(const std::string& from, const std::string& to) override {
+    if (to.ends_with(suffix_)) {
+      errno = EACCES;
+      return -1;
+    }
+    return inner().rename(from, to);
+  }
+
+ private:
+  std::string suffix_;
 };
 
 // The run-time error number a call raises, or 0.

@@ -144,24 +144,11 @@ TEST_F(Reindex, MoreLiveRecordsThanTheIndexHoldsAreReportedNotWrittenPastIt) {
   EXPECT_EQ(read_file(path("TEAMS.DBR")), records);
 }
 
-// Index files cannot be replaced; everything else goes on.
-class NoIndexRename : public console::sys::PassThroughFileSystem {
- public:
-  using PassThroughFileSystem::PassThroughFileSystem;
-  int rename(const std::string& from, const std::string& to) override {
-    if (to.ends_with(".DBI")) {
-      errno = EACCES;
-      return -1;
-    }
-    return inner().rename(from, to);
-  }
-};
-
 TEST_F(Reindex, IndexWriteErrorIsShownAndTheJobContinues) {
   data.add(state::SPONSORS).set("NAME", "ACME");
   data.add(state::SPONSORS).set("NAME", "GONE").deleted();
   open();
-  NoIndexRename fs(console::sys::real_file_system());
+  db_test::FailingRename fs(console::sys::real_file_system(), ".DBI");
   console::sys::ScopedFileSystem scope(fs);
   int bells = session.term().bells();
   run();

@@ -1,7 +1,8 @@
 // The real program killed (SIGKILL) at random moments of a reindex and of an automatic
 // global edit over files filled to their capacity. After every kill each file still
 // loads, every record is its old or its new bytes, and each index and deleted-record
-// list is the old or the new one.
+// list is the old or the new one; the folder check finds nothing that Reindex All Files
+// does not mend, and nothing once it has run.
 //
 // CTest kills each job at a modest number of moments; KESTREL_KILL_POINTS=N kills it at
 // N moments (docs/reliability.md gives the figures of a run with 200 and more).
@@ -19,13 +20,16 @@
 
 #include "console/control.h"
 #include "db/index.h"
+#include "db/integrity.h"
 #include "db/records.h"
+#include "db/reindex.h"
 #include "db/specs.h"
 #include "pty_screen.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/session.h"
 
 namespace {
 
@@ -150,6 +154,38 @@ std::string load_problem(const std::string& data_dir) {
   return "";
 }
 
+// What the folder check says of a folder a kill left: a finding that Reindex All Files
+// does not mend, or after that reindex any finding at all; "" when there is none.
+std::vector<db::Finding> check_findings(const std::string& data_dir) {
+  db::FolderBytes bytes;
+  std::string failed;
+  if (db::read_folder(data_dir, bytes, failed) != 0) return {{"unreadable", failed, 0, "", "", "cannot be read", db::Remedy::RestoreBackup}};
+  return db::check_folder(bytes, {});
+}
+
+std::string check_problem(const std::string& data_dir) {
+  auto first_finding = [&](bool any) -> std::string {
+    for (const db::Finding& f : check_findings(data_dir)) {
+      if (any || f.remedy != db::Remedy::Reindex) return f.kind + " in " + f.file + ": " + f.problem;
+    }
+    return "";
+  };
+  if (std::string p = first_finding(false); !p.empty()) return "not mended by a reindex: " + p;
+  testing_support::ScriptedSession session;
+  state::SharedState s;
+  try {
+    testing_support::open_data_set(s, data_dir);
+    db::REINDEX(s);
+  } catch (const console::BackToMenu&) {
+  } catch (const console::RuntimeError& e) {
+    db::close_record_files(s);
+    return "the reindex failed: run-time error " + std::to_string(e.number);
+  }
+  db::close_record_files(s);
+  if (std::string p = first_finding(true); !p.empty()) return "left after a reindex: " + p;
+  return "";
+}
+
 // The record, index and deleted-record files (the change log carries times).
 testing_support::Snapshot data_files(testing_support::Snapshot files) {
   std::erase_if(files, [](const auto& f) {
@@ -167,6 +203,8 @@ TEST_P(KillDuringJob, EveryKillLeavesEveryFileLoadingAndWhole) {
   TempDir pristine;
   make_full_folder(pristine, job.stale);
   testing_support::Expectation expected(testing_support::snapshot(pristine.file("DATA")));
+  // Out-of-date indexes are what the folder check is there to find.
+  EXPECT_EQ(check_findings(pristine.file("DATA")).empty(), !job.stale);
 
   // The job run to its end, timed: the kills fall anywhere within that time.
   TempDir reference;
@@ -211,6 +249,7 @@ TEST_P(KillDuringJob, EveryKillLeavesEveryFileLoadingAndWhole) {
     // A copy the killed run was writing may stay; the next replacement removes it.
     std::vector<std::string> problems = expected.damage(run.file("DATA"), true);
     if (std::string p = load_problem(run.file("DATA")); !p.empty()) problems.push_back("does not load: " + p);
+    if (std::string p = check_problem(run.file("DATA")); !p.empty()) problems.push_back("check: " + p);
     if (!problems.empty() && ++damaged <= 5) {
       ADD_FAILURE() << job.name << ", kill " << k << " after " << at << " us: " << problems.front();
     }

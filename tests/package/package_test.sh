@@ -92,7 +92,7 @@ for program in "$root"/usr/bin/*; do
   [[ -x $program ]] || fail "$name is not executable"
   [[ -f $root/usr/share/man/man1/$name.1.gz ]] || fail "$name has no manual page"
 done
-[[ ${programs[*]} == "kestrel kestrel-export kestrel-restore kestrel-sample" ]] ||
+[[ ${programs[*]} == "kestrel kestrel-check kestrel-export kestrel-restore kestrel-sample" ]] ||
   fail "the package holds the programs '${programs[*]}'"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   name=$(basename "$page" .1.gz)
@@ -111,6 +111,8 @@ echo "manual pages: ${programs[*]}"
 "$root/usr/bin/kestrel-export" "$work/league" PLAYER "$work/players.csv" </dev/null ||
   fail "kestrel-export failed"
 [[ $(wc -l <"$work/players.csv") -eq 451 ]] || fail "kestrel-export did not write a header and 450 players"
+"$root/usr/bin/kestrel-check" "$work/league" </dev/null >"$work/check.txt" ||
+  fail "kestrel-check found the sample data set unsound: $(cat "$work/check.txt")"
 "$root/usr/bin/kestrel-restore" "$work/league" </dev/null >"$work/backups.txt" || fail "kestrel-restore failed"
 grep -Eq "^no backups in|^ +no\. +date" "$work/backups.txt" && ! grep -q DAMAGED "$work/backups.txt" ||
   fail "kestrel-restore did not list the backups: $(cat "$work/backups.txt")"

@@ -1,0 +1,80 @@
+#pragma once
+// The health of a data folder, read only: the files' presence and shape, the charter's
+// record counters, every index and deleted-record list against its records, and record
+// contents that no program should have written. The checks are pure functions over the
+// files' bytes and give their findings as plain data; only read_folder touches files.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/file_spec.h"
+
+namespace db {
+
+// What mends a finding.
+enum class Remedy {
+  Reindex,        // Reindex All Files: indexes, deleted-record lists, counters, edit stamp
+  RestoreBackup,  // a backup from BACKUP/ put back with kestrel-restore
+  EditRecord,     // the record edited (or deleted) in the suite's main program
+  RecalcAges,     // Recalc Player League Ages
+  FixConfig,      // KS.INI corrected
+};
+
+// One problem. `kind` is a stable name ("index-key", "bad-date", ...); `record` is the
+// record number as the screens show it (the file's record number - 1), 0 for none.
+struct Finding {
+  std::string kind;
+  std::string file;     // "PLAYER.DBI", "CHARTER.DBR", "KS.INI"
+  int record = 0;
+  std::string field;    // the field's label without ": ", "" for none
+  std::string value;    // the value as the record form shows it (UTF-8), "" for none
+  std::string problem;  // what is wrong, in words
+  Remedy remedy = Remedy::Reindex;
+};
+
+// The bytes of a data folder's files; nullopt for a file that is not there.
+struct FolderBytes {
+  std::array<std::optional<std::string>, state::kFileCount> records;  // .DBR
+  std::array<std::optional<std::string>, state::kFileCount> indexes;  // .DBI (LEAGUE..SPONSORS)
+  std::array<std::optional<std::string>, state::kFileCount> deleted;  // .DEL (LEAGUE..SPONSORS)
+  std::optional<std::string> ks_ini;
+  bool ks_ini_folder_found = true;  // the data folder KS.INI names exists
+};
+
+// The result of the league-age rule for one player record.
+struct AgeVerdict {
+  bool born_after_cutoff = false;
+  std::optional<std::string> league_age;  // the LG.AGE the rule gives; none: left untouched
+};
+
+// The rules that live above the record layer, handed in by the caller; a rule left empty
+// leaves its check out.
+struct CheckRules {
+  // The league-age rule for a PLAYER record image and the charter's stored cut-off date.
+  std::function<AgeVerdict(const state::RecordImage& player, std::string_view cutoff)> league_age;
+  // The entry key of sort order `order` (ADULTS, PLAYER) from the key of order 1; none when
+  // the file has no such order.
+  std::function<std::optional<std::string>(int file, int order, std::string_view key)> order_key;
+};
+
+// Reads the six files' record, index and deleted-record files and KS.INI of a data folder
+// (host path) through the file seam. Returns 0 or the errno of a file that exists but
+// cannot be read (`failed` names it).
+int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed);
+
+// Every check, in file order: presence and shape, counters, indexes, deleted-record lists,
+// record contents.
+std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& rules);
+
+// Only what a reindex writes: the index files and deleted-record lists against the
+// records, and the live-record counts.
+std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& rules);
+
+// The stable names of the remedies ("reindex", "restore-backup", ...).
+std::string_view remedy_name(Remedy remedy);
+
+}  // namespace db
