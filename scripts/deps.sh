@@ -3,13 +3,13 @@
 # Usage: scripts/deps.sh PURPOSE...  with PURPOSE one of
 #   build   building and running the programs (the demo, the install)
 #   test    what the tests add (the test script)
-#   extra   what the benchmarks and the fuzz targets add
+#   extra   what the benchmarks, the fuzz targets and the formatting add
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libncurses-dev libcups2-dev)
 test=(libgtest-dev libgmock-dev libvterm-dev tmux cups-daemon cups-client cups-bsd
       cups-core-drivers dpkg-dev lintian man-db)
-extra=(libbenchmark-dev clang libclang-rt-14-dev)
+extra=(libbenchmark-dev clang libclang-rt-14-dev clang-format)
 
 if [[ $# -eq 0 ]]; then
   echo "usage: scripts/deps.sh build|test|extra..." >&2
