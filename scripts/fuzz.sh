@@ -14,7 +14,7 @@ fi
 bash scripts/deps.sh build extra
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBUILD_TESTING=OFF -DKESTREL_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}" >/dev/null
+cmake --build build-fuzz -j"${JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}" >/dev/null
 status=0
 for t in "${targets[@]}"; do
   work="$PWD/build-fuzz/corpus/$t"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in a normal build (build-test/), once under ASan and
-# UBSan (build-asan/), with warnings as errors; build/ is left as it is.
+# UBSan (build-asan/), with warnings as errors; build/ is left as it is. JOBS=N limits
+# the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs" </dev/null)
