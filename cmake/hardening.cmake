@@ -17,7 +17,9 @@ add_compile_options(-Wformat -Werror=format-security)
 # The checked functions need the optimiser, and hide faults from AddressSanitizer
 # (the sanitizer and fuzz builds).
 # A level the packager's flags already set is kept.
+set(KESTREL_FORTIFY OFF)
 if(NOT KESTREL_SANITIZE AND NOT KESTREL_FUZZ AND NOT "${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
+  set(KESTREL_FORTIFY ON)
   add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 

@@ -4,7 +4,9 @@
 # kestrel on a sample data set in a pty, format the manual pages, and remove it.
 # Everything happens in a temporary directory, removed however the test ends.
 #
-#   package_test.sh BUILD_DIR CPACK INSTALLED_MENU LICENSE
+#   package_test.sh BUILD_DIR CPACK INSTALLED_MENU LICENSE [UNHARDENED]
+#
+# UNHARDENED: the lintian hardening tags the build earns on purpose (a pattern).
 set -euo pipefail
 
 readonly kSkip=77
@@ -12,6 +14,7 @@ build_dir=$1
 cpack=$2
 installed_menu=$3
 licence=$4
+unhardened=${5:-}
 
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
   echo "SKIPPED: dpkg is not installed, so there is no Debian package to test"
@@ -70,9 +73,13 @@ if command -v lintian >/dev/null; then
   [[ $(dpkg-deb -f "$deb" Maintainer) == *"<"*">"* ]] || suppress=(--suppress-tags malformed-contact)
   lintian --fail-on error --display-info "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
-  # Hardening tags are only informational to lintian, but every one of them is a fault here.
-  ! grep -E ': hardening-' "$work/lintian.log" >&2 || fail "lintian reports missing hardening"
-  echo "lintian: no errors, no hardening tags"
+  # Hardening tags are only informational to lintian, but each is a fault here unless the
+  # build leaves that hardening out on purpose.
+  missing=$(grep -oE ': hardening-[a-z-]+' "$work/lintian.log" | cut -c3- | sort -u |
+            { [[ -z $unhardened ]] && cat || grep -vxE "$unhardened"; } || true)
+  [[ -z $missing ]] ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports missing hardening: ${missing//$'\n'/, }"; }
+  echo "lintian: no errors, no hardening tags${unhardened:+ beyond what this build leaves out ($unhardened)}"
 else
   echo "lintian is not installed: the lintian check is left out"
 fi
