@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console/dos_path.h"
 #include "console/sys_io.h"
 #include "db/records.h"
@@ -31,7 +32,8 @@ constexpr std::string_view kUsage =
     "LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS. Dates are MM/DD/YYYY (a two-digit\n"
     "year YY is 20YY unless that is after this year, else 19YY), numbers plain\n"
     "decimals, texts UTF-8. Without OUTPUT the CSV goes to standard output.\n"
-    "The data files are only read.\n";
+    "The data files are only read.\n"
+    "Options: --help this text, --version the program's version.\n";
 
 // The next-record number fields of the charter record, by file.
 constexpr int kNextRecordField[] = {0, db::field::kCharterNxLg, db::field::kCharterNxTm,
@@ -214,11 +216,8 @@ void write_output(const char* path, const std::string& csv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version("kestrel-export", kUsage, argc, argv)) return *done;
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
   if (args.size() < 2 || args.size() > 3 || args[0].starts_with("-")) {
     std::fputs(kUsage.data(), stderr);
     return 2;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 
@@ -23,7 +24,8 @@ constexpr std::string_view kUsage =
     "files are put back, the current ones are backed up too (job before-restore), so\n"
     "a restore can itself be undone. A damaged or incomplete backup is refused.\n"
     "Restore asks for y on standard input; --yes skips the question.\n"
-    "Leave the suite's programs before restoring: they keep the files open.\n";
+    "Leave the suite's programs before restoring: they keep the files open.\n"
+    "Options: --help this text, --version the program's version.\n";
 
 void print_backup(int number, const db::BackupInfo& info, const std::string& problem) {
   std::printf("%3d  %s  %-20s", number, info.created.empty() ? "?" : info.created.c_str(),
@@ -114,11 +116,8 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version("kestrel-restore", kUsage, argc, argv)) return *done;
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
   bool yes = !args.empty() && args[0] == "--yes";
   if (yes) args.erase(args.begin());
   if (args.empty() || args.size() > 2 || args[0].starts_with("-") || (yes && args.size() != 2)) {

@@ -10,6 +10,7 @@
 #include "console/sys_io.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "db/specs.h"
 
 namespace db {
 namespace {
@@ -61,11 +62,21 @@ void undo_partial_write(int fd, off_t offset, bool appending, const std::string&
   errno = saved;
 }
 
+// The channel of a record file that could not be opened: the error names the file that
+// was needed rather than the path built last.
+const state::Channel& channel_for(state::SharedState& s, int channel, int file) {
+  const bool closed = channel >= 1 && channel < state::kChannelCount && s.channels[channel].fd < 0;
+  if (closed && file >= 0 && file < state::kFileCount) {
+    s.current_path = s.data_dir + std::string(file_name(file)) + ".DBR";
+  }
+  return open_channel(s, channel);
+}
+
 }  // namespace
 
 // Reads one whole record into the record image; past the end it is all blanks.
 void GETREC(state::SharedState& s, int channel, int file, int record) {
-  const state::Channel& ch = open_channel(s, channel);
+  const state::Channel& ch = channel_for(s, channel, file);
   int length = checked_length(s, ch, file);
   check_record_number(record);
   std::string bytes(static_cast<std::size_t>(length), ' ');
@@ -77,7 +88,7 @@ void GETREC(state::SharedState& s, int channel, int file, int record) {
 
 // Writes one whole record from the record image in a single write.
 void PUTREC(state::SharedState& s, int channel, int file, int record) {
-  const state::Channel& ch = open_channel(s, channel);
+  const state::Channel& ch = channel_for(s, channel, file);
   int length = checked_length(s, ch, file);
   check_record_number(record);
   const int records_now = record_count(s, channel);

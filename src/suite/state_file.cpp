@@ -23,6 +23,8 @@ constexpr std::string_view kMagic = "SUITE-STATE";
 constexpr std::string_view kEnd = "END";
 constexpr std::size_t kLineMax = 40000;
 constexpr std::size_t kTextMax = 255;
+// A data directory of any host path (from version 2 on).
+constexpr std::size_t kDataDirMax = 4095;
 constexpr std::size_t kRawMax = 8192;
 constexpr long long kInt16Min = -32768;
 constexpr long long kInt16Max = 32767;
@@ -146,7 +148,7 @@ const std::vector<IntItem>& int_items() {
 
 const std::vector<TextItem>& text_items() {
   static const std::vector<TextItem> items = {
-      {"data_dir", kNone, kTextMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
+      {"data_dir", kNone, kDataDirMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
       {"printer_device", kNone, kTextMax, true,
        [](SharedState& s, const Idx&) -> std::string& { return s.printer_device; }},
       {"printer_start", kNone, kTextMax, true,
@@ -367,7 +369,8 @@ std::string format_state(const SharedState& s) {
   // The accessors are shared with the parser and take the state as writable.
   SharedState src = s;
   SharedState def = defaults();
-  std::string out = std::string(kMagic) + " " + std::to_string(kStateFormatVersion) + "\n";
+  const int version = s.data_dir.size() > kTextMax ? kLongPathStateVersion : kStateFormatVersion;
+  std::string out = std::string(kMagic) + " " + std::to_string(version) + "\n";
   // Items still at their default value are left out: the big tables are mostly empty.
   each_value(int_items(), [&](const IntItem& it, const Idx& i) {
     if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
@@ -398,6 +401,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   std::set<std::string> seen;
   std::size_t pos = 0;
   int line_no = 0;
+  long long version = 0;
   bool ended = false;
   while (pos < bytes.size()) {
     const auto nl = bytes.find('\n', pos);
@@ -411,9 +415,10 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
     if (line_no == 1) {
       std::string_view rest = line;
       if (next_token(rest) != kMagic) return "not a state file";
-      long long version = 0;
       if (!parse_integer(rest, version)) return "not a state file";
-      if (version != kStateFormatVersion) return "state file version " + std::to_string(version) + " not supported";
+      if (version != kStateFormatVersion && version != kLongPathStateVersion) {
+        return "state file version " + std::to_string(version) + " not supported";
+      }
       continue;
     }
     if (line == kEnd) {
@@ -424,6 +429,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   }
   if (line_no == 0) return "empty state file";
   if (!ended) return "state file cut short";
+  if (version == kStateFormatVersion && parsed.data_dir.size() > kTextMax) return "data_dir too long";
   if (auto e = check_consistency(parsed); !e.empty()) return e;
   copy_carried(parsed, into);
   return "";

@@ -13,8 +13,11 @@ namespace suite {
 // The environment variable that names the state file for the started program.
 inline constexpr const char* kStateVariable = "KESTREL_SUITE_STATE";
 
-// The format version written and the only one accepted.
+// The format versions: 2 differs from 1 only in a data directory longer than 255 bytes.
+// A state is written as version 1 whenever its data directory fits, so that a program
+// that reads only version 1 still takes it; both are accepted.
 inline constexpr int kStateFormatVersion = 1;
+inline constexpr int kLongPathStateVersion = 2;
 
 // Largest state file accepted, in bytes.
 inline constexpr std::size_t kStateFileMax = 4 * 1024 * 1024;
