@@ -125,10 +125,17 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
   EXPECT_NE(lines[0].find(" | reindex | backup BACKUP/"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(" of 11 files"), std::string::npos) << lines[0];
   std::vector<std::string> counts;
+  std::vector<std::string> rebuilt;
   for (const std::string& line : lines) {
     ASSERT_EQ(line.substr(19, 3), " | ") << line;  // "YYYY-MM-DD HH:MM:SS | "
     if (line.find("reindexed ") != std::string::npos) counts.push_back(line.substr(32));
+    if (line.find("rebuilt ") != std::string::npos) rebuilt.push_back(line.substr(32));
   }
+  // There were no deleted-record lists: each was made anew, and the log says so.
+  EXPECT_EQ(rebuilt, (std::vector<std::string>{
+                         "rebuilt LEAGUE.DEL (missing)", "rebuilt TEAMS.DEL (missing)",
+                         "rebuilt ADULTS.DEL (missing)", "rebuilt PLAYER.DEL (missing)",
+                         "rebuilt SPONSORS.DEL (missing)"}));
   EXPECT_EQ(counts, (std::vector<std::string>{
                         "reindexed LEAGUE: 1 live records, 0 deleted records",
                         "reindexed TEAMS: 1 live records, 0 deleted records",
@@ -136,9 +143,10 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
                         "reindexed PLAYER: 1 live records, 1 deleted records",
                         "reindexed SPONSORS: 0 live records, 0 deleted records"}));
   // The charter is written once per file; the first write brings the edit stamp.
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | record 1 | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
-  EXPECT_EQ(lines[3].substr(19), " | reindex | CHARTER | record 1 | no change");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[4].substr(19), " | reindex | CHARTER | record 1 | no change");
 }
 
 TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {

@@ -135,14 +135,16 @@ TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
 }
 
 TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
-  // The files are there but were never opened, as after a hand-over that failed.
+  // The files are there but were never opened, as after a hand-over that failed: the
+  // message names the record file the job needed, not the path built last.
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = "DATA\\";
+  std::filesystem::create_directory_symlink(dir.path(), dir.file("DATA"));
   closed.counters = s.counters;
   closed.current_path = "C:\\KS\\PLOVER.EXE";
   term.type("GZ").then([] {}).key(keys::kEnter);  // the job's first screen
   term.then([&] {
-    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `C:\\KS\\PLOVER.EXE' "));
+    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `DATA\\PLAYER.DBR' "));
   });
   term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(2, 4, 7), "Reindex"); });
   term.type("QQ");
@@ -151,9 +153,9 @@ TEST_F(MainMenu, ARunTimeErrorIsReportedWithThePathThenTheMenuComesBack) {
 
 TEST_F(MainMenu, ALongPathIsCutToTheMessageBox) {
   state::SharedState closed;
-  closed.data_dir = s.data_dir;
+  closed.data_dir = std::string(60, 'P') + "\\";
+  std::filesystem::create_directory_symlink(dir.path(), dir.file(std::string(60, 'P')));
   closed.counters = s.counters;
-  closed.current_path = std::string(100, 'P');
   term.type("GZ").then([] {}).key(keys::kEnter);
   term.then([&] {
     EXPECT_TRUE(screen_shows("Bad file name or number `" + std::string(22, 'P')));

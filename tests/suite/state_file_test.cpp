@@ -114,6 +114,20 @@ TEST(StateFile, EveryItemComesBackAsItWent) {
   EXPECT_EQ(got.current_path, "kept");
 }
 
+// Only a data folder too long for version 1 makes the file version 2, which a reader
+// of version 1 refuses rather than cutting the folder.
+TEST(StateFile, ALongDataFolderTravelsWholeAsVersionTwo) {
+  for (std::size_t length : {255u, 256u, 4095u}) {
+    SharedState sent = sample_state();
+    sent.data_dir = "/" + std::string(length - 2, 'd') + "\\";
+    const std::string bytes = suite::format_state(sent);
+    EXPECT_EQ(bytes.substr(0, 14), length > 255 ? "SUITE-STATE 2\n" : "SUITE-STATE 1\n") << length;
+    SharedState got;
+    ASSERT_EQ(suite::parse_state(bytes, got), "") << length;
+    EXPECT_EQ(got.data_dir, sent.data_dir);
+  }
+}
+
 TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
   SharedState got = sample_state();
   ASSERT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"D:\\x5C\"\nEND\n", got), "");
@@ -132,7 +146,8 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"empty", ""},
       {"wrong magic", "STATE 1\nEND\n"},
-      {"later version", "SUITE-STATE 2\nEND\n"},
+      {"later version", "SUITE-STATE 3\nEND\n"},
+      {"data folder longer than a path", "SUITE-STATE 2\ndata_dir \"" + std::string(4096, 'A') + "\"\nEND\n"},
       {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
       {"last line open", "SUITE-STATE 1\nEND"},
       {"text after the end", good + "fg 1\n"},
