@@ -60,9 +60,7 @@ int look_up(const ErrnoCode (&table)[N], int err, int otherwise) {
 }
 
 // The host path of a name as the services use it: cut to 79 characters.
-std::string service_path(std::string_view name) {
-  return host_path(name.substr(0, kMaxFileName));
-}
+std::string service_path(std::string_view name) { return host_path(name); }
 
 // Whether the directory a missing file was looked for in exists: the host says
 // ENOENT for both, DOS tells a missing file from a missing path.
@@ -78,6 +76,10 @@ bool parent_exists(const std::string& path) {
 int open_regular(std::string_view name, int flags, int& error) {
   // O_NONBLOCK keeps the open of a FIFO from waiting; it changes nothing for
   // regular files, the only kind kept open.
+  if (name.size() > kMaxFileName) {
+    error = kPathNotFound;
+    return -1;
+  }
   const std::string path = service_path(name);
   const int fd = sys::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
