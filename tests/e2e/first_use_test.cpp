@@ -95,6 +95,31 @@ TEST(FirstUse, TheDataFolderIsReachedWithTheOptionOrTheEnvironment) {
   }
 }
 
+TEST(FirstUse, ALongDataFolderIsHandedToTheMainProgramWhole) {
+  TempDir dir;
+  const std::string data = dir.file(std::string(100, 'a') + "/" + std::string(100, 'b') + "/" +
+                                    std::string(100, 'c'));
+  fs::create_directories(data);
+  make_data(data);
+  fs::copy_file(STANDIN_PROGRAM, dir.file("HARRIER.EXE"));
+  e2e::PtyScreen pty(start_in(dir.path(), {"--data", data}, {{"TMPDIR", dir.path()}}));
+  ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 2"); })) << pty.dump();
+  pty.send("QM");
+  EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
+  const std::string got = testing_support::read_file(dir.file("RECEIVED.TXT"));
+  EXPECT_EQ(got.substr(0, got.find('\n')), "valid") << got;
+  EXPECT_NE(got.find("SUITE-STATE 2\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("data_dir \"" + data + "\\x5C\"\n"), std::string::npos) << got;
+}
+
+TEST(FirstUse, AFolderGivenWithTheOptionThatIsNotThereIsNamed) {
+  TempDir dir;
+  e2e::PtyScreen pty(start_in(dir.path(), {"--data", "/nonexistent/league"}));
+  ASSERT_TRUE(pty.wait_for_text("DATA FOLDER NOT FOUND")) << pty.dump();
+  EXPECT_NE(pty.dump().find("`/nonexistent/league\\' GIVEN WITH --data IS NOT THERE"), std::string::npos)
+      << pty.dump();
+}
+
 TEST(FirstUse, AKsIniNamingADosDriveShowsTheFolderAsWrittenAndAsLookedFor) {
   TempDir dir;
   make_data(dir.path());
