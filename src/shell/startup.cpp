@@ -11,7 +11,6 @@
 #include "console/control.h"
 #include "console/cursor.h"
 #include "console/dos_path.h"
-#include "console/files.h"
 #include "console/mouse.h"
 #include "console/printer.h"
 #include "console/sys_io.h"
