@@ -28,6 +28,12 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${kestrel_page_files})
 install(FILES ${kestrel_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The help text, which the program finds from its own folder (bin/../share/kestrel/)
+# when the folder it starts in has no KESTREL.DAT of its own.
+if(DEFINED kestrel_help_text)
+  install(FILES ${kestrel_help_text} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
+endif()
+
 # The documents: the user's README and the hand-over format compressed as Debian's
 # policy asks of documents, the copyright file as it is (cmake/licence.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/docs/debian/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)

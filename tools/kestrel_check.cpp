@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/league_age.h"
+#include "command_line.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/integrity.h"
@@ -193,15 +194,8 @@ bool is_directory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version("kestrel-check", kUsage, argc, argv)) return *done;
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::puts("kestrel-check " KESTREL_VERSION);
-    return 0;
-  }
   const bool json = !args.empty() && args[0] == "--json";
   if (json) args.erase(args.begin());
   if (args.size() != 1 || args[0].starts_with("-")) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console/dos_path.h"
 #include "console/sys_io.h"
 #include "db/records.h"
@@ -35,7 +36,8 @@ constexpr std::string_view kUsage =
     "decimals, texts UTF-8; a text that starts with = + - or @ gets a leading\n"
     "single quote, so that spreadsheets show it as text and never run it.\n"
     "Without OUTPUT, or with OUTPUT -, the CSV goes to standard output.\n"
-    "The data files are only read: an OUTPUT that is one of them is refused.\n";
+    "The data files are only read: an OUTPUT that is one of them is refused.\n"
+    "Options: --help this text, --version the program's version.\n";
 
 // The next-record number fields of the charter record, by file.
 constexpr int kNextRecordField[] = {0, db::field::kCharterNxLg, db::field::kCharterNxTm,
@@ -275,11 +277,8 @@ class Output {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version("kestrel-export", kUsage, argc, argv)) return *done;
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
   if (args.size() < 2 || args.size() > 3 || args[0].starts_with("-")) {
     std::fputs(kUsage.data(), stderr);
     return 2;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/folder_lock.h"
@@ -30,7 +31,8 @@ constexpr std::string_view kUsage =
     "is refused. Each restore is logged in DATA_DIR/KESTREL.LOG. A restore that was\n"
     "interrupted is finished by the next run (or the next start of KESTREL).\n"
     "Restore asks for y on standard input; --yes skips the question. Options may\n"
-    "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n";
+    "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n"
+    "Options: --help this text, --version the program's version.\n";
 
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kIndent = "     ";
@@ -208,9 +210,9 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
   return 0;
 }
 
-// The command line: options anywhere among the two words, "--" ends the options.
+// The command line: options anywhere among the two words, "--" ends the options
+// (--help and --version are answered before it is read).
 struct Arguments {
-  bool help = false;
   bool yes = false;
   std::vector<std::string> words;
   std::string wrong;  // what is wrong with them, "" when nothing
@@ -222,8 +224,6 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (options && arg == "--") {
       options = false;
-    } else if (options && (arg == "--help" || arg == "-h")) {
-      a.help = true;
     } else if (options && arg == "--yes") {
       a.yes = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -263,11 +263,8 @@ int run(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version("kestrel-restore", kUsage, argc, argv)) return *done;
   const Arguments a = parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (a.help) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
   if (!a.wrong.empty()) {
     std::fprintf(stderr, "kestrel-restore: %s\n%s", a.wrong.c_str(), kUsage.data());
     return 2;

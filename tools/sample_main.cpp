@@ -1,8 +1,8 @@
 // kestrel-sample DIR: makes the sample data set in DIR.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
+#include "command_line.h"
 #include "console/control.h"
 #include "sample_data.h"
 
@@ -11,15 +11,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: kestrel-sample DIR\n"
     "Makes a sample data set for KESTREL in DIR (created when missing): the six record\n"
-    "files with their index and deleted-record lists, a KS.INI and the KESTREL.DAT help.\n";
+    "files with their index and deleted-record lists, a KS.INI and the KESTREL.DAT help.\n"
+    "Options: --help this text, --version the program's version.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (auto done = tools::answer_help_or_version("kestrel-sample", kUsage, argc, argv)) return *done;
   // A folder name that looks like an option is far more likely a mistyped option.
   if (argc != 2 || argv[1][0] == '-') {
     std::fputs(kUsage, stderr);

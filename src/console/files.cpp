@@ -61,9 +61,7 @@ int look_up(const ErrnoCode (&table)[N], int err, int otherwise) {
 }
 
 // The host path of a name as the services use it: cut to 79 characters.
-std::string service_path(std::string_view name) {
-  return host_path(name.substr(0, kMaxFileName));
-}
+std::string service_path(std::string_view name) { return host_path(name); }
 
 // Whether the directory a missing file was looked for in exists: the host says
 // ENOENT for both, DOS tells a missing file from a missing path.
@@ -77,6 +75,10 @@ bool parent_exists(const std::string& path) {
 // Opens a name for the services. A name that is not a regular file is refused,
 // so a directory never counts as a file and a FIFO never blocks the program.
 int open_regular(std::string_view name, int flags, int& error) {
+  if (name.size() > kMaxFileName) {
+    error = kPathNotFound;
+    return -1;
+  }
   const std::string path = service_path(name);
   const int fd = sys::open_file(path, flags | O_CLOEXEC);
   if (fd < 0) {

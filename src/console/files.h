@@ -36,8 +36,9 @@ inline constexpr int kUnknownMedia = 7;
 inline constexpr int kInvalidAccess = 12;
 inline constexpr int kDriveNotReady = 21;
 
-// Names longer than this are cut to it before use.
-inline constexpr std::size_t kMaxFileName = 79;
+// The longest name used: a host path (a data folder may lie anywhere). A longer one is
+// refused as a path that does not exist; cutting it could open another file.
+inline constexpr std::size_t kMaxFileName = 4095;
 
 // Access modes of FOPEN.
 inline constexpr int kAccessRead = 0;

@@ -19,6 +19,10 @@ inline constexpr int kIndexTooBig = 255;  // file error code: more than 65000 by
 // buffer. A file error shows " ProBas ERROR no " and enters the main menu.
 void SELECTFILE(state::SharedState& s);
 
+// SELECTFILE without its index: the index buffer is cleared to zeros of the index's
+// size (at most 65000 bytes) and nothing is read.
+void make_current(state::SharedState& s);
+
 // Reads entry_count x entry_length bytes from the start of the index file into the
 // buffer (grown to hold them). Returns the file error code: 0, a DOS code, -1 for a short
 // file, 255 for more than 65000 bytes.
@@ -33,7 +37,8 @@ int WRITEINDEX(const std::string& path, std::span<const std::uint8_t> buffer, in
                int entry_count);
 
 // Returns when the shared file error code is 0; otherwise shows " ProBas ERROR no ", the
-// code and, when given, the file in quotes in the message box and enters the main menu.
+// code and, when given, the file in quotes, after a few words on what the code means for
+// the current file's index and whether Reindex All Files mends it, and enters the main menu.
 void CHECKFILEERR(state::SharedState& s, std::string_view path = {});
 
 }  // namespace db

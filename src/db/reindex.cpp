@@ -2,9 +2,11 @@
 #include "db/reindex.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/block.h"
@@ -59,13 +61,31 @@ int writable(const std::string& host) {
   return 0;
 }
 
+// Why a deleted-record list cannot be updated in place, or "" when it can: it is
+// missing, has no whole count record or is cut inside a record. A longer list than the
+// new one is sound: its tail is left from an earlier, longer list.
+std::string deleted_list_damage(bool exists, const std::string& bytes) {
+  if (!exists) return "missing";
+  if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::to_string(bytes.size()) + " bytes, cut short";
+  return "";
+}
+
+bool file_exists(const std::string& host) {
+  struct stat st {};
+  return console::sys::stat(host, &st) == 0 || errno != ENOENT;
+}
+
 // The deleted-record list in memory: 2-byte records, record 1 the count. Records
-// beyond the new list keep the bytes of an older, longer one.
+// beyond the new list keep the bytes of an older, longer one; a damaged list is made
+// anew, exactly as long as the new list.
 class DeletedList {
  public:
   explicit DeletedList(std::string host) : host_(std::move(host)) {
+    const bool exists = file_exists(host_);
     if (int err = read_whole_file(host_, bytes_); err != 0) fail(err);
     if (int err = writable(host_); err != 0) fail(err);
+    damage_ = deleted_list_damage(exists, bytes_);
+    if (!damage_.empty()) bytes_.clear();
   }
   void put(int record_no, int value) {
     std::size_t at = static_cast<std::size_t>(record_no - 1) * 2;
@@ -74,6 +94,8 @@ class DeletedList {
   }
   // The list replaces the old file whole.
   const std::string& path() const { return host_; }
+  // Why the list was made anew; "" when it was updated.
+  const std::string& damage() const { return damage_; }
   void save() {
     if (int err = replace_file(host_, bytes_); err != 0) fail(err);
   }
@@ -84,17 +106,56 @@ class DeletedList {
   }
   std::string host_;
   std::string bytes_;
+  std::string damage_;
 };
+
+constexpr std::int64_t kIndexMax = 65000;
+
+// Why the index file is no index of the file's capacity, or "" when it is one (or
+// cannot be one at all: more than 65000 bytes, which writing it reports).
+std::string index_damage(const std::string& host, std::int64_t expected) {
+  if (expected > kIndexMax) return "";
+  struct stat st {};
+  if (console::sys::stat(host, &st) != 0) return errno == ENOENT ? "missing" : "";
+  if (!S_ISREG(st.st_mode) || st.st_size == expected) return "";
+  return std::to_string(st.st_size) + " bytes, " + std::to_string(expected) + " expected";
+}
+
+// Loads the old index as SELECTFILE does, or, for a damaged one, starts from blank
+// entries: the new file then has no bytes left over from the old one.
+std::string load_old_index(state::SharedState& s, const std::string& index_host) {
+  make_current(s);
+  const std::int64_t expected = static_cast<std::int64_t>(s.cur_max_records) * s.cur_entry_length;
+  std::string damage = index_damage(index_host, expected);
+  if (!damage.empty() || expected > kIndexMax) {
+    std::fill(s.index_buffer.begin(), s.index_buffer.end(), ' ');
+    return damage;
+  }
+  s.file_error = READINDEX(s.data_dir + s.file_name + ".DBI", s.index_buffer, s.cur_entry_length,
+                           s.cur_max_records);
+  CHECKFILEERR(s);
+  return "";
+}
+
+// A damaged index replaced whole by the new one of the size its capacity gives.
+int rebuild_index(const std::string& host, std::span<const std::uint8_t> buffer) {
+  const std::string contents(buffer.begin(), buffer.end());
+  if (int err = replace_file(host, contents); err != 0) return console::file_error_for_errno(err);
+  return console::kFileOk;
+}
 
 // Writes the progress number of the record being indexed (shown as r - 1).
 void show_progress(const state::SharedState& s, int row, int record) {
   console::SCRWRITE(right_aligned(number_text(record - 1), 5), row, 40, s.attr.reverse);
 }
 
-void report_index_error(int code) {
+// The index was not written: said on row 20, and held there by a message box that
+// says what it means, as the job goes on to the next file.
+void report_index_error(const state::SharedState& s, int code) {
   console::BELL();
   console::SETCURSOR(20, 1);
   console::PRINTTEXT("Probas Error (" + number_text(code) + " ) Continuing anyway!", true);
+  toolkit::MSGBOX(" " + s.file_name + ".DBI NOT WRITTEN: ITS INDEX IS NOT ON DISK ", s.monochrome, s.mouse);
 }
 
 // More live records than the index holds: the rest stay in the record file, unindexed.
@@ -117,13 +178,14 @@ void log_counts(state::SharedState& s, int nt, int d, int left_out) {
 void reindex_file(state::SharedState& s, int f) {
   s.file = f;
   s.channel = f + 1;
-  SELECTFILE(s);
+  const std::string base = s.data_dir + std::string(file_name(f));
+  const std::string index_host = console::host_path(base + ".DBI");
+  const std::string index_damage = load_old_index(s, index_host);
   int row = f + 6;
   console::SCRWRITE("Reindexing ", row, 5, s.attr.normal);
   console::SCRWRITE(left_aligned(s.file_name, 8), row, 16, s.attr.reverse);
   console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
 
-  std::string base = s.data_dir + s.file_name;
   DeletedList deleted(console::host_path(base + ".DEL"));
   const int length = s.cur_entry_length;
   const int capacity =
@@ -150,9 +212,13 @@ void reindex_file(state::SharedState& s, int f) {
     console::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
   }
   console::SORTRECS(buffer, length, 1, length, nt);
-  journal_before_write(s, console::host_path(base + ".DBI"));
-  s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
-  if (s.file_error != 0) report_index_error(s.file_error);
+  journal_before_write(s, index_host);
+  if (index_damage.empty()) {
+    s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
+  } else {
+    s.file_error = rebuild_index(index_host, buffer);
+  }
+  if (s.file_error != 0) report_index_error(s, s.file_error);
 
   deleted.put(1, d);
   journal_before_write(s, deleted.path());
@@ -164,6 +230,10 @@ void reindex_file(state::SharedState& s, int f) {
   s.counters[f].nt = nt;
   if (f == state::ADULTS || f == state::PLAYER) s.counters[f].ix = 1;
   SAVECOUNTERS(s);
+  if (!index_damage.empty() && s.file_error == 0) {
+    journal_note(s, "rebuilt " + s.file_name + ".DBI (" + index_damage + ")");
+  }
+  if (!deleted.damage().empty()) journal_note(s, "rebuilt " + s.file_name + ".DEL (" + deleted.damage() + ")");
   log_counts(s, nt, d, left_out);
 }
 

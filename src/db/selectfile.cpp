@@ -12,8 +12,8 @@ constexpr long kIndexMax = 65000;
 
 }  // namespace
 
-// Name, channel, counters, entry length and capacity of the current file; its index.
-void SELECTFILE(state::SharedState& s) {
+// Name, channel, counters, entry length and capacity of the current file.
+void make_current(state::SharedState& s) {
   int f = s.file;
   if (f < 0 || f >= state::kFileCount) throw console::RuntimeError{39};
   long size = static_cast<long>(s.counters[f].mx) * s.entry_length[f];
@@ -37,7 +37,11 @@ void SELECTFILE(state::SharedState& s) {
   s.file_error = 0;
   s.cur_entry_length = s.entry_length[f];
   s.cur_max_records = s.counters[f].mx;
+}
 
+// The current file made current and its index loaded.
+void SELECTFILE(state::SharedState& s) {
+  make_current(s);
   std::string path = s.data_dir + s.file_name + ".DBI";
   s.file_error = READINDEX(path, s.index_buffer, s.cur_entry_length, s.cur_max_records);
   CHECKFILEERR(s, path);

@@ -17,6 +17,7 @@
 #include "db/computefields.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "globaledit/field_list_window.h"
 #include "globaledit/prttest.h"
 #include "selection/sort_selection.h"
 #include "selection/tagwrec.h"
@@ -52,6 +53,10 @@ constexpr std::string_view kWarning[] = {
 };
 
 constexpr int kTaggedPerPage = 16;
+// The field question's help line, and the key it names.
+constexpr std::string_view kFieldListHint = "F2: the list of the fields and their numbers";
+constexpr int kHintRow = 25;
+const std::string kFieldListKey = std::string(1, '\0') + static_cast<char>(console::keys::kF2);
 constexpr int kSmallestInteger = -32768;
 constexpr int kLargestInteger = 32767;
 
@@ -171,13 +176,26 @@ bool convert(const state::FieldSpec& field, Change& change) {
   }
 }
 
+// The field's number; F2 shows the field list and asks again.
+std::string ask_field_number(state::SharedState& st) {
+  for (;;) {
+    clear_work_area(st);
+    console::SCRWRITE(kFieldListHint, kHintRow, 2, st.attr.normal);
+    console::SETCURSOR(7, 2);
+    st.prompt = "Which FIELD to GLOBAL CHANGE ";
+    st.initial = "  ";
+    const bool list_wanted = toolkit::ASKLINE_OR(st, kFieldListKey);
+    console::SCRWRITE(std::string(kFieldListHint.size(), ' '), kHintRow, 2, st.attr.normal);
+    if (!list_wanted) return st.result;
+    show_field_list(st);
+  }
+}
+
 // Step 3: the field by its number, then its new value; asked again until both fit.
 Change ask_change(state::SharedState& st) {
   const int last = spec_of(st).last_field;
   for (;;) {
-    clear_work_area(st);
-    console::SETCURSOR(7, 2);
-    const std::string answer = ask(st, "Which FIELD to GLOBAL CHANGE ", "  ");
+    const std::string answer = ask_field_number(st);
     if (answer.empty()) throw console::BackToMenu{};
     const double number = std::nearbyint(toolkit::read_number(answer));
     if (!(number >= 0 && number <= last)) {

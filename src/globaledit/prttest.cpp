@@ -10,6 +10,7 @@
 #include "console/mouse.h"
 #include "console/printer.h"
 #include "console/screen.h"
+#include "globaledit/field_list_window.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/number_text.h"
 
@@ -65,8 +66,11 @@ bool printer_check_loop(state::SharedState& state, int mode) {
 }
 
 void print_field_list(state::SharedState& state) {
-  // A printer that stays not ready can be given up: the edit goes on without the list.
-  if (!printer_check_loop(state, kAboutToPrint)) return;
+  // A printer that stays not ready can be given up: the list is shown on the screen.
+  if (!printer_check_loop(state, kAboutToPrint)) {
+    show_field_list(state);
+    return;
+  }
   const state::FileSpec& spec = state.specs[static_cast<std::size_t>(state.file)];
   const int last = spec.last_field;
   {

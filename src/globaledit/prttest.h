@@ -24,7 +24,8 @@ bool PRTTEST(int mode, int row, int col, const std::string& device, int monochro
 bool printer_check_loop(state::SharedState& state, int mode);
 
 // Prints the numbers, labels and display lengths of the current file's fields in two
-// columns, framed by the printer start and end texts.
+// columns, framed by the printer start and end texts. Given up at the not-ready
+// message, the list is shown on the screen instead.
 void print_field_list(state::SharedState& state);
 
 }  // namespace globaledit

@@ -2,12 +2,15 @@
 
 #include "shell/config.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "console/files.h"
+#include "console/sys_io.h"
 #include "console/screen.h"
 
 namespace shell {
@@ -15,19 +18,38 @@ namespace {
 
 constexpr int kNumbersAt = 295;  // configuration number, foreground, background
 
+constexpr const char* kConfigFile = "KS.INI";
+
+// Why a KS.INI that is there could not be read, from the file error code.
+std::string unreadable_reason(int error) {
+  struct stat st {};
+  if (console::sys::stat(kConfigFile, &st) == 0 && !S_ISREG(st.st_mode)) return "not a plain file";
+  if (error == console::kAccessDenied) return "permission denied";
+  return "file error " + std::to_string(error);
+}
+
 // The record as read; bytes the file does not have read as blanks in the texts and
-// zeros in the numbers.
-std::string read_record() {
+// zeros in the numbers. A file that exists but cannot be read reads the same way, and
+// *problem says why.
+std::string read_record(std::string& problem) {
   std::string record(kConfigRecordLength, ' ');
   for (int k = kNumbersAt; k < kConfigRecordLength; ++k) record[k] = '\0';
   int handle = 0;
   int error = 0;
-  console::FOPEN("KS.INI", console::kAccessRead, 0, handle, error);
-  if (error != console::kFileOk) return record;
+  console::FOPEN(kConfigFile, console::kAccessRead, 0, handle, error);
+  if (error == console::kFileNotFound || error == console::kPathNotFound) return record;
+  if (error != console::kFileOk) {
+    problem = unreadable_reason(error);
+    return record;
+  }
   std::uint8_t bytes[kConfigRecordLength];
   int done = 0;
   console::FREAD(handle, std::span<std::uint8_t>(bytes, kConfigRecordLength), done, error);
   console::FCLOSE(handle);
+  if (error > 0) {
+    problem = unreadable_reason(error);
+    return record;
+  }
   for (int k = 0; k < done && k < kConfigRecordLength; ++k) record[k] = static_cast<char>(bytes[k]);
   return record;
 }
@@ -52,9 +74,10 @@ constexpr int kTextLength = 26;
 }  // namespace
 
 // Fills the configuration part of the state on a start of this program on its own.
-void READCONFIG(state::SharedState& s) {
-  s.current_path = "KS.INI";
-  const std::string record = read_record();
+std::string READCONFIG(state::SharedState& s) {
+  s.current_path = kConfigFile;
+  std::string problem;
+  const std::string record = read_record(problem);
   s.data_dir = text_at(record, 0, 20);
   if (s.data_dir.empty() || s.data_dir.back() != '\\') s.data_dir += '\\';
   // A bare "\" would be the root of the file system here: it means the working folder.
@@ -73,6 +96,7 @@ void READCONFIG(state::SharedState& s) {
     s.bg = 1;
   }
   SETCOLOURS(s);
+  return problem;
 }
 
 // Derives the named attributes; monochrome screens get black and white throughout.

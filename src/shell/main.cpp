@@ -2,14 +2,19 @@
 // back however the run ends.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "console/control.h"
 #include "console/ncurses_terminal.h"
+#include "console/program_info.h"
 #include "console/terminal.h"
 #include "shell/error_handler.h"
 #include "shell/main_menu.h"
+#include "shell/options.h"
+#include "shell/startup.h"
 #include "state/shared_state.h"
 
 namespace {
@@ -25,14 +30,32 @@ class AttachedTerminal {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* variable = std::getenv("KESTREL_DATA");
+  const shell::Options options =
+      shell::read_options(std::vector<std::string>(argv + 1, argv + argc), variable != nullptr ? variable : "");
+  // These answers come before the terminal or any data file is touched.
+  switch (options.action) {
+    case shell::Options::Action::Help:
+      std::fputs(shell::usage_text(), stdout);
+      return 0;
+    case shell::Options::Action::Version:
+      std::fputs(console::version_text("kestrel").c_str(), stdout);
+      return 0;
+    case shell::Options::Action::Refuse:
+      std::fprintf(stderr, "kestrel: %s\n%s", options.problem.c_str(), shell::usage_text());
+      return 2;
+    case shell::Options::Action::Run:
+      break;
+  }
   state::SharedState s;
   std::string farewell;
   std::string failure;
   try {
     console::NcursesTerminal terminal;
     AttachedTerminal attached(terminal);
-    farewell = shell::run(s);
+    farewell = shell::run(s, options.data_dir,
+                          options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);
   } catch (const console::TerminalClosed&) {
     return 0;
   } catch (const console::RuntimeError& error) {

@@ -67,13 +67,13 @@ void fill_menu_texts(state::SharedState& s) {
 }
 
 // The program's one loop: every job, refusal and error comes back here.
-std::string run(state::SharedState& s) {
+std::string run(state::SharedState& s, const std::string& data_folder, FolderSource source) {
   bool started = false;
   for (;;) {
     try {
       if (!started) {
         started = true;
-        start_up(s);
+        start_up(s, data_folder, source);
       }
       if (!main_menu(s)) break;
     } catch (const console::BackToMenu&) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/startup.h"
 #include "state/shared_state.h"
 
 namespace shell {
@@ -14,6 +15,8 @@ void fill_menu_texts(state::SharedState& s);
 // Starts up, then runs the main menu until Quit; returns the lines Quit leaves on the
 // screen. A closed terminal (console::TerminalClosed) and an error during Quit pass to
 // the caller; a hand-over to a sibling program does not return at all.
-std::string run(state::SharedState& s);
+// data_folder and source are those of start_up.
+std::string run(state::SharedState& s, const std::string& data_folder = "",
+                FolderSource source = FolderSource::Option);
 
 }  // namespace shell

@@ -2,26 +2,37 @@
 
 #include "shell/startup.h"
 
-#include <string>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/control.h"
 #include "console/cursor.h"
+#include "console/dos_path.h"
 #include "console/mouse.h"
 #include "console/printer.h"
+#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "help/helpview.h"
 #include "shell/config.h"
+#include "shell/error_handler.h"
 #include "shell/folder_guard.h"
+#include "shell/help_location.h"
 #include "suite/state_file.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/notice.h"
 
 namespace shell {
 namespace {
 
 // The message box holds one line of at most this many characters.
 constexpr std::size_t kBoxWidth = 72;
+constexpr std::size_t kNoticeWidth = 70;
 
 void set_start_items(state::SharedState& s) {
   s.cursor_row = 1;
@@ -38,24 +49,107 @@ void set_start_items(state::SharedState& s) {
   console::printer::set_line_width(console::printer::kDefaultLineWidth);
 }
 
+// The explanation, then on the box's last line (where a one-line message stands) what
+// happened in a few words.
+void show_notice(const state::SharedState& s, const std::vector<std::string>& paragraphs,
+                 const std::string& headline) {
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    for (std::string& line : toolkit::wrap_text(paragraph, kNoticeWidth)) lines.push_back(std::move(line));
+  }
+  lines.push_back(headline);
+  toolkit::NOTICEBOX(lines, s.monochrome, s.mouse);
+}
+
+bool is_folder(const std::string& host) {
+  struct stat st {};
+  return console::sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string source_text(FolderSource source) {
+  switch (source) {
+    case FolderSource::KsIni: return "IN KS.INI";
+    case FolderSource::Option: return "GIVEN WITH --data";
+    case FolderSource::Environment: return "IN KESTREL_DATA";
+  }
+  return "";
+}
+
+// A data folder that is not there: named as written and as looked for here.
+void report_missing_folder(const state::SharedState& s, FolderSource source) {
+  const std::string host = console::host_path(s.data_dir);
+  if (is_folder(host)) return;
+  show_notice(s, {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) +
+                      " IS NOT THERE (LOOKED FOR AS `" + host + "').",
+                  "TO WORK ON ANOTHER FOLDER, START kestrel --data FOLDER, OR START KESTREL "
+                  "INSIDE THE DATA FOLDER WITH A KS.INI WHOSE DATA FOLDER IS `.\\'."},
+              " DATA FOLDER NOT FOUND ");
+}
+
+// No charter, and the utilities program that would make one could not be started.
+void report_no_charter(const state::SharedState& s) {
+  show_notice(s, {"THERE IS NO CHARTER.DBR (OR IT CANNOT BE READ) IN THE DATA FOLDER `" +
+                      s.data_dir + "' (`" + console::host_path(s.data_dir) + "').",
+                  "kestrel-sample FOLDER MAKES A DEMO DATA SET; kestrel --data FOLDER WORKS ON "
+                  "A DATA FOLDER ELSEWHERE."},
+              " NO CHARTER.DBR IN THE DATA FOLDER ");
+}
+
+// The five other record files: each one that cannot be opened is reported, the rest
+// are opened all the same.
+void open_record_files(state::SharedState& s) {
+  for (int file = state::LEAGUE; file <= state::SPONSORS; ++file) {
+    try {
+      db::LOADSPEC(s, file, s.data_dir);
+    } catch (const console::RuntimeError& error) {
+      report_error(s, error);
+    }
+  }
+}
+
 // A start of this program on its own: the configuration from KS.INI, then every
 // record file opened as a calling program would have handed them over.
-void start_alone(state::SharedState& s) {
+void start_alone(state::SharedState& s, const std::string& data_folder, FolderSource source) {
   s.mouse = console::MOUSEINIT() > 0 ? 1 : 0;
   console::BELL();
-  READCONFIG(s);
+  const std::string config_problem = READCONFIG(s);
+  if (!config_problem.empty()) {
+    show_notice(s, {"KS.INI IS THERE BUT CANNOT BE READ: " + config_problem + ".",
+                    "KESTREL GOES ON AS WITHOUT KS.INI: COLOURS WHITE ON BLUE, THE DATA IN THE "
+                    "STARTING FOLDER."},
+                " KS.INI CANNOT BE READ ");
+  }
+  if (!data_folder.empty()) {
+    s.data_dir = data_dir_text(data_folder);
+  } else {
+    source = FolderSource::KsIni;
+  }
   guard_data_folder(s);
+  report_missing_folder(s, source);
   s.edit_stamp = db::today_stamp();
-  s.help_file = "KESTREL";
+  s.help_file = help_file_name();
   s.help_topic = 1;
-  db::OPENCHARTER(s);
-  for (int file = state::LEAGUE; file <= state::SPONSORS; ++file) db::LOADSPEC(s, file, s.data_dir);
+  try {
+    db::OPENCHARTER(s);
+  } catch (const console::BackToMenu&) {
+    if (s.channels[state::CHARTER + 1].fd < 0) report_no_charter(s);
+    throw;
+  }
+  open_record_files(s);
 }
 
 }  // namespace
 
+std::string data_dir_text(const std::string& folder) {
+  std::error_code ignored;
+  std::string path = std::filesystem::absolute(folder, ignored).lexically_normal().string();
+  if (path.empty()) path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path + "\\";
+}
+
 // Everything the run needs before the main menu is drawn the first time.
-void start_up(state::SharedState& s) {
+void start_up(state::SharedState& s, const std::string& data_folder, FolderSource source) {
   set_start_items(s);
   const suite::Received received = suite::receive_state(s, db::file_shapes());
   if (received.kind == suite::Received::Kind::Malformed) {
@@ -65,7 +159,7 @@ void start_up(state::SharedState& s) {
   if (received.kind == suite::Received::Kind::Valid) console::MOUSEINIT();
   while (!s.data_dir.empty() && s.data_dir.back() == ' ') s.data_dir.pop_back();
   if (s.data_dir.empty()) {
-    start_alone(s);
+    start_alone(s, data_folder, source);
   } else {
     guard_data_folder(s);
   }

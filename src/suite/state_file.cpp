@@ -27,6 +27,8 @@ constexpr std::string_view kMagic = "SUITE-STATE";
 constexpr std::string_view kEnd = "END";
 constexpr std::size_t kLineMax = 40000;
 constexpr std::size_t kTextMax = 255;
+// A data directory of any host path (from version 2 on).
+constexpr std::size_t kDataDirMax = 4095;
 constexpr std::size_t kRawMax = 8192;
 constexpr long long kInt16Min = -32768;
 constexpr long long kInt16Max = 32767;
@@ -151,7 +153,7 @@ const std::vector<IntItem>& int_items() {
 
 const std::vector<TextItem>& text_items() {
   static const std::vector<TextItem> items = {
-      {"data_dir", kNone, kTextMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
+      {"data_dir", kNone, kDataDirMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
       {"printer_device", kNone, kTextMax, true,
        [](SharedState& s, const Idx&) -> std::string& { return s.printer_device; }},
       {"printer_start", kNone, kTextMax, true,
@@ -436,6 +438,7 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
   if (line_no == 0) return "empty state file";
   if (!ended) return "state file cut short";
   if (version == 1 && seen.count("lock.fd") != 0) return "lock.fd is not an item of version 1";
+  if (version == 1 && parsed.data_dir.size() > kTextMax) return "data_dir too long";
   if (auto e = check_consistency(parsed); !e.empty()) return e;
   copy_carried(parsed, into);
   return "";

@@ -14,8 +14,9 @@ namespace suite {
 // The environment variable that names the state file for the started program.
 inline constexpr const char* kStateVariable = "KESTREL_SUITE_STATE";
 
-// The format version written. Version 1 (without the folder lock's descriptor) is
-// still accepted from a calling program.
+// The format version written. Version 2 adds the folder lock's descriptor and allows a
+// data directory longer than 255 bytes; version 1 (neither) is still accepted from a
+// calling program.
 inline constexpr int kStateFormatVersion = 2;
 inline constexpr int kOldestStateFormatVersion = 1;
 

@@ -29,7 +29,9 @@ void CHECKSTOP(state::SharedState& s) {
 }
 
 // Reads one typed answer of a job, right after its prompt.
-void ASKLINE(state::SharedState& s) {
+void ASKLINE(state::SharedState& s) { ASKLINE_OR(s, ""); }
+
+bool ASKLINE_OR(state::SharedState& s, std::string_view extra_key) {
   const console::CursorPos at = console::GETCURSOR();
   int col = at.col;
   if (!s.prompt.empty()) {
@@ -42,8 +44,9 @@ void ASKLINE(state::SharedState& s) {
     s.result = std::move(edit.text);
     s.ending_key = std::move(edit.key);
     STRIP(s.result);
-    if (s.ending_key == kEnterKey) return;
+    if (s.ending_key == kEnterKey) return false;
     if (s.ending_key == kEscKey) throw console::BackToMenu{};
+    if (!extra_key.empty() && s.ending_key == extra_key) return true;
     BEEP();
   }
 }

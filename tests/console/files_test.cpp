@@ -52,17 +52,26 @@ TEST_F(Files, FileExists) {
   EXPECT_EQ(FILEEXISTS(dir.file("PIPE")), 0);  // and never waits on a FIFO
 }
 
-TEST_F(Files, NamesAreCutTo79Characters) {
-  // A file whose path is exactly 79 characters long.
-  const std::size_t room = kMaxFileName - dir.path().size() - 1;
-  ASSERT_GT(room, 4u);
-  const std::string path = make(std::string(room, 'N'), 1);
-  ASSERT_EQ(path.size(), kMaxFileName);
-  EXPECT_EQ(FILEEXISTS(path + ".EXTRA"), -1);
+TEST_F(Files, LongHostPathsAreUsedWholeAndOverlongOnesRefused) {
+  // A path far beyond the 79 characters of a DOS name opens the file it names.
+  const std::string folder = dir.file(std::string(120, 'D'));
+  ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/PLAYER.DBR";
+  testing_support::write_file(path, "x");
+  EXPECT_EQ(FILEEXISTS(path), -1);
+  // Cut to 79 it would have named another file; cut at all it still could.
+  testing_support::write_file(path.substr(0, 79), "other");
   int handle = -7, error = -7;
-  FOPEN(path + ".EXTRA", kAccessRead, 0, handle, error);
-  EXPECT_EQ(error, 0);
+  FOPEN(path, kAccessRead, 0, handle, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(FSIZE(handle), 1);
   FCLOSE(handle);
+  const std::string overlong = path + std::string(kMaxFileName, 'X');
+  EXPECT_EQ(FILEEXISTS(overlong), 0);
+  handle = -7;
+  FOPEN(overlong, kAccessRead, 0, handle, error);
+  EXPECT_EQ(error, kPathNotFound);
+  EXPECT_EQ(handle, -7);
 }
 
 TEST_F(Files, OpenFailuresLeaveTheHandleAndGiveDosCodes) {

@@ -85,6 +85,7 @@ TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
   db_test::FailingRename fs(console::sys::real_file_system(), "PLAYER.DBI");
   console::sys::ScopedFileSystem scope(fs);
   std::string shown;
+  session.term().key(13);  // the held "Probas Error" of the index that was not written
   session.term().then([&] {
     for (int row = 1; row <= 25; ++row) shown += session.row(row) + "\n";
   }).key(13);

@@ -131,10 +131,17 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
   // Only the files that were there are copied: the .DEL files are made by the reindex.
   EXPECT_NE(lines[0].find(" of 6 files (5 not there)"), std::string::npos) << lines[0];
   std::vector<std::string> counts;
+  std::vector<std::string> rebuilt;
   for (const std::string& line : lines) {
     ASSERT_EQ(line.substr(19, 3), " | ") << line;  // "YYYY-MM-DD HH:MM:SS | "
     if (line.find("reindexed ") != std::string::npos) counts.push_back(line.substr(32));
+    if (line.find("rebuilt ") != std::string::npos) rebuilt.push_back(line.substr(32));
   }
+  // There were no deleted-record lists: each was made anew, and the log says so.
+  EXPECT_EQ(rebuilt, (std::vector<std::string>{
+                         "rebuilt LEAGUE.DEL (missing)", "rebuilt TEAMS.DEL (missing)",
+                         "rebuilt ADULTS.DEL (missing)", "rebuilt PLAYER.DEL (missing)",
+                         "rebuilt SPONSORS.DEL (missing)"}));
   EXPECT_EQ(counts, (std::vector<std::string>{
                         "reindexed LEAGUE: 1 live records, 0 deleted records",
                         "reindexed TEAMS: 1 live records, 0 deleted records",

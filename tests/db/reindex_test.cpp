@@ -151,25 +151,71 @@ TEST_F(Reindex, IndexWriteErrorIsShownAndTheJobContinues) {
   db_test::FailingRename fs(console::sys::real_file_system(), ".DBI");
   console::sys::ScopedFileSystem scope(fs);
   int bells = session.term().bells();
+  // Every index write fails; each text stays until a key, then the job goes on.
+  std::vector<std::string> shown;
+  std::vector<std::string> hints;
+  for (int file = state::LEAGUE; file <= state::SPONSORS; ++file) {
+    session.term().then([&] {
+      shown.push_back(session.text(20, 1, 37));
+      hints.push_back(session.text(23, 1, 80));
+    }).key(13);
+  }
   run();
-  EXPECT_EQ(session.text(20, 1, 37), "Probas Error ( 5 ) Continuing anyway!");
-  EXPECT_EQ(session.term().bells() - bells, 5);
+  ASSERT_EQ(hints.size(), 5u);
+  EXPECT_EQ(shown[4], "Probas Error ( 5 ) Continuing anyway!");
+  EXPECT_NE(hints[0].find("LEAGUE.DBI NOT WRITTEN"), std::string::npos) << hints[0];
+  EXPECT_NE(hints[4].find("SPONSORS.DBI NOT WRITTEN"), std::string::npos) << hints[4];
+  EXPECT_EQ(session.term().bells() - bells, 15);  // the bell and the box's beep, per file
   EXPECT_EQ(testing_support::read_del(dir.path(), state::SPONSORS), (std::vector<int>{1, 3}));
   EXPECT_EQ(charter_int(kCharterNtSp), 1);
 }
 
-TEST_F(Reindex, BadOldIndexStopsBeforeThatFile) {
-  data.add(state::ADULTS).set("NAME", "COACH, CAL");
-  data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+// Damaged index and deleted-record files are made anew from the record file: the index
+// at its full size with blank unused entries, the list exactly as long as it needs.
+TEST_F(Reindex, MissingCutAndOverlongFilesAreMadeAnew) {
+  auto& cubs = data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
+  auto& coach = data.add(state::ADULTS).set("NAME", "COACH, CAL");
+  data.add(state::ADULTS).set("NAME", "GONE, AL").deleted();
+  auto& adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
   open();
   write_file(path("ADULTS.DBI"), "short");
-  std::string player_index = read_file(path("PLAYER.DBI"));
-  session.term().key(13);
+  std::filesystem::remove(path("PLAYER.DBI"));
+  write_file(path("TEAMS.DBI"), read_file(path("TEAMS.DBI")) + "tail");
+  write_file(path("ADULTS.DEL"), "odd");
+  std::filesystem::remove(path("PLAYER.DEL"));
   run();
-  EXPECT_EQ(session.text(8, 5, 11), "Reindexing ");  // TEAMS done
-  EXPECT_EQ(session.text(9, 5, 11), std::string(11, ' '));
-  EXPECT_EQ(read_file(path("ADULTS.DBI")), "short");
-  EXPECT_EQ(read_file(path("PLAYER.DBI")), player_index);
+  const int mx_tm = data.max_records(state::TEAMS);
+  const int mx_ad = data.max_records(state::ADULTS);
+  const int mx_pl = data.max_records(state::PLAYER);
+  EXPECT_EQ(read_file(path("TEAMS.DBI")), index_bytes(state::TEAMS, {{expected_key(cubs), 2}}, mx_tm, ' '));
+  EXPECT_EQ(read_file(path("ADULTS.DBI")), index_bytes(state::ADULTS, {{expected_key(coach), 2}}, mx_ad, ' '));
+  EXPECT_EQ(read_file(path("PLAYER.DBI")), index_bytes(state::PLAYER, {{expected_key(adams), 2}}, mx_pl, ' '));
+  EXPECT_EQ(read_file(path("ADULTS.DEL")), testing_support::del_bytes({3}));
+  EXPECT_EQ(read_file(path("PLAYER.DEL")), testing_support::del_bytes({}));
+  EXPECT_EQ(charter_int(kCharterNtAd), 1);
+  const std::string log = read_file(path("KESTREL.LOG"));
+  for (const std::string& line : {"rebuilt TEAMS.DBI (" + std::to_string(mx_tm * 62 + 4) + " bytes",
+                                 std::string("rebuilt ADULTS.DBI (5 bytes"), std::string("rebuilt PLAYER.DBI (missing)"),
+                                 std::string("rebuilt ADULTS.DEL (3 bytes, cut short)"),
+                                 std::string("rebuilt PLAYER.DEL (missing)")}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+}
+
+// An index that the format cannot hold (over 65000 bytes) is not written, and the job
+// says so and goes on with the next file.
+TEST_F(Reindex, AnIndexTooBigForTheFormatIsReportedAndTheJobGoesOn) {
+  data.max_records(state::ADULTS, 1000);
+  data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
+  open();
+  const std::string adults_index = read_file(path("ADULTS.DBI"));
+  std::string shown;
+  session.term().then([&] { shown = session.text(20, 1, 39); }).key(13);
+  run();
+  EXPECT_EQ(shown, "Probas Error ( 255 ) Continuing anyway!");
+  EXPECT_EQ(read_file(path("ADULTS.DBI")), adults_index);
+  EXPECT_EQ(session.text(10, 5, 11), "Reindexing ");  // PLAYER done after it
+  EXPECT_EQ(charter_int(kCharterNtPl), 1);
 }
 
 TEST_F(Reindex, RequestCodeOneHandsBackToTheMainProgram) {

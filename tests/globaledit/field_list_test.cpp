@@ -15,6 +15,7 @@
 #include "support/print_server.h"
 #include "support/run_job.h"
 #include "support/session.h"
+#include "globaledit/field_list_window.h"
 
 namespace {
 
@@ -186,16 +187,55 @@ TEST_F(FieldList, ANotReadyPrinterIsReportedUntilItIsReady) {
   EXPECT_EQ(session.text(22, 20, 23), " Printing to LPT1 .... ");
 }
 
-TEST_F(FieldList, EscAtTheNotReadyMessageGivesUpThePrintout) {
+// Given up at the not-ready message, the printout's lines come on the screen instead,
+// paged in a window that Esc closes with the screen as it was.
+TEST_F(FieldList, EscAtTheNotReadyMessageShowsTheListOnTheScreen) {
   ASSERT_EQ(server_->admin({"cupsdisable", queue_}), 0);
-  select(state::TEAMS);
+  select(state::PLAYER);
+  const std::string before = session.row(10);
+  std::vector<std::string> pages;
+  auto keep = [&] { pages.push_back(session.text(3, 2, 78) + "|" + session.text(22, 2, 78)); };
   term.then([&] {
     EXPECT_NE(session.row(23).find(" PRINTER NOT READY - PLEASE CORRECT! "), std::string::npos);
   });
-  term.key(keys::kEsc);
+  term.key(keys::kEsc).then(keep).ext(keys::kPgDn).then(keep).ext(keys::kPgDn).then(keep);
+  term.ext(keys::kHome).then(keep).ext(keys::kEnd).then(keep).key(keys::kEsc);
   ASSERT_EQ(run_job([&] { globaledit::print_field_list(s); }), Ending::Returned);
-  EXPECT_EQ(session.text(22, 20, 13), std::string(13, ' '));  // no "Printing to" notice
   EXPECT_TRUE(server_->finished_jobs(queue_).empty());
+  EXPECT_EQ(session.row(10), before);
+  ASSERT_EQ(pages.size(), 5u);
+  const std::string heading = " FIELDS AVAILABLE AND THEIR LENGTHS FOR `PLAYER' DATABASE FILE    ";
+  // 39 lines: heading, blank, 36 lines of fields, blank; 20 rows a page, the last
+  // page ends with the last line.
+  EXPECT_EQ(pages[0].substr(0, heading.size()), heading);
+  EXPECT_EQ(pages[0].substr(79, 45), " 17 = BATS (R/L):         Length= 1     53 = ");
+  EXPECT_EQ(pages[1].substr(0, 45), " 17 = BATS (R/L):         Length= 1     53 = ");
+  EXPECT_EQ(pages[1].substr(79), std::string(78, ' '));  // the blank last line
+  EXPECT_EQ(pages[2], pages[1]);                          // no page past the end
+  EXPECT_EQ(pages[3], pages[0]);
+  EXPECT_EQ(pages[4], pages[1]);
+}
+
+// The screen's lines hold the printout's pairs of fields, closer together.
+TEST_F(FieldList, TheScreenLinesPairTheFieldsAsThePrintoutDoes) {
+  struct Case {
+    int file;
+    std::size_t lines;
+    std::string last;
+  } cases[] = {{state::TEAMS, 8 + 3, "  7 = "}, {state::LEAGUE, 14 + 3, " 13 = "}};
+  for (const Case& c : cases) {
+    select(c.file);
+    const std::vector<std::string> lines = globaledit::field_list_lines(s);
+    ASSERT_EQ(lines.size(), c.lines) << c.file;
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines.back(), "");
+    const std::string& last = lines[lines.size() - 2];
+    EXPECT_EQ(last.substr(0, 6), c.last) << c.file;
+    EXPECT_EQ(last.substr(26, 7), "Length=") << last;
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 78u) << line;
+  }
+  select(state::TEAMS);
+  EXPECT_EQ(globaledit::field_list_lines(s)[2].substr(39, 6), "  8 = ");
 }
 
 }  // namespace

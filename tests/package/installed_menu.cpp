@@ -1,5 +1,7 @@
-// installed_menu PROGRAM DIR: runs an installed kestrel in a pty in DIR (a sample data
-// set), checks that the main menu comes up with the set's counts, and quits it.
+// installed_menu PROGRAM DIR [--help-text]: runs an installed kestrel in a pty in DIR (a
+// sample data set), checks that the main menu comes up with the set's counts, and quits
+// it. With --help-text it also opens the help with F1 and checks that the help text
+// comes up (for a DIR without a KESTREL.DAT of its own: the installed one).
 // Exit status 0 when all went as a user would see it; otherwise what was wrong and the
 // screen on standard error.
 
@@ -24,8 +26,9 @@ bool shows(const e2e::PtyScreen& pty, int row, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: installed_menu PROGRAM DIR\n");
+  const bool help_text = argc == 4 && std::string(argv[3]) == "--help-text";
+  if (argc != 3 && !help_text) {
+    std::fprintf(stderr, "usage: installed_menu PROGRAM DIR [--help-text]\n");
     return 2;
   }
   e2e::PtyScreen::Options options;
@@ -43,6 +46,12 @@ int main(int argc, char** argv) {
   if (!menu) return fail(pty, "the main menu did not come up");
   if (!shows(pty, 24, "Players: 450")) return fail(pty, "the status line does not count the sample's players");
 
+  if (help_text) {
+    pty.send(e2e::keys::kF1);
+    if (!pty.wait_for_text("KESTREL is the global edit")) return fail(pty, "F1 did not show the help text");
+    pty.send(e2e::keys::kEsc);
+    if (!pty.wait_until([&] { return shows(pty, 24, "Players: 450"); })) return fail(pty, "the help did not close");
+  }
   pty.send("Q");
   if (!pty.wait_for_text("Quit to DOS")) return fail(pty, "the Quit menu did not open");
   pty.send("Q");

@@ -141,6 +141,13 @@ echo "documents: $(cd "$doc" && echo *)"
 # The installed programs: a sample data set, and the main menu on it.
 "$root/usr/bin/kestrel-sample" "$work/league" </dev/null >/dev/null || fail "kestrel-sample failed"
 "$installed_menu" "$root/usr/bin/kestrel" "$work/league" </dev/null || fail "the installed kestrel did not run"
+# The installed help text is the sample's, and the program finds it when the folder it
+# starts in has none of its own.
+cmp -s "$root/usr/share/kestrel/KESTREL.DAT" "$work/league/KESTREL.DAT" ||
+  fail "the installed help text is not the one kestrel-sample writes"
+rm "$work/league/KESTREL.DAT"
+"$installed_menu" "$root/usr/bin/kestrel" "$work/league" --help-text </dev/null ||
+  fail "the installed kestrel did not show the installed help text"
 "$root/usr/bin/kestrel-export" "$work/league" PLAYER "$work/players.csv" </dev/null ||
   fail "kestrel-export failed"
 [[ $(wc -l <"$work/players.csv") -eq 451 ]] || fail "kestrel-export did not write a header and 450 players"

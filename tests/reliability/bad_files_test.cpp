@@ -195,7 +195,12 @@ class BadFiles : public ::testing::Test {
     if (r.ran_out) return "stopped at an unexpected prompt";
     if (!r.back_in_menu) return "the main menu did not come back";
     if (!r.quit && r.error_after_quit == 0) return "Quit did not end the program";
-    const bool must_say = d == Damage::Folder || refuse || name.ends_with(".DBI");
+    // A missing or cut index is what the reindex mends: it is made anew at its full size.
+    const bool mended = name.ends_with(".DBI") && !refuse && d != Damage::Folder;
+    if (mended && contents(run_dir.file(name)).size() != contents(pristine.file(name)).size()) {
+      return "the index was not made anew at its full size";
+    }
+    const bool must_say = d == Damage::Folder || refuse || (name.ends_with(".DBI") && !mended);
     if (must_say && outcome.said == "(no message)") return "said nothing";
     // Nothing lost: the other record files as they were, the damaged one no worse.
     for (int f = state::CHARTER; f < state::kFileCount; ++f) {

@@ -127,6 +127,23 @@ TEST(StateFile, EveryItemComesBackAsItWent) {
   EXPECT_EQ(got.current_path, "kept");
 }
 
+// A data folder of any length travels whole; version 1 cannot carry one over 255 bytes,
+// and a version-1 file that claims one is refused rather than cut.
+TEST(StateFile, ALongDataFolderTravelsWholeAsVersionTwo) {
+  for (std::size_t length : {255u, 256u, 4095u}) {
+    SharedState sent = sample_state();
+    sent.data_dir = "/" + std::string(length - 2, 'd') + "\\";
+    const std::string bytes = suite::format_state(sent);
+    EXPECT_EQ(bytes.substr(0, 14), "SUITE-STATE 2\n") << length;
+    SharedState got;
+    ASSERT_EQ(suite::parse_state(bytes, got), "") << length;
+    EXPECT_EQ(got.data_dir, sent.data_dir);
+  }
+  SharedState got;
+  EXPECT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
+            "data_dir too long");
+}
+
 TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
   SharedState got = sample_state();
   ASSERT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"D:\\x5C\"\nEND\n", got), "");
@@ -150,6 +167,7 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
       {"lock in version 1", "SUITE-STATE 1\nlock.fd 9\nEND\n"},
       {"lock on a record file", "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
       {"lock on a standard descriptor", "SUITE-STATE 2\nlock.fd 2\nEND\n"},
+      {"data folder longer than a path", "SUITE-STATE 2\ndata_dir \"" + std::string(4096, 'A') + "\"\nEND\n"},
       {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
       {"last line open", "SUITE-STATE 1\nEND"},
       {"text after the end", good + "fg 1\n"},

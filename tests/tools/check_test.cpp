@@ -509,7 +509,8 @@ TEST(CheckProgram, ArgumentsAndFoldersItCannotRead) {
   EXPECT_TRUE(help.out.starts_with("usage: kestrel-check [--json] DATA_DIR\n")) << help.out;
   const auto version = testing_support::run_program(CHECK_PROGRAM, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kestrel-check " KESTREL_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("kestrel-check " KESTREL_VERSION "\n")) << version.out;
+  EXPECT_NE(version.out.find("MIT licence"), std::string::npos) << version.out;
 }
 
 TEST(CheckProgram, FolderWithoutDataSaysTheCharterIsMissing) {

@@ -238,6 +238,11 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {RESTORE_PROGRAM, {missing}, 1, "", "is not a readable data directory"},
       {RESTORE_PROGRAM, {dir.path(), "3"}, 1, "", "no backup 3"},
       {RESTORE_PROGRAM, {dir.path()}, 0, "no backups in", ""},
+      // --help and --version wherever they stand, before any file is looked at.
+      {EXPORT_PROGRAM, {"--version"}, 0, "kestrel-export 1.4\n", ""},
+      {RESTORE_PROGRAM, {missing, "--version"}, 0, "kestrel-restore 1.4\n", ""},
+      {SAMPLE_PROGRAM, {"--version"}, 0, "kestrel-sample 1.4\n", ""},
+      {SAMPLE_PROGRAM, {missing, "--help"}, 0, "usage: kestrel-sample", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args.back()));
@@ -246,6 +251,7 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
+  EXPECT_FALSE(std::filesystem::exists(missing));  // kestrel-sample made nothing
 }
 
 class Restore : public ::testing::Test {
