@@ -292,8 +292,9 @@ Failure build_backup(const std::string& data_dir, const sys::Folder& root, Backu
   if (sys::fsync(folder) != 0) return {errno, folder.path()};
   if (Failure f = name_folder(root, partial, info, base); f.error != 0) return f;
   if (sys::fsync(root) != 0) return {errno, root.path()};
-  sys::Folder data;
-  if (data.open(data_dir) != 0 || sys::fsync(data) != 0) return {errno, data_dir};
+  // The data folder itself may be reached through a link: that is the user's choice.
+  sys::UniqueFd data(sys::open(data_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (data.get() < 0 || sys::fsync(data.get()) != 0) return {errno, data_dir};
   return {};
 }
 

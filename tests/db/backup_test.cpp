@@ -60,6 +60,18 @@ TEST(Backup, CopiesListsAbsentFilesAndRestoresTheExactBytes) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("TEAMS.DEL")));
 }
 
+TEST(Backup, ADataFolderReachedThroughALinkIsBackedUpAsAnyOther) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  write_file(dir.file("real/A.DBR"), "a");
+  std::filesystem::create_directory_symlink("real", dir.file("DATA"));
+  db::BackupResult made = db::make_backup(dir.file("DATA"), "job", {"A.DBR"}, kNoon);
+  ASSERT_EQ(made.error, 0) << made.where;
+  db::BackupInfo info;
+  EXPECT_EQ(db::check_backup(dir.file("DATA"), made.info.folder, info), "");
+  EXPECT_EQ(db::prune_backups(dir.file("DATA"), db::kBackupsKept).error, 0);
+}
+
 TEST(Backup, SameSecondAndJobGetsASecondFolder) {
   TempDir dir;
   write_file(dir.file("A.DBR"), "a");
