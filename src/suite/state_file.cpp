@@ -447,7 +447,7 @@ std::string check_shapes(const SharedState& s, const FileShapes& shapes) {
     if (s.channels[f + 1].fd >= 0 && channel_length != shape.record_length)
       return file + " open with records of " + std::to_string(channel_length) + " bytes";
     // The index entry sizes the tag browser's column on the screen.
-    if (f != state::CHARTER && s.entry_length[f] != shape.entry_length)
+    if (s.entry_length[f] != shape.entry_length)
       return file + " index entries of " + std::to_string(s.entry_length[f]) + " bytes, not " +
              std::to_string(shape.entry_length);
   }
