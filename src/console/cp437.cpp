@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace console::cp437 {
@@ -93,7 +94,31 @@ std::array<ReverseEntry, 256> make_reverse() {
   return reverse;
 }
 
+std::string utf8_of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string_view to_utf8(std::uint8_t ch) {
+  static const std::array<std::string, 256> utf8 = [] {
+    std::array<std::string, 256> table;
+    for (int b = 0; b < 256; ++b) table[b] = utf8_of(kUnicode[b]);
+    return table;
+  }();
+  return utf8[ch];
+}
 
 char32_t to_unicode(std::uint8_t ch) { return kUnicode[ch]; }
 

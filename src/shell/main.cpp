@@ -7,8 +7,8 @@
 
 #include "console/control.h"
 #include "console/errtext.h"
-#include "console/ncurses_terminal.h"
 #include "console/terminal.h"
+#include "console/tty/tty_terminal.h"
 #include "shell/main_menu.h"
 #include "state/shared_state.h"
 
@@ -30,7 +30,7 @@ int main() {
   std::string farewell;
   std::string failure;
   try {
-    console::NcursesTerminal terminal;
+    console::tty::TtyTerminal terminal;
     AttachedTerminal attached(terminal);
     farewell = shell::run(s);
   } catch (const console::TerminalClosed&) {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 
 namespace toolkit {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/screen.h"
 #include "support/session.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "db/index.h"
 #include "support/fixtures.h"
 #include "support/run_job.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/cursor.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "support/session.h"
 #include "toolkit/lineedit.h"

@@ -1,4 +1,4 @@
-#include "console/keyboard.h"
+#include "console/key_services.h"
 
 #include <gtest/gtest.h>
 
