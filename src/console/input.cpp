@@ -53,6 +53,8 @@ void absorb(const InputEvent& event) {
       break;
     case InputEvent::Kind::Closed:
       throw TerminalClosed{};
+    case InputEvent::Kind::PasteEnd:
+      break;
   }
 }
 

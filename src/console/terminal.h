@@ -17,6 +17,7 @@ struct InputEvent {
     MouseMove,  // pointer now at (row, col)
     Resize,     // the terminal changed size; the screen must be shown again
     Closed,     // the terminal went away (hang-up, SIGTERM)
+    PasteEnd,   // a pasted text ended; its keys came with pasted set
   };
   Kind kind = Kind::Key;
   int ascii = 0;
@@ -24,6 +25,7 @@ struct InputEvent {
   int button = 0;
   int row = 0;
   int col = 0;
+  bool pasted = false;  // a key of a pasted text, not typed
 };
 
 class Terminal {
