@@ -10,7 +10,8 @@ inline constexpr int kConfigRecordLength = 301;
 
 // Reads KS.INI from the current directory into the shared state (data directory,
 // printer texts, further texts, configuration number and, unless monochrome, the
-// colours), applies the colour default 7 on 1 and runs SETCOLOURS. A missing or
+// colours), applies the colour default 7 on 1 (or 7 on 0 where the NO_COLOR variable
+// is set and not empty) and runs SETCOLOURS. A missing or
 // short file reads as blanks and zeros; it is never created or extended.
 void READCONFIG(state::SharedState& s);
 
