@@ -38,6 +38,7 @@ OutputWriter::OutputWriter(const Capabilities& caps) : caps_(caps), renditions_(
 void OutputWriter::forget() {
   shown_.fill(Shown{});
   at_.reset();
+  wrap_row_.reset();
   pen_.reset();
   visibility_ = -1;
   shape_ = -1;
@@ -95,6 +96,7 @@ std::string OutputWriter::across(int row, int from_col, int to_col) const {
 }
 
 std::string OutputWriter::move(Place to) const {
+  if (!at_ && wrap_row_ && to.row == *wrap_row_ + 1 && to.col == 0) return {};
   std::string best = expand(caps_.cup, to.row, to.col);
   if (to.row == 0 && to.col == 0) keep_shorter(best, caps_.home, !caps_.home.empty());
   if (!at_) return best;
@@ -140,10 +142,12 @@ void OutputWriter::put(std::string& out, int row, int col, std::uint8_t ch, cons
   if (scrolls) out += caps_.smam;
   shown_[row * kCols + col] = Shown{ch, *pen_};
   // Past the last column the terminal's cursor waits to wrap: its place is not certain.
+  wrap_row_.reset();
   if (col + 1 < kCols) {
     at_ = Place{row, col + 1};
   } else {
     at_.reset();
+    if (caps_.auto_margins && caps_.eat_newline && !scrolls) wrap_row_ = row;
   }
 }
 
@@ -172,6 +176,7 @@ void OutputWriter::place_cursor(std::string& out, const CursorState& cursor) {
   const Place want{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
   out += move(want);
   at_ = want;
+  wrap_row_.reset();
 }
 
 std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
