@@ -18,7 +18,8 @@ namespace {
 // Everything the signal paths need, kept where a handler can reach it.
 volatile std::sig_atomic_t g_entered = 0;
 bool g_exists = false;
-int g_fd = -1;
+int g_in_fd = -1;
+int g_out_fd = -1;
 termios g_saved{};
 termios g_raw{};
 char g_enter[512];
@@ -82,20 +83,21 @@ std::string leave_bytes(const Capabilities& c, bool mouse) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(int fd, const Capabilities& caps, bool mouse) {
+TerminalModes::TerminalModes(int in_fd, int out_fd, const Capabilities& caps, bool mouse) {
   if (g_exists) throw std::runtime_error("the terminal is in use already");
-  if (tcgetattr(fd, &g_saved) != 0) {
+  if (tcgetattr(in_fd, &g_saved) != 0) {
     throw std::runtime_error(std::string("cannot read the terminal modes: ") + std::strerror(errno));
   }
   g_raw = raw_modes(g_saved);
-  if (tcsetattr(fd, TCSADRAIN, &g_raw) != 0) {
+  if (tcsetattr(in_fd, TCSADRAIN, &g_raw) != 0) {
     throw std::runtime_error(std::string("cannot set the terminal modes: ") + std::strerror(errno));
   }
-  g_fd = fd;
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
   keep(g_enter, g_enter_len, enter_bytes(caps, mouse));
   keep(g_leave, g_leave_len, leave_bytes(caps, mouse));
   g_exists = true;
-  write_all(g_fd, g_enter, g_enter_len);
+  write_all(g_out_fd, g_enter, g_enter_len);
   g_entered = 1;
 }
 
@@ -111,14 +113,14 @@ void TerminalModes::enter() noexcept { reenter_terminal_now(); }
 void restore_terminal_now() noexcept {
   if (!g_entered) return;
   g_entered = 0;
-  write_all(g_fd, g_leave, g_leave_len);
-  tcsetattr(g_fd, TCSADRAIN, &g_saved);
+  write_all(g_out_fd, g_leave, g_leave_len);
+  tcsetattr(g_in_fd, TCSADRAIN, &g_saved);
 }
 
 void reenter_terminal_now() noexcept {
   if (g_entered || !g_exists) return;
-  tcsetattr(g_fd, TCSADRAIN, &g_raw);
-  write_all(g_fd, g_enter, g_enter_len);
+  tcsetattr(g_in_fd, TCSADRAIN, &g_raw);
+  write_all(g_out_fd, g_enter, g_enter_len);
   g_entered = 1;
 }
 

@@ -12,9 +12,10 @@ namespace console::tty {
 
 class TerminalModes {
  public:
-  // Enters the modes on the terminal fd (input and output); mouse reporting only with
-  // `mouse`. Throws std::runtime_error when the tty modes cannot be read or set.
-  TerminalModes(int fd, const Capabilities& caps, bool mouse);
+  // Enters the modes: the tty modes on in_fd, the terminal's own modes by bytes written
+  // to out_fd; mouse reporting only with `mouse`. Throws std::runtime_error when the tty
+  // modes cannot be read or set.
+  TerminalModes(int in_fd, int out_fd, const Capabilities& caps, bool mouse);
   ~TerminalModes();
   TerminalModes(const TerminalModes&) = delete;
   TerminalModes& operator=(const TerminalModes&) = delete;

@@ -64,7 +64,7 @@ TtyTerminal::TtyTerminal()
       mouse_(!caps_.kmous.empty()),
       decoder_(entry_keys(), erase_byte()),
       writer_(caps_) {
-  modes_.emplace(STDIN_FILENO, caps_, mouse_);
+  modes_.emplace(STDIN_FILENO, STDOUT_FILENO, caps_, mouse_);
   writer_.set_synchronised(caps_.sync);
   // Terminals that know xterm's private modes may offer synchronised output without
   // their entry saying so; the answer comes as input.
