@@ -90,7 +90,10 @@ namespace detail {
 
 // One thing found at the start of the bytes held.
 struct Parsed {
-  enum class What { NeedMore, Nothing, Key, Mouse, PasteBegin, PasteEnd, Mode, SkipSequence, SkipString };
+  enum class What {
+    NeedMore, Nothing, Key, Mouse, PasteBegin, PasteEnd, Mode,
+    SkipCsi, SkipPrivateCsi, SkipSs3, SkipString,  // too long: its further bytes are skipped
+  };
   What what = What::Nothing;
   std::size_t length = 0;
   // A key: one of the table (key set) or a character (key null).
@@ -121,13 +124,16 @@ Parsed need_more() { return made(What::NeedMore, 0); }
 
 Parsed nothing(std::size_t length) { return made(What::Nothing, length); }
 
-Parsed key_named(std::size_t length, std::string_view name, Modifiers mods) {
-  const keytable::PcKey* key = keytable::find(name);
+Parsed key_of(std::size_t length, const keytable::PcKey* key, Modifiers mods) {
   if (key == nullptr) return nothing(length);
   Parsed p = made(What::Key, length);
   p.key = key;
   p.mods = mods;
   return p;
+}
+
+Parsed key_named(std::size_t length, std::string_view name, Modifiers mods) {
+  return key_of(length, keytable::find(name), mods);
 }
 
 Parsed key_meaning(std::size_t length, const sequences::Meaning& m, Modifiers extra) {
@@ -142,9 +148,15 @@ Parsed character(std::size_t length, char32_t ch, Modifiers mods) {
     p.mods = mods;
     return p;
   }
-  auto held = keytable::key_for_char(ch);
+  // Every typed character looks its key up: once per code, not once per key.
+  static const auto kAscii = [] {
+    std::array<std::optional<keytable::HeldKey>, 128> table;
+    for (char32_t c = 0; c < 128; ++c) table[c] = keytable::key_for_char(c);
+    return table;
+  }();
+  const auto& held = kAscii[ch];
   if (!held) return nothing(length);
-  return key_named(length, held->key->name, merged(held->mods, mods));
+  return key_of(length, held->key, merged(held->mods, mods));
 }
 
 // A character after ESC: the Alt key of it.
@@ -269,9 +281,8 @@ std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
     skipping_ = Skipping::None;
     string_esc_ = false;
     settle(true);
-  } else if (!holding && in_paste_ && now >= last_byte_ + kPasteWait) {
-    take(made(What::PasteEnd, 0));
   }
+  if (in_paste_ && held_.empty() && now >= last_byte_ + kPasteWait) take(made(What::PasteEnd, 0));
   if (events_.empty()) return std::nullopt;
   InputEvent event = events_.front();
   events_.pop_front();
@@ -307,12 +318,15 @@ void InputDecoder::settle(bool timed_out) {
 void InputDecoder::skip_bytes(std::string_view& bytes) {
   while (skipping_ != Skipping::None && !bytes.empty()) {
     const auto b = static_cast<unsigned char>(bytes.front());
-    if (skipping_ == Skipping::Sequence) {
-      if (is_parameter(b) || is_intermediate(b) || b == 0x7f) {
+    if (skipping_ != Skipping::String) {
+      const bool ss3 = skipping_ == Skipping::Ss3;
+      const bool within = ss3 ? (b >= '0' && b <= ';') : (is_parameter(b) || is_intermediate(b) || b == 0x7f);
+      const bool last = is_final(b) || (skipping_ == Skipping::Csi && b == '$');
+      if (within && !last) {
         bytes.remove_prefix(1);
         continue;
       }
-      if (is_final(b)) bytes.remove_prefix(1);
+      if (last) bytes.remove_prefix(1);
       skipping_ = Skipping::None;  // a control character or other byte is read again
       continue;
     }
@@ -354,8 +368,14 @@ void InputDecoder::take(const Parsed& p) {
     case What::Mode:
       if (modes_.size() < kMaxModes || modes_.contains(p.mode)) modes_[p.mode] = p.state;
       break;
-    case What::SkipSequence:
-      skipping_ = Skipping::Sequence;
+    case What::SkipCsi:
+      skipping_ = Skipping::Csi;
+      break;
+    case What::SkipPrivateCsi:
+      skipping_ = Skipping::PrivateCsi;
+      break;
+    case What::SkipSs3:
+      skipping_ = Skipping::Ss3;
       break;
     case What::SkipString:
       skipping_ = Skipping::String;
@@ -396,7 +416,9 @@ InputDecoder::Parsed InputDecoder::parse_escape(std::size_t at, bool timed_out, 
   if (second == '[' || second == 'O') {
     Parsed p = second == '[' ? parse_csi(at, timed_out) : parse_ss3(at, timed_out);
     if (p.what != What::Nothing || p.length < 3) return p;
-    // A sequence unknown here may be one of the entry's own keys.
+    // A sequence unknown here may be one of the entry's own keys. Where both know
+    // one, these forms win: rxvt's entry calls SS3 B Ctrl-Shift-Down, which is
+    // what its Down sends in application mode.
     for (const EntryKey& k : entry_keys_) {
       if (k.bytes.size() == p.length && held_.compare(at, p.length, k.bytes) == 0) {
         return key_named(p.length, k.key, k.mods);
@@ -408,10 +430,11 @@ InputDecoder::Parsed InputDecoder::parse_escape(std::size_t at, bool timed_out, 
   if (entry.what != What::Nothing || after_esc) return entry;
   if (second == kEsc) {
     // ESC ESC and a key sequence: the key with Alt (rxvt's Alt); otherwise the
-    // first ESC is the Esc key.
+    // first ESC is the Esc key (ESC ESC O alone: Esc, then Alt-O).
     Parsed inner = parse(at + 1, timed_out, true);
     if (inner.what == What::NeedMore) return inner;
-    if (inner.what == What::Key) {
+    const bool alt_letter = inner.length == 2 && (held_[at + 2] == '[' || held_[at + 2] == 'O');
+    if (inner.what == What::Key && !alt_letter) {
       inner.length += 1;
       inner.mods.alt = true;
       return inner;
@@ -445,16 +468,18 @@ InputDecoder::Parsed InputDecoder::parse_csi(std::size_t at, bool timed_out) con
   Parameters params;
   ParameterReader reader(params);
   bool dollar = false;
+  bool intermediates = false;
   bool broken = false;
   for (; i < size; ++i) {
     const auto b = static_cast<unsigned char>(held_[i]);
     if (is_parameter(b)) {
-      if (dollar || !reader.read(b)) broken = true;
-    } else if (b == '$' && prefix != '?' && !dollar) {
+      if (intermediates || !reader.read(b)) broken = true;
+    } else if (b == '$' && prefix != '?') {
       break;  // rxvt's Shift form, CSI n $, ends here
     } else if (is_intermediate(b)) {
       if (b != '$' || dollar) broken = true;
-      dollar = true;
+      dollar = b == '$';
+      intermediates = true;
     } else if (is_final(b)) {
       break;
     } else if (b != 0x7f) {
@@ -463,7 +488,7 @@ InputDecoder::Parsed InputDecoder::parse_csi(std::size_t at, bool timed_out) con
   }
   if (i >= size) {
     if (timed_out) return nothing(size - at);
-    if (size - at > kMaxSequence) return made(What::SkipSequence, size - at);
+    if (size - at > kMaxSequence) return made(prefix == '?' ? What::SkipPrivateCsi : What::SkipCsi, size - at);
     return need_more();
   }
   const std::size_t length = i - at + 1;
@@ -489,7 +514,7 @@ InputDecoder::Parsed InputDecoder::parse_ss3(std::size_t at, bool timed_out) con
   }
   if (i >= size) {
     if (timed_out) return nothing(size - at);
-    if (size - at > kMaxSequence) return made(What::SkipSequence, size - at);
+    if (size - at > kMaxSequence) return made(What::SkipSs3, size - at);
     return need_more();
   }
   const std::size_t length = i - at + 1;

@@ -48,7 +48,8 @@ class InputDecoder {
   static constexpr int kMaxPastedKeys = 4096;
 
   // entry_keys: the terminal entry's own key strings; erase_byte: the tty's erase
-  // character (what the Backspace key sends).
+  // character (what the Backspace key sends). ^H and the erase byte are Backspace;
+  // where the erase byte is ^H, DEL is what Backspace sends with Ctrl held.
   InputDecoder(std::vector<EntryKey> entry_keys, int erase_byte);
 
   // Takes bytes the terminal sent, read at now.
@@ -84,7 +85,8 @@ class InputDecoder {
   void push_key(keytable::PcPair pair);
   void skip_bytes(std::string_view& bytes);
 
-  enum class Skipping { None, Sequence, String };
+  // What is being skipped: the kind of sequence decides which bytes still belong to it.
+  enum class Skipping { None, Csi, PrivateCsi, Ss3, String };
 
   std::vector<EntryKey> entry_keys_;
   bool erase_is_ctrl_h_ = false;

@@ -198,7 +198,7 @@ TEST(InputDecoder, UnknownAndBrokenSequencesTypeNothing) {
       "\x1b[I",           "\x1b]11;rgb:0000/0000/0000\x07",     "\x1bP1$r0m\x1b\\",
       "\x1b_Gi=1;OK\x1b\\", "\x1b[[Z",         "\x1bO5z",           "\x1b[<1;2M",
       "\x1b[<1;2;3;4M",   "\xff",              "\xc3",             "\x80\x80",
-      "\xed\xa0\x80",     "\xf0\x80\x80\x80",  "\x1b[1!2A",
+      "\xed\xa0\x80",     "\xf0\x80\x80\x80",  "\x1b[1!2A",        "\x1b[2**1;2$",
   };
   for (const char* g : garbage) {
     EXPECT_EQ(decode(std::string("a") + g + "b"), key('a', 30) + " " + key('b', 48))
@@ -277,6 +277,7 @@ TEST(InputDecoder, ALoneEscWaitsForTheRestOfASequence) {
   };
   const Pending pending[] = {{"\x1b", key(27, 1)},         {"\x1bO", key(0, 24)},
                              {"\x1b[", key(0, 26)},        {"\x1b\x1b", key(27, 1) + " " + key(27, 1)},
+                             {"\x1b\x1bO", key(27, 1) + " " + key(0, 24)},
                              {"\x1b[1;5", ""},             {"\x1b[<0;1", ""},
                              {"\xe2\x94", ""},             {"\x1b]", key(0, 27)}};
   for (const Pending& p : pending) {
