@@ -35,6 +35,18 @@ void keep_shorter(std::string& best, std::string candidate, bool valid = true) {
 
 OutputWriter::OutputWriter(const Capabilities& caps) : caps_(caps), renditions_(caps) {}
 
+const std::string& OutputWriter::expanded(const std::string& format, int p1, int p2) const {
+  const auto key = std::make_tuple(&format, p1, p2);
+  auto it = expansions_.find(key);
+  if (it == expansions_.end()) it = expansions_.emplace(key, expand(format, p1, p2)).first;
+  return it->second;
+}
+
+void OutputWriter::set_width(int cols) {
+  exact_width_ = cols == kCols;
+  forget();
+}
+
 void OutputWriter::forget() {
   shown_.fill(Shown{});
   at_.reset();
@@ -72,22 +84,22 @@ std::string OutputWriter::across(int row, int from_col, int to_col) const {
   const int d = to_col - from_col;
   if (d == 0) return {};
   std::string best;
-  keep_shorter(best, expand(caps_.hpa, to_col), !caps_.hpa.empty());
+  keep_shorter(best, expanded(caps_.hpa, to_col), !caps_.hpa.empty());
   if (d > 0) {
     keep_shorter(best, caps_.cuf1, d == 1 && !caps_.cuf1.empty());
-    keep_shorter(best, expand(caps_.cuf, d), !caps_.cuf.empty());
+    keep_shorter(best, expanded(caps_.cuf, d), !caps_.cuf.empty());
     std::string over = rewrite(row, from_col, to_col);
     keep_shorter(best, over, !over.empty());
   } else {
     keep_shorter(best, repeated(caps_.cub1, -d), -d <= 4 && !caps_.cub1.empty());
-    keep_shorter(best, expand(caps_.cub, -d), !caps_.cub.empty());
+    keep_shorter(best, expanded(caps_.cub, -d), !caps_.cub.empty());
   }
   if (!caps_.cr.empty() && to_col < from_col) {
     std::string from_start = caps_.cr;
     if (to_col > 0) {
       std::string rest;
       keep_shorter(rest, caps_.cuf1, to_col == 1 && !caps_.cuf1.empty());
-      keep_shorter(rest, expand(caps_.cuf, to_col), !caps_.cuf.empty());
+      keep_shorter(rest, expanded(caps_.cuf, to_col), !caps_.cuf.empty());
       from_start = rest.empty() ? std::string() : from_start + rest;
     }
     keep_shorter(best, from_start, !from_start.empty());
@@ -97,20 +109,20 @@ std::string OutputWriter::across(int row, int from_col, int to_col) const {
 
 std::string OutputWriter::move(Place to) const {
   if (!at_ && wrap_row_ && to.row == *wrap_row_ + 1 && to.col == 0) return {};
-  std::string best = expand(caps_.cup, to.row, to.col);
+  if (at_ && at_->row == to.row && at_->col == to.col) return {};
+  std::string best = expanded(caps_.cup, to.row, to.col);
   if (to.row == 0 && to.col == 0) keep_shorter(best, caps_.home, !caps_.home.empty());
   if (!at_) return best;
-  if (at_->row == to.row && at_->col == to.col) return {};
   const int d = to.row - at_->row;
   std::string down;
   if (d != 0) {
-    keep_shorter(down, expand(caps_.vpa, to.row), !caps_.vpa.empty());
+    keep_shorter(down, expanded(caps_.vpa, to.row), !caps_.vpa.empty());
     if (d > 0) {
       keep_shorter(down, repeated(caps_.cud1, d), d <= 4 && !caps_.cud1.empty());
-      keep_shorter(down, expand(caps_.cud, d), !caps_.cud.empty());
+      keep_shorter(down, expanded(caps_.cud, d), !caps_.cud.empty());
     } else {
       keep_shorter(down, repeated(caps_.cuu1, -d), -d <= 4 && !caps_.cuu1.empty());
-      keep_shorter(down, expand(caps_.cuu, -d), !caps_.cuu.empty());
+      keep_shorter(down, expanded(caps_.cuu, -d), !caps_.cuu.empty());
     }
     if (down.empty()) return best;
   }
@@ -147,7 +159,7 @@ void OutputWriter::put(std::string& out, int row, int col, std::uint8_t ch, cons
     at_ = Place{row, col + 1};
   } else {
     at_.reset();
-    if (caps_.auto_margins && caps_.eat_newline && !scrolls) wrap_row_ = row;
+    if (exact_width_ && caps_.auto_margins && caps_.eat_newline && !scrolls) wrap_row_ = row;
   }
 }
 
@@ -208,7 +220,7 @@ std::string OutputWriter::notice(std::string_view first, std::string_view second
   int row = top;
   for (std::string_view line : {first, second}) {
     if (row >= rows || cols <= 0) break;
-    out += expand(caps_.cup, row++, 0);
+    out += expanded(caps_.cup, row++, 0);
     out += line.substr(0, static_cast<std::size_t>(cols));
   }
   return out;

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "console/cursor.h"
 #include "console/screen.h"
@@ -20,6 +22,8 @@ namespace console::tty {
 class OutputWriter {
  public:
   explicit OutputWriter(const Capabilities& caps);
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
 
   // The bytes that take the terminal from the last frame to this one; empty when
   // nothing it shows would change.
@@ -32,6 +36,10 @@ class OutputWriter {
   // What the terminal shows is no longer known (start, a resize, another program ran):
   // the next frame clears it and draws it whole.
   void forget();
+
+  // The window's width: only in a window exactly as wide as the frame does writing the
+  // last column take the next character to the next row. The screen is then drawn whole.
+  void set_width(int cols);
 
   // Frames are bracketed as synchronised updates from now on (or no longer).
   void set_synchronised(bool on) { synchronised_ = on; }
@@ -46,6 +54,8 @@ class OutputWriter {
     int col;
   };
 
+  // A movement capability with its parameters, expanded once and kept.
+  const std::string& expanded(const std::string& format, int p1, int p2 = 0) const;
   bool looks_same(const Shown& shown, int ch, const Look& look) const;
   std::string move(Place to) const;
   std::string across(int row, int from_col, int to_col) const;
@@ -65,6 +75,8 @@ class OutputWriter {
   int shape_ = -1;              // the last shape sent with Ss; -1 not known
   bool cleared_ = false;        // the screen was cleared since forget()
   bool synchronised_ = false;
+  bool exact_width_ = true;
+  mutable std::map<std::tuple<const std::string*, int, int>, std::string> expansions_;
 };
 
 }  // namespace console::tty

@@ -82,17 +82,17 @@ void TtyTerminal::measure() {
   const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
   std::lock_guard lock(output_mutex_);
   too_small_ = known && (ws.ws_row < kRows || ws.ws_col < kCols);
-  notice_rows_ = known ? ws.ws_row : kRows;
-  notice_cols_ = known ? ws.ws_col : kCols;
+  window_rows_ = known ? ws.ws_row : kRows;
+  window_cols_ = known ? ws.ws_col : kCols;
   notice_shown_ = false;
-  writer_.forget();
+  writer_.set_width(window_cols_);
 }
 
 void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
   std::lock_guard lock(output_mutex_);
   if (released_) return;
   if (too_small_) {
-    if (!notice_shown_) write_all(writer_.notice(kEnlarge, kIgnored, notice_rows_, notice_cols_));
+    if (!notice_shown_) write_all(writer_.notice(kEnlarge, kIgnored, window_rows_, window_cols_));
     notice_shown_ = true;
     return;
   }

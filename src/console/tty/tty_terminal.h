@@ -58,8 +58,8 @@ class TtyTerminal final : public Terminal {
   std::mutex output_mutex_;
   OutputWriter writer_;
   bool too_small_ = false;
-  int notice_rows_ = kRows;  // the window's size, for the notice
-  int notice_cols_ = kCols;
+  int window_rows_ = kRows;  // the window's size
+  int window_cols_ = kCols;
   bool notice_shown_ = false;
   bool released_ = false;
 };

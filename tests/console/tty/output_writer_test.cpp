@@ -34,7 +34,7 @@ Capabilities entry(const char* term) {
 // A terminal emulator fed the writer's bytes.
 class Emulator {
  public:
-  Emulator() : vt_(vterm_new(kRows, kCols)) {
+  explicit Emulator(int rows = kRows, int cols = kCols) : vt_(vterm_new(rows, cols)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -141,6 +141,20 @@ TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
     EXPECT_EQ(vt.cursor().row, cursor.row - 1) << "frame " << frame;
     EXPECT_EQ(vt.cursor().col, cursor.col - 1) << "frame " << frame;
   }
+}
+
+// In a wider window the last column is not the window's: nothing wraps to the next row.
+TEST_P(WriterOn, AWiderWindowShowsTheFrameInItsCorner) {
+  const Capabilities caps = entry(GetParam());
+  OutputWriter writer(caps);
+  writer.set_width(100);
+  const Renditions renditions(caps);
+  ScreenCells cells{};
+  for (int i = 0; i < kRows * kCols; ++i) cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
+  Emulator vt(30, 100);
+  vt.feed(writer.frame(cells, CursorState{}, 0));
+  for (int i = 0; i < kRows * kCols; ++i) ASSERT_TRUE(shows(vt, renditions, cells, 0, i));
+  EXPECT_EQ(vt.cell(0, 80).chars[0], 0u) << "written past the frame";
 }
 
 TEST_P(WriterOn, AFrameAfterForgettingRedrawsWhatTheTerminalLost) {
