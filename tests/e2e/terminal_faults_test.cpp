@@ -123,6 +123,24 @@ TEST(TerminalFaults, KeysTypedAtTheTooSmallNoticeRunNothing) {
   expect_modes_back(pty);
 }
 
+// Text pasted at the main menu (bracketed paste) runs nothing; pasted into a field it is typed.
+TEST(TerminalFaults, APasteRunsNothingFromAMenu) {
+  TempDir dir;
+  make_folder(dir);
+  const testing_support::Snapshot before = testing_support::snapshot(dir.file("DATA"));
+  auto pty = start(dir);
+  ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
+  const std::size_t shown = pty->output().size();
+  pty->send("\x1b[200~GZ\r\rY\r\x1b[201~");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->output().find('\a', shown) != std::string::npos; }, 3000))
+      << "no bell for the paste";
+  pty->pump(200);
+  EXPECT_TRUE(in_main_menu(*pty)) << pty->dump();
+  EXPECT_TRUE(testing_support::snapshot(dir.file("DATA")) == before) << "the paste ran a job";
+  pty->send("QQ");
+  EXPECT_EQ(pty->wait_for_exit(), 0);
+}
+
 struct SignalCase {
   const char* name;
   int signo;

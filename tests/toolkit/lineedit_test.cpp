@@ -40,6 +40,14 @@ struct Edit {
   }
 };
 
+TEST(LineEdit, TakesPastedTextAsTyped) {
+  Edit e;
+  e.term().paste("SMITH\r").key(keys::kEnter);
+  const auto result = e.run("      ");
+  EXPECT_EQ(result.text, "SMITH ");
+  EXPECT_EQ(result.key, "\r");
+}
+
 TEST(LineEdit, StartsOnTheFirstEditableCharacter) {
   struct Case {
     std::string initial;
