@@ -69,13 +69,11 @@ TtyTerminal::TtyTerminal()
   // Terminals that know xterm's private modes may offer synchronised output without
   // their entry saying so; the answer comes as input.
   if (!caps_.sync && !caps_.kmous.empty() && !caps_.linux_console) {
-    write_out(std::string("\x1b[?2026$p"));
+    write_all("\x1b[?2026$p");
     sync_asked_ = true;
   }
   measure();
 }
-
-void TtyTerminal::write_out(const std::string& bytes) { write_all(bytes); }
 
 void TtyTerminal::measure() {
   winsize ws{};

@@ -6,7 +6,6 @@
 
 #include <mutex>
 #include <optional>
-#include <string>
 
 #include "console/terminal.h"
 #include "console/tty/input_decoder.h"
@@ -43,7 +42,6 @@ class TtyTerminal final : public Terminal {
   std::optional<InputEvent> signalled();
   void read_input();
   void measure();
-  void write_out(const std::string& bytes);
 
   Capabilities caps_;
   bool mouse_ = false;
