@@ -424,6 +424,10 @@ void expect_put_back(const e2e::PtyScreen& pty) {
 
 TEST_P(BackendEnds, TerminalModesArePutBack) {
   const Ending& ending = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's own SIGSEGV handler stays, as any handler someone set up before.
+  if (ending.signo == SIGSEGV) GTEST_SKIP() << "the address sanitizer handles SIGSEGV";
+#endif
   e2e::PtyScreen::Options o = probe_options("xterm-256color");
   // No core files from the signals that write one.
   o.argv = {"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", BACKEND_PROBE};
