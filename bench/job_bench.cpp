@@ -14,7 +14,7 @@
 
 #include "capacity_data.h"
 #include "console/control.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "db/specs.h"
 #include "figures.h"
 #include "pty_session.h"

@@ -40,9 +40,11 @@ void trace(const std::string& kind, std::string_view bytes, const FrameCost& min
 
 }  // namespace
 
-e2e::PtyScreen::Options program_in(const std::string& folder, const std::string& binary) {
+e2e::PtyScreen::Options program_in(const std::string& folder, const std::string& binary,
+                                   const std::string& term) {
   e2e::PtyScreen::Options options;
   options.argv = {binary};
+  options.term = term;
   options.cwd = folder;
   options.env = {{suite::kStateVariable, ""}};
   return options;

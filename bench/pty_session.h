@@ -13,8 +13,10 @@
 
 namespace bench {
 
-// How to start the program (or another) in a folder as a user would, stand-alone.
-e2e::PtyScreen::Options program_in(const std::string& folder, const std::string& binary);
+// How to start the program (or another) in a folder as a user would, stand-alone,
+// under a terminal type.
+e2e::PtyScreen::Options program_in(const std::string& folder, const std::string& binary,
+                                   const std::string& term = "xterm-256color");
 std::string kestrel_binary();
 
 // Whether the main menu is shown whole: bar, highlighted first title, status line and

@@ -24,7 +24,7 @@ set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, with the lowest versions that provide every symbol
 # they use (the package test checks these against what the binaries need).
 set(kestrel_depends "libc6 (>= 2.34)" "libgcc-s1 (>= 3.0)"
-    "libncursesw6 (>= 6.1)" "libstdc++6 (>= 11)" "libtinfo6 (>= 6)")
+    "libstdc++6 (>= 12)" "libtinfo6 (>= 6)")
 if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")

@@ -20,7 +20,7 @@
 
 #include "console/control.h"
 #include "console/input.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/scripted_terminal.h"
 #include "db/index.h"

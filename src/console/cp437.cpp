@@ -1,9 +1,10 @@
-// The CP437 character set: what each byte shows as, and its stand-ins without UTF-8.
+// The CP437 character set: what each byte shows as, in Unicode and UTF-8.
 
 #include "console/cp437.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace console::cp437 {
@@ -45,42 +46,6 @@ constexpr std::array<char32_t, 256> kUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// VT100 line-drawing letter (double lines become single ones) and ASCII stand-in.
-constexpr std::array<Fallback, 256> kFallback = {{
-    {0, ' '}, {0, 'o'}, {0, 'o'}, {0, '*'}, {'`', '*'}, {0, '*'}, {0, '*'}, {'~', 'o'},
-    {0, 'o'}, {0, 'o'}, {0, 'o'}, {0, '*'}, {0, '*'}, {0, '*'}, {0, '*'}, {0, '*'},
-    {'+', '>'}, {',', '<'}, {0, '|'}, {0, '*'}, {0, '*'}, {0, '*'}, {0, '*'}, {0, '|'},
-    {'-', '^'}, {'.', 'v'}, {'+', '>'}, {',', '<'}, {0, '*'}, {0, '-'}, {'-', '^'}, {'.', 'v'},
-    {0, ' '}, {0, '!'}, {0, '"'}, {0, '#'}, {0, '$'}, {0, '%'}, {0, '&'}, {0, '\''},
-    {0, '('}, {0, ')'}, {0, '*'}, {0, '+'}, {0, ','}, {0, '-'}, {0, '.'}, {0, '/'},
-    {0, '0'}, {0, '1'}, {0, '2'}, {0, '3'}, {0, '4'}, {0, '5'}, {0, '6'}, {0, '7'},
-    {0, '8'}, {0, '9'}, {0, ':'}, {0, ';'}, {0, '<'}, {0, '='}, {0, '>'}, {0, '?'},
-    {0, '@'}, {0, 'A'}, {0, 'B'}, {0, 'C'}, {0, 'D'}, {0, 'E'}, {0, 'F'}, {0, 'G'},
-    {0, 'H'}, {0, 'I'}, {0, 'J'}, {0, 'K'}, {0, 'L'}, {0, 'M'}, {0, 'N'}, {0, 'O'},
-    {0, 'P'}, {0, 'Q'}, {0, 'R'}, {0, 'S'}, {0, 'T'}, {0, 'U'}, {0, 'V'}, {0, 'W'},
-    {0, 'X'}, {0, 'Y'}, {0, 'Z'}, {0, '['}, {0, '\\'}, {0, ']'}, {0, '^'}, {0, '_'},
-    {0, '`'}, {0, 'a'}, {0, 'b'}, {0, 'c'}, {0, 'd'}, {0, 'e'}, {0, 'f'}, {0, 'g'},
-    {0, 'h'}, {0, 'i'}, {0, 'j'}, {0, 'k'}, {0, 'l'}, {0, 'm'}, {0, 'n'}, {0, 'o'},
-    {0, 'p'}, {0, 'q'}, {0, 'r'}, {0, 's'}, {0, 't'}, {0, 'u'}, {0, 'v'}, {0, 'w'},
-    {0, 'x'}, {0, 'y'}, {0, 'z'}, {0, '{'}, {0, '|'}, {0, '}'}, {0, '~'}, {0, '*'},
-    {0, 'C'}, {0, 'u'}, {0, 'e'}, {0, 'a'}, {0, 'a'}, {0, 'a'}, {0, 'a'}, {0, 'c'},
-    {0, 'e'}, {0, 'e'}, {0, 'e'}, {0, 'i'}, {0, 'i'}, {0, 'i'}, {0, 'A'}, {0, 'A'},
-    {0, 'E'}, {0, 'e'}, {0, 'E'}, {0, 'o'}, {0, 'o'}, {0, 'o'}, {0, 'u'}, {0, 'u'},
-    {0, 'y'}, {0, 'O'}, {0, 'U'}, {0, 'c'}, {'}', 'L'}, {0, 'Y'}, {0, 'P'}, {0, 'f'},
-    {0, 'a'}, {0, 'i'}, {0, 'o'}, {0, 'u'}, {0, 'n'}, {0, 'N'}, {0, 'a'}, {0, 'o'},
-    {0, '?'}, {0, '-'}, {0, '-'}, {0, '/'}, {0, '/'}, {0, '!'}, {0, '<'}, {0, '>'},
-    {'h', '#'}, {'a', '#'}, {'0', '#'}, {'x', '|'}, {'u', '+'}, {'u', '+'}, {'u', '+'}, {'k', '+'},
-    {'k', '+'}, {'u', '+'}, {'x', '|'}, {'k', '+'}, {'j', '+'}, {'j', '+'}, {'j', '+'}, {'k', '+'},
-    {'m', '+'}, {'v', '+'}, {'w', '+'}, {'t', '+'}, {'q', '-'}, {'n', '+'}, {'t', '+'}, {'t', '+'},
-    {'m', '+'}, {'l', '+'}, {'v', '+'}, {'w', '+'}, {'t', '+'}, {'q', '-'}, {'n', '+'}, {'v', '+'},
-    {'v', '+'}, {'w', '+'}, {'w', '+'}, {'m', '+'}, {'m', '+'}, {'l', '+'}, {'l', '+'}, {'n', '+'},
-    {'n', '+'}, {'j', '+'}, {'l', '+'}, {'0', '#'}, {'0', '#'}, {'0', '#'}, {'0', '#'}, {'0', '#'},
-    {0, 'a'}, {0, 'b'}, {0, 'G'}, {'{', 'n'}, {0, 'E'}, {0, 'o'}, {0, 'u'}, {0, 't'},
-    {0, 'O'}, {0, 'O'}, {0, 'O'}, {0, 'd'}, {0, '8'}, {0, 'o'}, {0, 'e'}, {0, 'n'},
-    {0, '='}, {'g', '+'}, {'z', '>'}, {'y', '<'}, {0, '|'}, {0, '|'}, {0, '/'}, {0, '~'},
-    {'f', 'o'}, {'~', 'o'}, {'~', 'o'}, {0, 'v'}, {0, 'n'}, {0, '2'}, {'0', '#'}, {0, ' '},
-}};
-
 using ReverseEntry = std::pair<char32_t, std::uint8_t>;
 
 // Unicode to byte, sorted by code point; the blank wins over byte 0 for U+0020.
@@ -93,7 +58,31 @@ std::array<ReverseEntry, 256> make_reverse() {
   return reverse;
 }
 
+std::string utf8_of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string_view to_utf8(std::uint8_t ch) {
+  static const std::array<std::string, 256> utf8 = [] {
+    std::array<std::string, 256> table;
+    for (int b = 0; b < 256; ++b) table[b] = utf8_of(kUnicode[b]);
+    return table;
+  }();
+  return utf8[ch];
+}
 
 char32_t to_unicode(std::uint8_t ch) { return kUnicode[ch]; }
 
@@ -104,7 +93,5 @@ std::optional<std::uint8_t> from_unicode(char32_t cp) {
   if (it == reverse.end() || it->first != cp) return std::nullopt;
   return it->second;
 }
-
-Fallback fallback(std::uint8_t ch) { return kFallback[ch]; }
 
 }  // namespace console::cp437

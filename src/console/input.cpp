@@ -11,6 +11,8 @@ namespace {
 
 MouseState g_mouse{};
 std::deque<KeyEvent> g_keys;
+int g_paste_targets = 0;
+bool g_paste_refused = false;  // the pasted text arriving got its bell already
 
 void clamp_mouse() {
   g_mouse.x = std::clamp(g_mouse.x, g_mouse.min_x, g_mouse.max_x);
@@ -28,17 +30,33 @@ void follow_pointer(int row, int col) {
   g_mouse.last_col = col;
 }
 
+// A pasted key: a printable character for an open line editor, else refused.
+void take_pasted(const InputEvent& event) {
+  if (g_paste_targets > 0 && event.ascii >= 32 && event.ascii != 127) {
+    g_keys.push_back(KeyEvent{event.ascii, event.scan, 0, 0, 0});
+    return;
+  }
+  if (g_paste_refused) return;
+  g_paste_refused = true;
+  if (Terminal* t = attached_terminal()) t->bell();
+}
+
 }  // namespace
 
 MouseState& mouse() { return g_mouse; }
 std::deque<KeyEvent>& pending_keys() { return g_keys; }
 
 void absorb(const InputEvent& event) {
-  // Pointer motion alone starts no frame: it comes all the time while the mouse moves.
-  if (event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::MouseDown) input_taken();
   switch (event.kind) {
     case InputEvent::Kind::Key:
-      g_keys.push_back(KeyEvent{event.ascii, event.scan, 0, 0, 0});
+      if (event.pasted) {
+        take_pasted(event);
+      } else {
+        g_keys.push_back(KeyEvent{event.ascii, event.scan, 0, 0, 0});
+      }
+      break;
+    case InputEvent::Kind::PasteEnd:
+      g_paste_refused = false;
       break;
     case InputEvent::Kind::MouseDown:
       follow_pointer(event.row, event.col);
@@ -74,6 +92,10 @@ bool wait_for_event() {
   if (auto event = t->next_event(-1)) absorb(*event);
   return true;
 }
+
+void open_paste_target() { ++g_paste_targets; }
+
+void close_paste_target() { --g_paste_targets; }
 
 void collect_presses(KeyEvent& into) {
   into.left = g_mouse.presses[0];

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/terminal.h"
 
 namespace console::input {
@@ -32,6 +32,10 @@ int drain();
 
 // Waits for the next terminal event and takes it in; false when no terminal.
 bool wait_for_event();
+
+// A line editor opens or closes: pasted characters go to it while one is open.
+void open_paste_target();
+void close_paste_target();
 
 // Returns and clears the press counts (left, middle, right).
 void collect_presses(KeyEvent& into);

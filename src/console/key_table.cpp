@@ -298,6 +298,14 @@ std::optional<PcPair> pair_for_keyname(std::string_view name) {
   return pair_of(*k->key, k->mods);
 }
 
+std::optional<HeldKey> key_for_char(char32_t ch) {
+  if (ch >= 128) return std::nullopt;
+  if (ch == 0) return HeldKey{find("2"), Modifiers{false, false, true}};
+  const PcKey* key = key_typing(static_cast<int>(ch));
+  if (key == nullptr) return std::nullopt;
+  return HeldKey{key, variant_typing(*key, static_cast<int>(ch))};
+}
+
 std::optional<PcPair> pair_for_char(char32_t ch, bool alt) {
   if (ch >= 128) {
     auto byte = cp437::from_unicode(ch);

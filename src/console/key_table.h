@@ -68,6 +68,10 @@ std::vector<std::string> extended_keynames();
 // None for names that are not PC keys (KEY_MOUSE, KEY_RESIZE, unknown).
 std::optional<PcPair> pair_for_keyname(std::string_view name);
 
+// The key whose plain, shifted or Ctrl variant types this ASCII code, with the
+// modifiers of that variant (for terminals that report keys by character code).
+std::optional<HeldKey> key_for_char(char32_t ch);
+
 // The pair for a character typed, Unicode; alt when it came right after ESC.
 // Characters outside the PC character set give none.
 std::optional<PcPair> pair_for_char(char32_t ch, bool alt);

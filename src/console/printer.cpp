@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/print_client.h"
+#include "console/terminal.h"
 
 namespace console::printer {
 
@@ -67,6 +68,8 @@ void put(char c) {
 
 // Sends the bytes as one raw job: 0, or the run-time error number of the failure.
 int send(const std::string& bytes) {
+  // The print server may be slow to answer: what the screen says meanwhile is shown.
+  present();
   // Without the client library there is no destination.
   const Functions* cups = print_client::functions();
   if (cups == nullptr) return kErrDeviceUnavailable;
@@ -97,6 +100,7 @@ void set_line_width(int width) { spool().width = width > 0 ? width : kDefaultLin
 
 int PRINTERREADY(int port) {
   if (port != 1) return 0;
+  present();
   const Functions* cups = print_client::functions();
   if (cups == nullptr) return 0;
   const Dest dest = default_dest(*cups);

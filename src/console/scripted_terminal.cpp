@@ -37,6 +37,15 @@ ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::paste(std::string_view text) {
+  for (char ch : text) {
+    InputEvent event{InputEvent::Kind::Key, static_cast<unsigned char>(ch), 0};
+    event.pasted = true;
+    push(event);
+  }
+  return push({InputEvent::Kind::PasteEnd});
+}
+
 ScriptedTerminal& ScriptedTerminal::click(int button, int row, int col) {
   if (row != 0) pointer_row_ = row;
   if (col != 0) pointer_col_ = col;

@@ -25,6 +25,8 @@ class ScriptedTerminal final : public Terminal {
   ScriptedTerminal& key(int ascii) { return push({InputEvent::Kind::Key, ascii, 0}); }
   ScriptedTerminal& ext(int scan) { return push({InputEvent::Kind::Key, 0, scan}); }
   ScriptedTerminal& type(std::string_view text);
+  // Queue a pasted text: its characters as pasted keys, then the paste's end.
+  ScriptedTerminal& paste(std::string_view text);
   // Queue a press of button 0 (left), 1 (middle) or 2 (right) at the pointer's place.
   ScriptedTerminal& click(int button, int row = 0, int col = 0);
   // Queue pointer motion to a cell.

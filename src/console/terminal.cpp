@@ -1,8 +1,12 @@
-// Presenting the screen array to the attached terminal, paced by frames.
+// Presenting the screen array to the attached terminal, a frame at a time.
 
 #include "console/terminal.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
+
+#include "console/present_timer.h"
 
 namespace console {
 namespace {
@@ -10,46 +14,64 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Terminal* g_terminal = nullptr;
+std::unique_ptr<PresentTimer> g_timer;
 bool g_dirty = true;
-// The frame began at the last present or at the input that the program then acted on,
-// whichever came later: drawing the answer to a key is not shown half done.
-Clock::time_point g_frame_start{};
-unsigned g_marks = 0;
+// The first change since the last present: the frame that shows it is due a frame later.
+std::optional<Clock::time_point> g_first_change;
 
-constexpr auto kFrame = std::chrono::milliseconds(16);
-// A long job writes the screen all the time; the clock is read on every so many writes.
-constexpr unsigned kMarksPerLook = 16;
+constexpr auto kFrame = std::chrono::milliseconds(20);
 
 }  // namespace
 
 void attach_terminal(Terminal* terminal) {
+  g_timer.reset();
   g_terminal = terminal;
   g_dirty = true;
-  g_frame_start = Clock::now();
+  g_first_change = Clock::now();
+  if (terminal != nullptr && terminal->presents_from_timer()) g_timer = std::make_unique<PresentTimer>(*terminal);
 }
 
 Terminal* attached_terminal() { return g_terminal; }
 
-// A job that keeps writing without asking for keys is still shown, a frame at a time.
 void mark_dirty() {
   g_dirty = true;
-  if (g_terminal != nullptr && ++g_marks % kMarksPerLook == 0) present_if_due();
+  if (g_terminal == nullptr) return;
+  const Clock::time_point now = Clock::now();
+  if (!g_first_change) g_first_change = now;
+  if (now - *g_first_change >= kFrame) {
+    present();
+  } else if (g_timer) {
+    g_timer->note(screen(), cursor(), blink_mode(), *g_first_change + kFrame);
+  }
 }
 
 void present() {
   if (g_terminal == nullptr || !g_dirty) return;
   g_dirty = false;
-  g_frame_start = Clock::now();
-  g_terminal->present(screen(), cursor(), blink_mode());
+  g_first_change.reset();
+  if (g_timer) {
+    g_timer->present_now(screen(), cursor(), blink_mode());
+  } else {
+    g_terminal->present(screen(), cursor(), blink_mode());
+  }
 }
 
 bool effects_paced() { return g_terminal != nullptr && g_terminal->paces_effects(); }
 
 void present_if_due() {
-  if (!g_dirty || g_terminal == nullptr) return;
-  if (Clock::now() - g_frame_start >= kFrame) present();
+  if (g_dirty && g_first_change && Clock::now() - *g_first_change >= kFrame) present();
 }
 
-void input_taken() { g_frame_start = Clock::now(); }
+void release_terminal() {
+  present();
+  if (g_terminal != nullptr) g_terminal->release();
+}
+
+void retake_terminal() {
+  if (g_terminal == nullptr) return;
+  g_terminal->retake();
+  g_dirty = true;
+  present();
+}
 
 }  // namespace console

@@ -1,6 +1,6 @@
 #pragma once
 // The seam to the platform: a terminal presents the screen array and delivers input.
-// The ncurses backend is the real one; the scripted backend drives tests.
+// The tty backend (console/tty) is the real one; the scripted backend drives tests.
 
 #include <optional>
 
@@ -17,6 +17,7 @@ struct InputEvent {
     MouseMove,  // pointer now at (row, col)
     Resize,     // the terminal changed size; the screen must be shown again
     Closed,     // the terminal went away (hang-up, SIGTERM)
+    PasteEnd,   // a pasted text ended; its keys came with pasted set
   };
   Kind kind = Kind::Key;
   int ascii = 0;
@@ -24,6 +25,7 @@ struct InputEvent {
   int button = 0;
   int row = 0;
   int col = 0;
+  bool pasted = false;  // a key of a pasted text, not typed
 };
 
 class Terminal {
@@ -39,6 +41,14 @@ class Terminal {
   // Whether someone watches: timed effects (the dissolve, growing frames) pause
   // between their frames only then.
   virtual bool paces_effects() const { return true; }
+  // Whether present() may also be called from the presenting timer's thread (the
+  // terminal guards its own output state then). Terminals that say no are presented
+  // to from the program's thread only, at key waits and as the screen is written.
+  virtual bool presents_from_timer() const { return false; }
+  // Gives the terminal back as it was before the program (another program is about to
+  // use it), and takes it again, drawing everything afresh.
+  virtual void release() {}
+  virtual void retake() {}
 };
 
 // The terminal the console presents to; none attached means output goes nowhere
@@ -52,12 +62,14 @@ void present();
 // True when a terminal is attached that shows timed effects at their pace.
 bool effects_paced();
 
-// Pushes the screen only if the last present, or the input taken since, is more than
-// a frame (about 16 ms) ago. Writes to the screen call it now and then, so that a
-// long job is shown while it runs.
+// Pushes the screen if its first change since the last present is more than a frame
+// (about 20 ms) ago. Every write to the screen calls it, and where the terminal allows
+// it a timer thread presents the same way when no further write comes, so that text
+// written before a long computation is shown.
 void present_if_due();
 
-// Input arrived and the program acts on it: the frame that answers it starts now.
-void input_taken();
+// Gives the attached terminal back for another program and takes it again.
+void release_terminal();
+void retake_terminal();
 
 }  // namespace console

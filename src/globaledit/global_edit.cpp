@@ -11,8 +11,8 @@
 
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "db/computefields.h"
 #include "db/journal.h"

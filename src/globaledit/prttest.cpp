@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/control.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/printer.h"
 #include "console/screen.h"

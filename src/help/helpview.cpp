@@ -9,12 +9,13 @@
 
 #include "console/cursor.h"
 #include "console/files.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpfile.h"
+#include "toolkit/mouse_motion.h"
 #include "toolkit/savedscreen.h"
 #include "toolkit/strip.h"
 
@@ -211,13 +212,7 @@ void Viewer::show_help_on_help() const {
 console::KeyEvent Viewer::next_key() const {
   for (;;) {
     console::KeyEvent key = console::POLLKEY(mouse_ ? 1 : 0);
-    if (mouse_) {
-      const int row = console::MOUSEWHERE().row;
-      if (row != selected_row()) {
-        key.ascii = 0;
-        key.scan = row > selected_row() ? keys::kDown : keys::kUp;
-      }
-    }
+    if (mouse_) key = toolkit::with_motion(key, selected_row());
     if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
     console::WAITINPUT();
   }

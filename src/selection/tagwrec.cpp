@@ -10,12 +10,13 @@
 #include "console/block.h"
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
+#include "toolkit/mouse_motion.h"
 
 namespace selection {
 namespace {
@@ -369,10 +370,9 @@ class Browser {
   // The action of the mouse's place: below the highlighted row is Down, above it Up.
   Action mouse_motion() const {
     if (rq_.mouse == 0) return Action::None;
-    const int row = console::MOUSEWHERE().row;
-    const int lit_row = top_row_ + line_ - 1;
-    if (row > lit_row) return Action::Down;
-    if (row < lit_row) return Action::Up;
+    const int scan = toolkit::motion_arrow(top_row_ + line_ - 1);
+    if (scan == console::keys::kDown) return Action::Down;
+    if (scan == console::keys::kUp) return Action::Up;
     return Action::None;
   }
 

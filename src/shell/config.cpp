@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,6 +95,13 @@ std::string READCONFIG(state::SharedState& s) {
   if (s.fg == 0 && s.bg == 0) {
     s.fg = 7;
     s.bg = 1;
+  }
+  // A user who asks for no colours (NO_COLOR set and not empty) gets the black and
+  // white scheme, as colours 7 on 0 in the file would give.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') {
+    s.fg = 7;
+    s.bg = 0;
   }
   SETCOLOURS(s);
   return problem;

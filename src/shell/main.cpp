@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/control.h"
-#include "console/ncurses_terminal.h"
+#include "console/errtext.h"
 #include "console/program_info.h"
 #include "console/terminal.h"
+#include "console/tty/tty_terminal.h"
 #include "shell/error_handler.h"
 #include "shell/main_menu.h"
 #include "shell/options.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   std::string farewell;
   std::string failure;
   try {
-    console::NcursesTerminal terminal;
+    console::tty::TtyTerminal terminal;
     AttachedTerminal attached(terminal);
     farewell = shell::run(s, options.data_dir,
                           options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "console/control.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
+#include "toolkit/mouse_motion.h"
 
 namespace shell {
 namespace {
@@ -78,11 +79,7 @@ class EventReader {
     if (pos.row == last_row_ && pos.col == last_col_) return false;
     last_row_ = pos.row;
     last_col_ = pos.col;
-    int scan = 0;
-    if (pos.row > ref_row_) scan = keys::kDown;
-    if (pos.row < ref_row_) scan = keys::kUp;
-    if (pos.col > ref_col_ + 2) scan = keys::kRight;
-    if (pos.col < ref_col_ - 2) scan = keys::kLeft;
+    const int scan = toolkit::motion_arrow(ref_row_, ref_col_);
     if (scan == 0) return false;
     e.ascii = 0;
     e.scan = scan;

@@ -14,7 +14,6 @@
 #include "console/cursor.h"
 #include "console/dos_path.h"
 #include "console/files.h"
-#include "console/ncurses_terminal.h"
 #include "console/terminal.h"
 #include "suite/state_file.h"
 #include "toolkit/msgbox.h"
@@ -59,17 +58,16 @@ void HANDOVER(state::SharedState& s) {
   const std::string state_path = write_state_file(s);
   if (state_path.empty()) refuse(s, " CANNOT WRITE THE HAND-OVER STATE ");
 
-  console::present();
   keep_record_files_open(s);
   setenv(kStateVariable, state_path.c_str(), 1);
-  console::restore_terminal_now();
+  console::release_terminal();
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execv(program.c_str(), argv);
 
   // Still here: the sibling could not be started after all.
   unsetenv(kStateVariable);
   unlink(state_path.c_str());
-  console::resume_terminal();
+  console::retake_terminal();
   refuse(s, " CANNOT RUN `" + s.current_path + "' ");
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "console/cursor.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "toolkit/beep.h"
 
@@ -207,6 +207,7 @@ LineEditResult LINEEDIT(state::SharedState& st, std::string_view initial, int ro
     col = at.col;
   }
   Editor editor(initial, row, col, text_attr, cursor_attr);
+  const console::PasteTarget pastes_here;
   for (;;) {
     editor.highlight();
     const console::KeyEvent key = as_key(console::WAITKEY(st.mouse));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "toolkit/beep.h"

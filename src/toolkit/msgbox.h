@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 
 namespace toolkit {
 

@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "console/cursor.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "toolkit/mouse_motion.h"
 
 namespace toolkit {
 namespace {
@@ -68,14 +69,7 @@ void confine_mouse(const Layout& at, int selection) {
 console::KeyEvent next_key(const Layout& at, int selection, int mouse) {
   for (;;) {
     console::KeyEvent key = console::POLLKEY(mouse);
-    if (mouse != 0) {
-      const int row = console::MOUSEWHERE().row;
-      const int highlighted = at.top + selection - 1;
-      if (row != highlighted) {
-        key.ascii = 0;
-        key.scan = row > highlighted ? keys::kDown : keys::kUp;
-      }
-    }
+    if (mouse != 0) key = with_motion(key, at.top + selection - 1);
     if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
     console::WAITINPUT();
   }

@@ -5,8 +5,8 @@
 
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "toolkit/beep.h"
 #include "toolkit/lineedit.h"

@@ -1,4 +1,4 @@
-// The CP437 table: glyphs for the bytes the screens use, the way back, and fallbacks.
+// The CP437 table: glyphs for the bytes the screens use, the way back, and their UTF-8.
 
 #include "console/cp437.h"
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using console::cp437::fallback;
 using console::cp437::from_unicode;
 using console::cp437::to_unicode;
+using console::cp437::to_utf8;
 
 TEST(Cp437, GlyphsOfControlCodesLinesShadesAndLetters) {
   struct Case {
@@ -35,25 +35,11 @@ TEST(Cp437, EveryByteComesBackFromItsGlyph) {
   EXPECT_FALSE(from_unicode(U'\u4E00').has_value());
 }
 
-TEST(Cp437, FallbacksKeepLinesAsLinesAndEveryByteVisible) {
-  struct Case {
-    int byte;
-    char acs;
-    char ascii;
-  };
-  const Case cases[] = {
-      {0xC4, 'q', '-'}, {0xCD, 'q', '-'}, {0xB3, 'x', '|'}, {0xC9, 'l', '+'}, {0xBF, 'k', '+'},
-      {0xD9, 'j', '+'}, {0xC5, 'n', '+'}, {0xB1, 'a', '#'}, {0xDB, '0', '#'}, {0x82, 0, 'e'},
-      {'Z', 0, 'Z'},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fallback(c.byte).acs, c.acs) << "byte " << c.byte;
-    EXPECT_EQ(fallback(c.byte).ascii, c.ascii) << "byte " << c.byte;
-  }
-  for (int b = 0; b < 256; ++b) {
-    char a = fallback(static_cast<std::uint8_t>(b)).ascii;
-    EXPECT_TRUE(a >= 32 && a < 127) << "byte " << b;
-  }
+TEST(Cp437, Utf8IsTheGlyphsEncoding) {
+  EXPECT_EQ(to_utf8('A'), "A");
+  EXPECT_EQ(to_utf8(0x00), " ");
+  EXPECT_EQ(to_utf8(0x82), "\xc3\xa9");        // e acute, two bytes
+  EXPECT_EQ(to_utf8(0xC9), "\xe2\x95\x94");    // the double top-left corner, three
 }
 
 }  // namespace

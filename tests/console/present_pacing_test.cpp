@@ -1,14 +1,17 @@
 // Presenting during long jobs: a job that only writes the screen is shown a frame at a
-// time, and the answer to a key is not shown before it is drawn whole.
+// time, text written before a long stretch without writes is shown all the same, and
+// the answer to a key is not shown before it is drawn whole.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 #include "support/session.h"
 
 namespace {
@@ -25,6 +28,51 @@ TEST(PresentPacing, AJobThatOnlyWritesIsShownAFrameAtATime) {
   EXPECT_GE(s.term().presents(), 2);
   EXPECT_LE(s.term().presents(), 8);
   EXPECT_TRUE(std::isdigit(s.term().last_presented()[24 * 80 + 34].ch));  // the count, shown
+}
+
+// A terminal that allows presents from the timer's thread, as the real one does.
+class TimedTerminal final : public console::Terminal {
+ public:
+  void present(const console::ScreenCells& cells, const console::CursorState&, int) override {
+    std::lock_guard lock(mutex_);
+    ++presents_;
+    last_ = cells;
+  }
+  std::optional<console::InputEvent> next_event(int) override { return std::nullopt; }
+  void bell() override {}
+  bool has_mouse() const override { return false; }
+  bool presents_from_timer() const override { return true; }
+
+  std::string shown(int row, int col, int len) {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (int i = 0; i < len; ++i) text += static_cast<char>(last_[(row - 1) * console::kCols + col - 1 + i].ch);
+    return text;
+  }
+  int presents() {
+    std::lock_guard lock(mutex_);
+    return presents_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int presents_ = 0;
+  console::ScreenCells last_{};
+};
+
+TEST(PresentPacing, TextWrittenBeforeALongComputationIsShownWithoutAnotherWrite) {
+  TimedTerminal term;
+  console::screen().fill(console::Cell{});
+  console::attach_terminal(&term);
+  console::present();
+  const int before = term.presents();
+  console::SCRWRITE("Building Index ...", 12, 30, 0x1F);
+  console::SCRWRITE("Sorting  Index ...", 12, 30, 0x1F);
+  // The program computes now and writes nothing; the frame comes all the same.
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (term.presents() == before && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(term.shown(12, 30, 18), "Sorting  Index ...");
+  console::attach_terminal(nullptr);
 }
 
 TEST(PresentPacing, TheAnswerToAKeyIsShownWholeAtTheNextWait) {

@@ -5,7 +5,7 @@
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
 // Row 10 shows the last event and the virtual mouse position after it, ending with
 // the event's number: "KEY ascii scan MOUSE row col #n;" or "CLICK left middle right
-// MOUSE row col #n;". "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
+// MOUSE row col #n;"; the cursor is then put at row 12, column 1 + n % 70. "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
 // in the line editor's overwrite and insert shapes; Alt-X ends (status 0), F12 fails
 // fatally (std::terminate); a closed terminal ends with status 3.
 
@@ -15,10 +15,10 @@
 
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/mouse.h"
-#include "console/ncurses_terminal.h"
 #include "console/screen.h"
+#include "console/tty/tty_terminal.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void show_event(int n, const console::KeyEvent& k) {
 
 int main() {
   try {
-    console::NcursesTerminal terminal;
+    console::tty::TtyTerminal terminal;
     Attached attached(terminal);
     console::SETBLINK(0);
     console::MOUSEINIT();
@@ -73,6 +73,7 @@ int main() {
     for (int n = 1;; ++n) {
       console::KeyEvent k = console::WAITKEY(1);
       show_event(n, k);
+      console::SETCURSOR(12, 1 + n % 70);
       if (k.ascii == 0 && k.scan == kAltX) break;
       if (k.ascii == 0 && k.scan == kF12) std::terminate();
       if (k.ascii == 'b') console::SETBLINK(console::blink_mode() ? 0 : 1);

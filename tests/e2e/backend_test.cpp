@@ -1,9 +1,12 @@
-// The ncurses backend end to end: the probe program in a pty under real terminal types,
+// The terminal backend end to end: the probe program in a pty under real terminal types,
 // its screen read back through a terminal emulator.
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +14,10 @@
 #include "pty_screen.h"
 
 namespace {
+
+// libvterm's cursor shapes (VTERM_PROP_CURSORSHAPE).
+constexpr int VTERM_BLOCK = 1;
+constexpr int VTERM_UNDERLINE = 2;
 
 e2e::PtyScreen::Options probe_options(const std::string& term) {
   e2e::PtyScreen::Options o;
@@ -48,17 +55,25 @@ class Probe {
   int events = 0;
 };
 
+enum class Colours { kFull, kEight, kNone };
+enum class Mouse { kSgr, kX10, kNone };
+
 struct Term {
   const char* name;
-  bool full_colour;
-  bool sgr_mouse;
+  Colours colours;
+  Mouse mouse;        // the report form the terminal sends
+  bool shape;         // the entry can set the cursor's shape
+  bool blink_bright;  // shows blink as a bright background (the Linux console)
 };
 void PrintTo(const Term& t, std::ostream* os) { *os << t.name; }
 
 const Term kTerms[] = {
-    {"xterm-256color", true, true},
-    {"tmux-256color", true, false},
-    {"xterm", false, true},
+    {"xterm-256color", Colours::kFull, Mouse::kSgr, true, false},
+    {"xterm", Colours::kEight, Mouse::kSgr, true, false},
+    {"tmux-256color", Colours::kFull, Mouse::kX10, true, false},
+    {"screen", Colours::kEight, Mouse::kX10, false, false},
+    {"linux", Colours::kEight, Mouse::kX10, false, true},
+    {"vt220", Colours::kNone, Mouse::kNone, false, false},
 };
 
 class BackendOn : public testing::TestWithParam<Term> {};
@@ -86,6 +101,7 @@ TEST_P(BackendOn, Cp437GlyphsComeOutAsTheirCharacters) {
   EXPECT_EQ(p.pty.row_text(1).substr(0, 6), "\u2554\u2550");
 }
 
+// The characters are sent as UTF-8 whatever the locale says: no character set switching.
 TEST(Backend, LineDrawingSurvivesANonUtf8Locale) {
   e2e::PtyScreen::Options o = probe_options("xterm-256color");
   o.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
@@ -95,53 +111,59 @@ TEST(Backend, LineDrawingSurvivesANonUtf8Locale) {
   EXPECT_EQ(pty.cell(2, 5).ch, 0xB0) << pty.dump();
 }
 
+// Row 5: the 16 foregrounds on black; row 6: bright white on the 16 backgrounds; row 7:
+// bit 7 set, as a bright background and (after "b") as blink.
 TEST_P(BackendOn, PcColoursBrightBackgroundsAndBlink) {
   const Term& term = GetParam();
   Probe p(term.name);
   ASSERT_TRUE(p.ready) << p.pty.dump();
   for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE("colour " + std::to_string(c));
     e2e::ScreenCell fg = p.pty.cell(5, 1 + c);
     e2e::ScreenCell bg = p.pty.cell(6, 1 + c);
-    if (term.full_colour) {
-      EXPECT_EQ(fg.fg, c) << "foreground " << c;
-      EXPECT_FALSE(fg.bold) << "foreground " << c;
-      EXPECT_EQ(bg.bg, c) << "background " << c;
-      EXPECT_EQ(bg.fg, 15) << "background " << c;
-    } else {
-      // Eight colours: bright foregrounds are bold, bright backgrounds their base colour,
-      // underlined so that they still differ from it.
-      EXPECT_EQ(fg.fg, c & 7) << "foreground " << c;
-      EXPECT_EQ(fg.bold, c >= 8) << "foreground " << c;
-      EXPECT_EQ(bg.bg, c & 7) << "background " << c;
-      EXPECT_EQ(bg.fg, 7) << "background " << c;
-      EXPECT_TRUE(bg.bold) << "background " << c;
+    switch (term.colours) {
+      case Colours::kFull:
+        EXPECT_EQ(fg.fg, c);
+        EXPECT_FALSE(fg.bold);
+        EXPECT_EQ(bg.bg, c);
+        EXPECT_EQ(bg.fg, 15);
+        EXPECT_FALSE(bg.underline || bg.blink);
+        break;
+      case Colours::kEight:
+        // Bright foregrounds are bold; bright backgrounds their base colour, underlined
+        // (or, where blink shows as a bright background, blinking) to stand out.
+        EXPECT_EQ(fg.fg, c & 7);
+        EXPECT_EQ(fg.bold, c >= 8);
+        EXPECT_EQ(bg.bg, c & 7);
+        EXPECT_EQ(bg.fg, 7);
+        EXPECT_TRUE(bg.bold);
+        EXPECT_EQ(bg.underline, !term.blink_bright && c >= 8);
+        EXPECT_EQ(bg.blink, term.blink_bright && c >= 8);
+        break;
+      case Colours::kNone:
+        // Backgrounds reversed, bright ones also underlined.
+        EXPECT_EQ(bg.reverse, c != 0);
+        EXPECT_EQ(bg.underline, c >= 8);
+        EXPECT_EQ(fg.bold, c >= 8);
+        break;
     }
-    EXPECT_EQ(bg.underline, !term.full_colour && c >= 8) << "background " << c;
-    EXPECT_FALSE(fg.underline) << "foreground " << c;
-    EXPECT_EQ(fg.bg, 0) << "foreground " << c;
-    EXPECT_FALSE(fg.blink || bg.blink) << c;
+    EXPECT_FALSE(fg.underline || fg.blink);
+    if (term.colours != Colours::kNone) {
+      EXPECT_EQ(fg.bg, 0);
+    }
   }
-  // Bit 7 as a bright background, then (after "b" sets the blink mode) as blink.
   e2e::ScreenCell b = p.pty.cell(7, 1);
-  EXPECT_FALSE(b.blink);
-  EXPECT_EQ(b.bg, term.full_colour ? 8 : 0);
-  EXPECT_EQ(b.underline, !term.full_colour);
+  if (term.colours == Colours::kFull) {
+    EXPECT_FALSE(b.blink);
+    EXPECT_EQ(b.bg, 8);
+  }
   ASSERT_TRUE(p.key("b", 'b', 48));
   b = p.pty.cell(7, 1);
   EXPECT_TRUE(b.blink);
   EXPECT_FALSE(b.underline);
-  EXPECT_EQ(b.bg, 0);
-  EXPECT_EQ(b.fg, term.full_colour ? 14 : 6);
-}
-
-// A terminal without colours shows backgrounds reversed, bright ones also underlined.
-TEST(Backend, WithoutColoursBrightBackgroundsStillStandOut) {
-  Probe p("vt100");
-  ASSERT_TRUE(p.ready) << p.pty.dump();
-  for (int c = 0; c < 16; ++c) {
-    e2e::ScreenCell bg = p.pty.cell(6, 1 + c);
-    EXPECT_EQ(bg.reverse, c != 0) << "background " << c;
-    EXPECT_EQ(bg.underline, c >= 8) << "background " << c;
+  if (term.colours != Colours::kNone) {
+    EXPECT_EQ(b.bg, 0);
+    EXPECT_EQ(b.fg, term.colours == Colours::kFull ? 14 : 6);
   }
 }
 
@@ -170,21 +192,21 @@ TEST_P(BackendOn, KeysTheTerminalsSendArriveAsPcPairs) {
       {"\x0f", 15, 24},               {"\x19", 25, 21},              {"\x11", 17, 16},
       {"\x16", 22, 47},               {"\x18", 24, 45},              {"\x04", 4, 32},
       {"\x05", 5, 18},                {"\x12", 18, 19},              {e2e::keys::kEnter, 13, 28},
-      {"\t", 9, 15},                  {"\x7f", 8, 14},               {"\x08", 127, 14},
+      {"\t", 9, 15},                  {"\x7f", 8, 14},               {"\x08", 8, 14},
       {"A", 'A', 30},                 {" ", 32, 57},                 {"\xc3\xa9", 0x82, 0},
   };
   for (const Case& c : cases) EXPECT_TRUE(p.key(c.bytes, c.ascii, c.scan)) << c.bytes.substr(1);
 }
 
 // A terminal that sends ^H for Backspace, with the tty's erase character set to match:
-// ^H is Backspace there, not Ctrl-Backspace (which would type character 127).
+// ^H is Backspace there, and DEL, which such terminals send for Ctrl-Backspace, is that.
 TEST(Backend, BackspaceSendingCtrlHIsBackspaceWhereTheTtyErasesWithIt) {
   e2e::PtyScreen::Options o = probe_options("xterm-256color");
   o.argv = {"/bin/sh", "-c", "stty erase '^H' && exec \"$0\"", BACKEND_PROBE};
   Probe p(o);
   ASSERT_TRUE(p.ready) << p.pty.dump();
   EXPECT_TRUE(p.key("\x08", 8, 14));
-  EXPECT_TRUE(p.key("\x7f", 8, 14));
+  EXPECT_TRUE(p.key("\x7f", 127, 14));
 }
 
 TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
@@ -212,19 +234,18 @@ std::pair<int, int> virtual_mouse(const e2e::PtyScreen& pty) {
 
 TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
   const Term& term = GetParam();
+  if (term.mouse == Mouse::kNone) GTEST_SKIP() << "no mouse on " << term.name;
   Probe p(term.name);
   ASSERT_TRUE(p.ready) << p.pty.dump();
+  const bool sgr = term.mouse == Mouse::kSgr;
   auto press = [&](int button, int row, int col) {
-    return term.sgr_mouse ? e2e::sgr_press(button, row, col) : e2e::x10_press(button, row, col);
+    return sgr ? e2e::sgr_press(button, row, col) : e2e::x10_press(button, row, col);
   };
   // X10 reports have no button in a release.
   auto click = [&](int button, int row, int col) {
-    return press(button, row, col) + (term.sgr_mouse ? e2e::sgr_release(button, row, col)
-                                                     : e2e::x10_press(3, row, col));
+    return press(button, row, col) + (sgr ? e2e::sgr_release(button, row, col) : e2e::x10_press(3, row, col));
   };
-  auto motion = [&](int row, int col) {
-    return term.sgr_mouse ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col);
-  };
+  auto motion = [&](int row, int col) { return sgr ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col); };
   EXPECT_TRUE(p.expect(click(0, 5, 10), "CLICK 1 0 0"));
   auto before = virtual_mouse(p.pty);
   EXPECT_TRUE(p.expect(click(2, 5, 10), "CLICK 0 0 1"));
@@ -234,18 +255,39 @@ TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
   p.pty.send(motion(8, 13));
   ASSERT_TRUE(p.key("x", 'x', 45));
   EXPECT_EQ(virtual_mouse(p.pty), std::make_pair(before.first + 3, before.second + 3));
+  // The wheel, a sideways swipe and thumb buttons press nothing: the next event is the key.
+  for (int button : {64, 65, 66, 67, 128, 129}) {
+    SCOPED_TRACE("button code " + std::to_string(button));
+    p.pty.send(click(button, 8, 13));
+    EXPECT_TRUE(p.key("y", 'y', 21));
+  }
 }
 
-// A hidden cursor comes back in either shape: some entries' "very visible" alone does not
-// show it.
-TEST_P(BackendOn, HiddenCursorComesBackInEitherShape) {
-  Probe p(GetParam().name);
+// After each event the probe puts the cursor at row 12, column 1 + n % 70; "h" hides it,
+// "v" and "i" show it in the line editor's overwrite (block) and insert (low lines) shapes.
+TEST_P(BackendOn, TheCursorIsWhereAndAsTheProgramPutsIt) {
+  const Term& term = GetParam();
+  Probe p(term.name);
   ASSERT_TRUE(p.ready) << p.pty.dump();
-  for (const char* shape : {"v", "i"}) {
-    ASSERT_TRUE(p.key("h", 'h', 35));
-    EXPECT_FALSE(p.pty.cursor().visible);
-    ASSERT_TRUE(p.key(shape, shape[0], shape[0] == 'v' ? 47 : 23));
-    EXPECT_TRUE(p.pty.cursor().visible) << "shape " << shape;
+  struct Step {
+    const char* key;
+    int scan;
+    bool visible;
+    int shape;  // where the entry can set it
+  };
+  const Step steps[] = {{"v", 47, true, VTERM_BLOCK}, {"i", 23, true, VTERM_UNDERLINE},
+                        {"h", 35, false, 0},          {"v", 47, true, VTERM_BLOCK},
+                        {"h", 35, false, 0},          {"i", 23, true, VTERM_UNDERLINE}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("after ") + step.key + " as event " + std::to_string(p.events + 1));
+    ASSERT_TRUE(p.key(step.key, step.key[0], step.scan));
+    ASSERT_TRUE(p.pty.wait_until([&] { return p.pty.cursor().visible == step.visible; }, 2000));
+    if (!step.visible) continue;
+    EXPECT_EQ(p.pty.cursor().row, 12);
+    EXPECT_EQ(p.pty.cursor().col, 1 + p.events % 70);
+    if (term.shape) {
+      EXPECT_EQ(p.pty.cursor().shape, step.shape);
+    }
   }
 }
 
@@ -301,15 +343,37 @@ TEST(Backend, FramesAreSynchronisedWhereTheTerminalOffersIt) {
   }
 }
 
-TEST(Backend, AnUnknownTerminalTypeIsReportedAndChangesNothing) {
-  e2e::PtyScreen::Options o = probe_options("no-such-terminal");
-  o.env = {{"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
+// A terminal type that is unset, unknown, or cannot place the cursor is refused, saying
+// why, before anything is changed.
+TEST(Backend, ATerminalThatCannotShowTheScreenIsRefusedAndChangesNothing) {
+  struct Case {
+    std::string term;  // empty: TERM unset
+    std::string_view says;
+  };
+  const Case cases[] = {{"no-such-terminal", "unknown terminal type"},
+                        {"dumb", "cannot place the cursor"},
+                        {"", "TERM is not set"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TERM=" + c.term);
+    e2e::PtyScreen::Options o = probe_options(c.term.empty() ? "xterm" : c.term);
+    o.env = {{"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
+    if (c.term.empty()) o.env.emplace_back("TERM", "");
+    e2e::PtyScreen pty(o);
+    EXPECT_EQ(pty.wait_for_exit(), 2);
+    EXPECT_NE(pty.output().find(c.says), std::string::npos) << pty.output();
+    termios after = pty.modes();
+    EXPECT_EQ(after.c_lflag, pty.initial_modes().c_lflag);
+    EXPECT_EQ(after.c_iflag, pty.initial_modes().c_iflag);
+    EXPECT_EQ(pty.output().find("\x1b"), std::string::npos) << "escape sequences were sent";
+  }
+  // The program itself ends with status 1 and says so.
+  const char* kestrel = std::getenv("KESTREL_BINARY");
+  ASSERT_NE(kestrel, nullptr) << "KESTREL_BINARY is not set";
+  e2e::PtyScreen::Options o = probe_options("dumb");
+  o.argv = {kestrel};
   e2e::PtyScreen pty(o);
-  EXPECT_EQ(pty.wait_for_exit(), 2);
-  EXPECT_NE(pty.output().find("unknown terminal type"), std::string::npos) << pty.output();
-  termios after = pty.modes();
-  EXPECT_EQ(after.c_lflag, pty.initial_modes().c_lflag);
-  EXPECT_EQ(after.c_iflag, pty.initial_modes().c_iflag);
+  EXPECT_EQ(pty.wait_for_exit(), 1);
+  EXPECT_NE(pty.output().find("cannot place the cursor"), std::string::npos) << pty.output();
 }
 
 struct Ending {
@@ -322,17 +386,54 @@ void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 class BackendEnds : public testing::TestWithParam<Ending> {};
 
+// A hang-up, terminate and interrupt end the run in order (status 3); every other signal
+// that ends a program ends it as the signal does, with the terminal put back first.
 INSTANTIATE_TEST_SUITE_P(Endings, BackendEnds,
                          testing::Values(Ending{"hangup", SIGHUP, "", 3},
                                          Ending{"terminate", SIGTERM, "", 3},
+                                         Ending{"interrupt", SIGINT, "", 3},
                                          Ending{"exit", 0, "\x1bx", 0},
-                                         Ending{"fatal", 0, "\x1b[24~", 128 + SIGABRT}),
+                                         Ending{"fatal", 0, "\x1b[24~", 128 + SIGABRT},
+                                         Ending{"quit", SIGQUIT, "", 128 + SIGQUIT},
+                                         Ending{"usr1", SIGUSR1, "", 128 + SIGUSR1},
+                                         Ending{"usr2", SIGUSR2, "", 128 + SIGUSR2},
+                                         Ending{"alarm", SIGALRM, "", 128 + SIGALRM},
+                                         Ending{"vtalarm", SIGVTALRM, "", 128 + SIGVTALRM},
+                                         Ending{"profile", SIGPROF, "", 128 + SIGPROF},
+                                         Ending{"cpu_limit", SIGXCPU, "", 128 + SIGXCPU},
+                                         Ending{"segv", SIGSEGV, "", 128 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+void expect_put_back(const e2e::PtyScreen& pty) {
+  termios after = pty.modes();
+  const termios& before = pty.initial_modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  const std::string& out = pty.output();
+  const auto on = out.rfind("\x1b[?1003h");
+  const auto off = out.rfind("\x1b[?1003l");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_TRUE(off != std::string::npos && off > on) << "motion reporting left on";
+  EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h")) << "bracketed paste left on";
+  EXPECT_TRUE(pty.cursor().visible);
+  // The terminal's own cursor shape is back, and its own screen.
+  EXPECT_EQ(pty.cursor().shape, VTERM_BLOCK);
+  EXPECT_EQ(pty.dump().find("PROBE READY"), std::string::npos) << pty.dump();
+}
 
 TEST_P(BackendEnds, TerminalModesArePutBack) {
   const Ending& ending = GetParam();
-  Probe p("xterm-256color");
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's own SIGSEGV handler stays, as any handler someone set up before.
+  if (ending.signo == SIGSEGV) GTEST_SKIP() << "the address sanitizer handles SIGSEGV";
+#endif
+  e2e::PtyScreen::Options o = probe_options("xterm-256color");
+  // No core files from the signals that write one.
+  o.argv = {"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", BACKEND_PROBE};
+  Probe p(o);
   ASSERT_TRUE(p.ready) << p.pty.dump();
+  ASSERT_TRUE(p.key("i", 'i', 23));  // the insert shape, which the end must undo
   termios running = p.pty.modes();
   EXPECT_EQ(running.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(running.c_iflag & (IXON | ICRNL), 0u);
@@ -342,17 +443,22 @@ TEST_P(BackendEnds, TerminalModesArePutBack) {
     p.pty.send(ending.keys);
   }
   EXPECT_EQ(p.pty.wait_for_exit(), ending.status);
-  termios after = p.pty.modes();
-  const termios& before = p.pty.initial_modes();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  const std::string& out = p.pty.output();
-  auto on = out.rfind("\x1b[?1003h");
-  auto off = out.rfind("\x1b[?1003l");
-  ASSERT_NE(on, std::string::npos);
-  EXPECT_TRUE(off != std::string::npos && off > on) << "motion reporting left on";
-  EXPECT_TRUE(p.pty.cursor().visible);
+  expect_put_back(p.pty);
+}
+
+// A stop signal puts the terminal back while the program is stopped; continued, it takes
+// the terminal again and draws the whole screen.
+TEST(Backend, AStoppedProgramLeavesTheTerminalAndTakesItBackWhenContinued) {
+  Probe p("xterm-256color");
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  p.pty.signal(SIGTSTP);
+  ASSERT_TRUE(p.pty.wait_until([&] { return (p.pty.modes().c_lflag & ICANON) != 0; }, 3000));
+  EXPECT_EQ(p.pty.dump().find("PROBE READY"), std::string::npos) << "still on the program's screen";
+  p.pty.signal(SIGCONT);
+  ASSERT_TRUE(p.pty.wait_for_text("PROBE READY", 3000)) << p.pty.dump();
+  EXPECT_EQ(p.pty.modes().c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(p.pty.cell(1, 1).ch, 0xC9);
+  EXPECT_TRUE(p.key("x", 'x', 45));
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ struct PtyScreen::Emulator {
   VTermScreen* screen = nullptr;
   int master = -1;
   bool cursor_visible = true;
+  int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   VTermScreenCallbacks callbacks{};
 
   Emulator(int rows, int cols) {
@@ -113,7 +114,9 @@ struct PtyScreen::Emulator {
     if (self->master >= 0) write_all(self->master, std::string_view(s, len));
   }
   static int termprop(VTermProp prop, VTermValue* val, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible = val->boolean;
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = val->number;
     return 1;
   }
 };
@@ -288,7 +291,7 @@ std::string PtyScreen::dump() const {
 PtyScreen::Cursor PtyScreen::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
-  return Cursor{pos.row + 1, pos.col + 1, vt_->cursor_visible};
+  return Cursor{pos.row + 1, pos.col + 1, vt_->cursor_visible, vt_->cursor_shape};
 }
 
 ScreenCell PtyScreen::pen() const {

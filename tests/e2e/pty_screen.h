@@ -89,11 +89,13 @@ class PtyScreen {
   std::string row_text(int row) const;
   // Whole screen as UTF-8 lines, for failure messages.
   std::string dump() const;
-  // Where the cursor is (1-based) and whether it is shown.
+  // Where the cursor is (1-based), whether it is shown, and its shape as the
+  // program set it (libvterm's VTERM_PROP_CURSORSHAPE: 1 block, 2 underline, 3 bar).
   struct Cursor {
     int row;
     int col;
     bool visible;
+    int shape = 1;
   };
   Cursor cursor() const;
   // The emulator's current pen: the colours and attributes the next character gets

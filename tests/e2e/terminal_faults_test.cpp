@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <filesystem>
@@ -90,6 +91,54 @@ TEST(TerminalFaults, AWindowTooSmallDuringAJobShowsTheNoticeThenTheJobAgain) {
   pty->send("QQ");
   EXPECT_EQ(pty->wait_for_exit(), 0);
   expect_modes_back(*pty);
+}
+
+// The default size of most terminal windows is a row short: keys typed at the notice
+// (G Z Enter would zero the statistics) are refused with a bell, and nothing runs.
+TEST(TerminalFaults, KeysTypedAtTheTooSmallNoticeRunNothing) {
+  TempDir dir;
+  make_folder(dir);
+  const testing_support::Snapshot before = testing_support::snapshot(dir.file("DATA"));
+  e2e::PtyScreen::Options options;
+  options.argv = {kestrel()};
+  options.cwd = dir.path();
+  options.env = {{suite::kStateVariable, ""}};
+  options.rows = 24;
+  e2e::PtyScreen pty(options);
+  ASSERT_TRUE(pty.wait_for_text("keys are ignored until then")) << pty.dump();
+  const std::size_t shown = pty.output().size();
+  for (std::string_view key : {"G", "Z", "\r", "\r", "Y"}) {
+    pty.send(key);
+    pty.pump(50);
+  }
+  ASSERT_TRUE(pty.wait_until([&] {
+    const std::string after = pty.output().substr(shown);
+    return std::count(after.begin(), after.end(), '\a') >= 5;
+  }, 3000)) << "a bell for every key refused";
+  pty.resize(25, 80);
+  ASSERT_TRUE(pty.wait_until([&] { return in_main_menu(pty); })) << pty.dump();
+  EXPECT_TRUE(testing_support::snapshot(dir.file("DATA")) == before) << "a job ran behind the notice";
+  pty.send("QQ");
+  EXPECT_EQ(pty.wait_for_exit(), 0);
+  expect_modes_back(pty);
+}
+
+// Text pasted at the main menu (bracketed paste) runs nothing; pasted into a field it is typed.
+TEST(TerminalFaults, APasteRunsNothingFromAMenu) {
+  TempDir dir;
+  make_folder(dir);
+  const testing_support::Snapshot before = testing_support::snapshot(dir.file("DATA"));
+  auto pty = start(dir);
+  ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
+  const std::size_t shown = pty->output().size();
+  pty->send("\x1b[200~GZ\r\rY\r\x1b[201~");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->output().find('\a', shown) != std::string::npos; }, 3000))
+      << "no bell for the paste";
+  pty->pump(200);
+  EXPECT_TRUE(in_main_menu(*pty)) << pty->dump();
+  EXPECT_TRUE(testing_support::snapshot(dir.file("DATA")) == before) << "the paste ran a job";
+  pty->send("QQ");
+  EXPECT_EQ(pty->wait_for_exit(), 0);
 }
 
 struct SignalCase {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "db/index.h"
 #include "globaledit/global_edit.h"
 #include "support/fixtures.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/index.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/control.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "shell/main_menu.h"
 #include "suite/state_file.h"
 #include "support/fixtures.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "help/helpview.h"
 #include "support/fixtures.h"

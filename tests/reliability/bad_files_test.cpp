@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/sys_io.h"
 #include "db/specs.h"
 #include "support/fixtures.h"

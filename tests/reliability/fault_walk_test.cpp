@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "db/change_log.h"
 #include "db/folder_lock.h"
 #include "db/specs.h"

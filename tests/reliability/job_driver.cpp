@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 
 namespace reliability {

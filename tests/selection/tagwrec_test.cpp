@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "support/run_job.h"
 #include "support/session.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -71,6 +71,29 @@ TEST_F(Config, TextsAndNumbersComeFromTheirPlaces) {
   EXPECT_EQ(s.config_number, -2);
   EXPECT_EQ(s.fg, 14);
   EXPECT_EQ(s.bg, 2);
+}
+
+// NO_COLOR asks for the black and white scheme whatever the file says; set but empty
+// it asks for nothing.
+TEST_F(Config, NoColorGivesTheMonochromeScheme) {
+  write_ini({"D", "", {}, 0, 14, 2});
+  const struct {
+    const char* value;  // null: not set
+    int mono;
+    int normal;
+  } cases[] = {{"1", 1, 0x07}, {"", 0, 0x2E}, {nullptr, 0, 0x2E}};
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      setenv("NO_COLOR", c.value, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    state::SharedState fresh;
+    shell::READCONFIG(fresh);
+    EXPECT_EQ(fresh.monochrome, c.mono) << (c.value ? c.value : "unset");
+    EXPECT_EQ(fresh.attr.normal, c.normal) << (c.value ? c.value : "unset");
+  }
+  unsetenv("NO_COLOR");
 }
 
 TEST_F(Config, ColoursGiveTheAttributes) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/control.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "db/specs.h"
 #include "shell/error_handler.h"
 #include "shell/jobs.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "shell/main_menu.h"
 #include "support/session.h"

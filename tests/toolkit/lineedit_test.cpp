@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/cursor.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "support/session.h"
 #include "toolkit/lineedit.h"
@@ -39,6 +39,14 @@ struct Edit {
     return *this;
   }
 };
+
+TEST(LineEdit, TakesPastedTextAsTyped) {
+  Edit e;
+  e.term().paste("SMITH\r").key(keys::kEnter);
+  const auto result = e.run("      ");
+  EXPECT_EQ(result.text, "SMITH ");
+  EXPECT_EQ(result.key, "\r");
+}
 
 TEST(LineEdit, StartsOnTheFirstEditableCharacter) {
   struct Case {

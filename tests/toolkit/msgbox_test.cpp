@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cursor.h"
-#include "console/keyboard.h"
+#include "console/key_services.h"
 #include "console/screen.h"
 #include "support/session.h"
 #include "toolkit/beep.h"

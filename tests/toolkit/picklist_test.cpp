@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cursor.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "support/session.h"

@@ -6,7 +6,7 @@
 
 #include "console/control.h"
 #include "console/cursor.h"
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "support/session.h"
 
 namespace {

@@ -28,6 +28,17 @@ KeyEvent POLLKEY(int mouse_use);
 // for widgets that poll because pointer motion alone moves their highlight.
 void WAITINPUT();
 
+// While one exists (a line editor is open), the printable characters of a pasted text
+// reach the program as typed keys. Everywhere else, and for its other keys (Enter, Tab,
+// Esc...), a pasted text is refused with one bell, so that it can never run a job.
+class PasteTarget {
+ public:
+  PasteTarget();
+  ~PasteTarget();
+  PasteTarget(const PasteTarget&) = delete;
+  PasteTarget& operator=(const PasteTarget&) = delete;
+};
+
 // The oldest waiting key as a key text (NUL + scan for extended keys), or "".
 std::string KEYBUFFER();
 

@@ -1,6 +1,6 @@
 // WAITKEY, POLLKEY and KEYBUFFER over the input state.
 
-#include "console/keyboard.h"
+#include "console/key_services.h"
 
 #include "console/control.h"
 #include "console/input.h"
@@ -56,6 +56,10 @@ void WAITINPUT() {
   if (input::drain() > 0 || !input::pending_keys().empty()) return;
   if (!input::wait_for_event()) throw TerminalClosed{};
 }
+
+PasteTarget::PasteTarget() { input::open_paste_target(); }
+
+PasteTarget::~PasteTarget() { input::close_paste_target(); }
 
 std::string KEYBUFFER() {
   present_if_due();

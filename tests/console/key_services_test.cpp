@@ -1,6 +1,8 @@
-#include "console/keyboard.h"
+#include "console/key_services.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/control.h"
 #include "console/mouse.h"
@@ -10,6 +12,33 @@ namespace {
 
 using console::KeyEvent;
 using testing_support::ScriptedSession;
+
+// A pasted text is no keys to a menu: refused with one bell a paste, the next typed key
+// is the next key.
+TEST(Pastes, AreRefusedWithOneBellWhereNoLineEditorIsOpen) {
+  ScriptedSession s;
+  s.term().paste("GZ\r").paste("Y\r").key('x');
+  EXPECT_EQ(console::WAITKEY(0), (KeyEvent{'x', 0, 0, 0, 0}));
+  EXPECT_EQ(s.term().bells(), 2);
+}
+
+// In a line editor the pasted characters are typed; its Enter, Tab and other keys, which
+// would end the field and reach whatever comes next, are refused.
+TEST(Pastes, TypeTheirCharactersIntoAnOpenLineEditorOnly) {
+  ScriptedSession s;
+  s.term().paste("AB\r\tC").key('\r');
+  std::string got;
+  {
+    const console::PasteTarget editor;
+    for (KeyEvent k = console::WAITKEY(0); k.ascii != '\r'; k = console::WAITKEY(0)) got += static_cast<char>(k.ascii);
+  }
+  EXPECT_EQ(got, "ABC");
+  EXPECT_EQ(s.term().bells(), 1);
+  // The editor closed: pastes are refused again.
+  s.term().paste("D").key('y');
+  EXPECT_EQ(console::WAITKEY(0).ascii, 'y');
+  EXPECT_EQ(s.term().bells(), 2);
+}
 
 TEST(Waitkey, MouseUseZeroIgnoresClicks) {
   ScriptedSession s;

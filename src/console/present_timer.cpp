@@ -1,0 +1,64 @@
+// The presenting thread: waits for the due time of the oldest change not yet shown.
+
+#include "console/present_timer.h"
+
+#include <pthread.h>
+
+#include <csignal>
+
+namespace console {
+
+PresentTimer::PresentTimer(Terminal& terminal) : terminal_(terminal) {
+  // Signals go to the program's thread, whose handlers expect them there.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+PresentTimer::~PresentTimer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void PresentTimer::note(const ScreenCells& cells, const CursorState& cursor, int blink_mode,
+                        Clock::time_point due) {
+  bool sooner = false;
+  {
+    std::lock_guard lock(mutex_);
+    cells_ = cells;
+    cursor_ = cursor;
+    blink_mode_ = blink_mode;
+    sooner = !due_ || due < *due_;
+    if (sooner) due_ = due;
+  }
+  if (sooner) wake_.notify_one();
+}
+
+void PresentTimer::present_now(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
+  std::lock_guard lock(mutex_);
+  due_.reset();
+  terminal_.present(cells, cursor, blink_mode);
+}
+
+void PresentTimer::run() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    if (!due_) {
+      wake_.wait(lock);
+    } else if (Clock::now() < *due_) {
+      wake_.wait_until(lock, *due_);
+    } else {
+      due_.reset();
+      terminal_.present(cells_, cursor_, blink_mode_);
+    }
+  }
+}
+
+}  // namespace console

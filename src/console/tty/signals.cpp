@@ -1,0 +1,131 @@
+// Signal handlers: bytes on the self-pipe, or the terminal put back before the end.
+
+#include "console/tty/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "console/tty/terminal_modes.h"
+
+namespace console::tty {
+namespace {
+
+constexpr char kResize = 'W';
+constexpr char kClose = 'C';
+constexpr char kContinued = 'R';
+
+int g_wake_fd = -1;
+std::terminate_handler g_old_terminate = nullptr;
+
+// Signals whose default is to end the program (with or without a core file).
+constexpr int kEndingSignals[] = {
+    SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
+
+void wake(char byte) {
+  if (g_wake_fd >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &byte, 1);
+  }
+}
+
+void on_watched(int signo) {
+  const int saved_errno = errno;
+  wake(signo == SIGWINCH ? kResize : kClose);
+  errno = saved_errno;
+}
+
+// The handler was reset on entry (SA_RESETHAND): raising again ends the program as the
+// signal would have.
+void on_ending(int signo) {
+  restore_terminal_now();
+  raise(signo);
+}
+
+void on_stop(int /*signo*/) {
+  const int saved_errno = errno;
+  restore_terminal_now();
+  raise(SIGSTOP);
+  reenter_terminal_now();
+  wake(kContinued);
+  errno = saved_errno;
+}
+
+[[noreturn]] void on_terminate() {
+  restore_terminal_now();
+  if (g_old_terminate != nullptr) g_old_terminate();
+  std::abort();
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot make the signal pipe: ") + std::strerror(errno));
+  }
+  read_fd_ = fds[0];
+  write_fd_ = fds[1];
+  g_wake_fd = write_fd_;
+  install(SIGWINCH, on_watched, SA_RESTART, Over::kAlways);
+  install(SIGTERM, on_watched, SA_RESTART, Over::kAlways);
+  install(SIGHUP, on_watched, SA_RESTART, Over::kAlways);
+  install(SIGINT, on_watched, SA_RESTART, Over::kUnlessIgnored);
+  install(SIGTSTP, on_stop, SA_RESTART, Over::kUnlessIgnored);
+  // Someone else (a debugging runtime) may handle a crash already: that one stays.
+  for (int signo : kEndingSignals) install(signo, on_ending, SA_RESETHAND | SA_NODEFER, Over::kOnlyDefault);
+  old_terminate_ = std::set_terminate(on_terminate);
+  g_old_terminate = old_terminate_;
+}
+
+SignalWatch::~SignalWatch() {
+  std::set_terminate(old_terminate_);
+  for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) sigaction(it->signo, &it->old, nullptr);
+  g_wake_fd = -1;
+  close(read_fd_);
+  close(write_fd_);
+}
+
+void SignalWatch::install(int signo, void (*handler)(int), int flags, Over over) {
+  struct sigaction current {};
+  sigaction(signo, nullptr, &current);
+  if (over == Over::kUnlessIgnored && current.sa_handler == SIG_IGN) return;
+  if (over == Over::kOnlyDefault && current.sa_handler != SIG_DFL) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  Installed entry{signo, {}};
+  if (sigaction(signo, &sa, &entry.old) == 0) installed_.push_back(entry);
+}
+
+SignalWatch::Seen SignalWatch::take() {
+  Seen seen;
+  char bytes[64];
+  ssize_t n;
+  while ((n = ::read(read_fd_, bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      seen.resize |= bytes[i] == kResize;
+      seen.close |= bytes[i] == kClose;
+      seen.continued |= bytes[i] == kContinued;
+    }
+  }
+  return seen;
+}
+
+}  // namespace console::tty

@@ -1,0 +1,48 @@
+#pragma once
+// The signals the program answers while it owns the terminal. Resize, terminate, hang-up
+// and interrupt only leave a byte on a pipe that the input loop watches (interrupt ends
+// the run as terminate does); a stop signal puts the terminal back, stops, and takes
+// the terminal again when continued; every other signal that would end the program,
+// and a fatal error, puts the terminal back first and then ends it as the signal would.
+
+#include <csignal>
+#include <exception>
+#include <vector>
+
+namespace console::tty {
+
+class SignalWatch {
+ public:
+  // Throws std::runtime_error when the pipe cannot be made.
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // Readable when a signal came.
+  int fd() const { return read_fd_; }
+
+  // What came since the last call.
+  struct Seen {
+    bool resize = false;
+    bool close = false;
+    bool continued = false;  // after a stop: the screen must be drawn whole again
+  };
+  Seen take();
+
+ private:
+  struct Installed {
+    int signo;
+    struct sigaction old;
+  };
+  // Whether a signal that someone else already set up is taken over.
+  enum class Over { kAlways, kUnlessIgnored, kOnlyDefault };
+  void install(int signo, void (*handler)(int), int flags, Over over);
+
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::vector<Installed> installed_;
+  std::terminate_handler old_terminate_ = nullptr;
+};
+
+}  // namespace console::tty

@@ -1,0 +1,45 @@
+#pragma once
+// What the terminal database says about the terminal in TERM: the strings and flags the
+// writer, the modes and the key decoder work from. Read once at start through the
+// database's low-level calls; nothing here draws or reads keys.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console::tty {
+
+// Capabilities by their terminfo names; an empty string is one the entry lacks.
+struct Capabilities {
+  // Cursor movement (parameterised ones are terminfo format strings).
+  std::string cup, hpa, vpa, cuf, cub, cud, cuu, cuf1, cub1, cud1, cuu1, cr, home;
+  std::string clear;
+  // Renditions.
+  std::string sgr0, bold, blink, rev, smul, setaf, setab;
+  int colours = 0;
+  // The cursor: visibility and the shape capability (Ss with 1..6, Se back).
+  std::string civis, cnorm, cvvis, ss, se;
+  // Modes entered at start and left at the end.
+  std::string smcup, rmcup, smkx, rmkx, smam, rmam;
+  std::string kmous;                 // the mouse report's start, when there is a mouse
+  std::string paste_on, paste_off;   // bracketed paste (BE, BD)
+  std::string bel;
+  bool sync = false;                 // the entry declares synchronised output (Sync)
+  bool auto_margins = false;         // am: the last column wraps
+  bool eat_newline = false;          // xenl: ...only on the next character
+  bool linux_console = false;        // shows blink as a bright background
+};
+
+// Reads the entry of TERM for the terminal on fd. None, with the reason in `error`,
+// when TERM is unset or unknown, or when the entry cannot address the cursor (a
+// full-screen program cannot draw there).
+std::optional<Capabilities> load_capabilities(int fd, std::string& error);
+
+// One string capability of the loaded entry by name ("kcuu1", "kUP5"); none when the
+// entry lacks it. Only after load_capabilities succeeded.
+std::optional<std::string> string_capability(std::string_view name);
+
+// The capability with its parameters filled in (terminfo's % language).
+std::string expand(const std::string& format, int p1, int p2 = 0);
+
+}  // namespace console::tty

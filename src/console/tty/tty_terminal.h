@@ -1,0 +1,65 @@
+#pragma once
+// The real terminal: the program's own reading and writing of the terminal's bytes,
+// with the terminal database as the source of its capabilities and key strings. One
+// object owns every mode it changes and puts each back when it goes, on a signal that
+// ends the program, and on a fatal error.
+
+#include <mutex>
+#include <optional>
+
+#include "console/terminal.h"
+#include "console/tty/input_decoder.h"
+#include "console/tty/output_writer.h"
+#include "console/tty/signals.h"
+#include "console/tty/terminal_modes.h"
+#include "console/tty/terminfo.h"
+
+namespace console::tty {
+
+class TtyTerminal final : public Terminal {
+ public:
+  // Takes the controlling terminal (standard input and output). Throws
+  // std::runtime_error, saying why, when they are not a terminal or its type (TERM) is
+  // unset, unknown or cannot place the cursor; nothing is changed then.
+  TtyTerminal();
+  ~TtyTerminal() override = default;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  // A window smaller than the frame shows a notice instead.
+  void present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) override;
+  // Keys, mouse, Resize, and Closed after a hang-up, SIGTERM or SIGINT. While the
+  // window is too small, keys are refused with a bell and mouse reports dropped.
+  std::optional<InputEvent> next_event(int timeout_ms) override;
+  void bell() override;
+  bool has_mouse() const override { return mouse_; }
+  bool presents_from_timer() const override { return true; }
+  void release() override;
+  void retake() override;
+
+ private:
+  std::optional<InputEvent> decoded();
+  std::optional<InputEvent> signalled();
+  void read_input();
+  void measure();
+
+  Capabilities caps_;
+  bool mouse_ = false;
+  SignalWatch signals_;
+  std::optional<TerminalModes> modes_;
+  InputDecoder decoder_;
+  bool sync_asked_ = false;
+  bool closed_ = false;
+  bool paste_refused_ = false;  // the pasted text arriving got its bell already
+
+  // What present() shares with the presenting timer's thread.
+  std::mutex output_mutex_;
+  OutputWriter writer_;
+  bool too_small_ = false;
+  int window_rows_ = kRows;  // the window's size
+  int window_cols_ = kCols;
+  bool notice_shown_ = false;
+  bool released_ = false;
+};
+
+}  // namespace console::tty
