@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "console/key_services.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "toolkit/number_text.h"

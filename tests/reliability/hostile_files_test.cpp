@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/pc_keys.h"
 #include "support/fixtures.h"
 #include "walk.h"
 

@@ -57,6 +57,8 @@ Snapshot snapshot(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
+    // The lock file names the process holding the folder; it is no data.
+    if (name == "KESTREL.LCK") continue;
     const std::uintmax_t size = entry.file_size();
     files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>" : read_file(entry.path().string());
   }
