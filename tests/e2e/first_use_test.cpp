@@ -20,11 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : fs::absolute("kestrel").string();
-}
-
 // A small data set in `dir`: a team, two players and a deleted one.
 void make_data(const std::string& dir) {
   testing_support::DataSet data(dir);
@@ -43,7 +38,7 @@ void write_ks_ini(const std::string& dir, const std::string& data_dir) {
 e2e::PtyScreen::Options start_in(const std::string& cwd, std::vector<std::string> args = {},
                                  std::vector<std::pair<std::string, std::string>> env = {}) {
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.cwd = cwd;
   options.env = {{suite::kStateVariable, ""}, {"KESTREL_DATA", ""}, {"LPDEST", "kestrel-no-printer"},

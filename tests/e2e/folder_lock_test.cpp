@@ -28,11 +28,6 @@ namespace {
 using testing_support::read_file;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : std::filesystem::absolute("kestrel").string();
-}
-
 // KS.INI naming the DATA folder beside it, two players.
 void make_folder(const TempDir& dir) {
   std::filesystem::create_directory(dir.file("DATA"));
@@ -54,7 +49,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 
 e2e::PtyScreen::Options options_in(const TempDir& dir) {
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   return options;

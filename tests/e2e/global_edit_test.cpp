@@ -16,11 +16,6 @@ namespace {
 using testing_support::Record;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : std::filesystem::absolute("kestrel").string();
-}
-
 constexpr std::string_view kF9 = "\x1b[20~";
 
 TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
@@ -35,7 +30,7 @@ TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
                               testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   e2e::PtyScreen pty(options);

@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : fs::absolute("kestrel").string();
-}
-
 // KS.INI naming DATA beside it; 1200 players with 3 at bats each, so that zeroing the
 // statistics changes every one of them.
 void make_folder(const TempDir& dir) {
@@ -45,7 +40,7 @@ void make_folder(const TempDir& dir) {
 
 std::unique_ptr<e2e::PtyScreen> start(const TempDir& dir, const std::string& state_path = "") {
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, state_path}, {"TMPDIR", dir.path()}};
   return std::make_unique<e2e::PtyScreen>(options);

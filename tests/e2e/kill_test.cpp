@@ -37,11 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : fs::absolute("kestrel").string();
-}
-
 int kill_points() {
   const char* n = std::getenv("KESTREL_KILL_POINTS");
   return n != nullptr ? std::max(1, std::atoi(n)) : 12;
@@ -119,7 +114,7 @@ bool back_in_menu(e2e::PtyScreen& pty) {
 // Starts the program in the folder and takes it to the moment before the job's last key.
 std::unique_ptr<e2e::PtyScreen> start(const std::string& folder, const KillJob& job) {
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = folder;
   options.env = {{suite::kStateVariable, ""}};
   auto pty = std::make_unique<e2e::PtyScreen>(options);

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -351,6 +353,11 @@ std::string x10_press(int button, int row, int col) {
 std::string x10_motion(int row, int col) {
   return std::string("\x1b[M") + static_cast<char>(32 + 35) + static_cast<char>(32 + col) +
          static_cast<char>(32 + row);
+}
+
+std::string kestrel_binary() {
+  const char* path = std::getenv("KESTREL_BINARY");
+  return path != nullptr ? path : std::filesystem::absolute("kestrel").string();
 }
 
 }  // namespace e2e

@@ -164,4 +164,7 @@ std::string sgr_motion(int row, int col);
 std::string x10_press(int button, int row, int col);
 std::string x10_motion(int row, int col);
 
+// The program under test: KESTREL_BINARY as the test runner sets it, else ./kestrel.
+std::string kestrel_binary();
+
 }  // namespace e2e

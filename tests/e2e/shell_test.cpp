@@ -21,11 +21,6 @@ namespace {
 
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : std::filesystem::absolute("kestrel").string();
-}
-
 // A folder as a user keeps it: KS.INI naming the DATA folder beside it.
 void make_folder(const TempDir& dir) {
   std::filesystem::create_directory(dir.file("DATA"));
@@ -41,7 +36,7 @@ TEST(ShellEndToEnd, TheMainMenuComesUpAndQuitEndsWithTheReminder) {
   TempDir dir;
   make_folder(dir);
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   e2e::PtyScreen pty(options);
@@ -88,7 +83,7 @@ TEST(ShellEndToEnd, TheMainProgramGetsTheStateItHandedOverBack) {
   testing_support::write_file(state_path, suite::format_state(s));
 
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, state_path}, {"TMPDIR", dir.path()}};
   e2e::PtyScreen pty(options);
@@ -117,7 +112,7 @@ TEST(ShellEndToEnd, ASiblingThatCannotBeStartedLeavesTheMenuWorking) {
   testing_support::write_file(dir.file("PLOVER.EXE"), "MZ not a program here");
   std::filesystem::permissions(dir.file("PLOVER.EXE"), std::filesystem::perms::owner_all);
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   e2e::PtyScreen pty(options);

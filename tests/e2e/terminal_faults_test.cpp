@@ -25,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-std::string kestrel() {
-  const char* path = std::getenv("KESTREL_BINARY");
-  return path != nullptr ? path : fs::absolute("kestrel").string();
-}
-
 // KS.INI naming DATA beside it; enough records that a job takes a moment, and an out
 // of date deleted-record list so that a reindex writes.
 void make_folder(const TempDir& dir) {
@@ -47,7 +42,7 @@ void make_folder(const TempDir& dir) {
 
 std::unique_ptr<e2e::PtyScreen> start(const TempDir& dir) {
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   return std::make_unique<e2e::PtyScreen>(options);
@@ -100,7 +95,7 @@ TEST(TerminalFaults, KeysTypedAtTheTooSmallNoticeRunNothing) {
   make_folder(dir);
   const testing_support::Snapshot before = testing_support::snapshot(dir.file("DATA"));
   e2e::PtyScreen::Options options;
-  options.argv = {kestrel()};
+  options.argv = {e2e::kestrel_binary()};
   options.cwd = dir.path();
   options.env = {{suite::kStateVariable, ""}};
   options.rows = 24;
