@@ -89,25 +89,49 @@ TEST(InputDecoder, TmuxScreenAndVt220EditingKeys) {
   });
 }
 
-TEST(InputDecoder, LinuxConsoleFunctionKeysAndEntryKeys) {
-  const std::map<std::string, std::string> linux_entry = {
-      {"kcbt", "\x1b\t"}, {"kf1", "\x1b[[A"}, {"kb2", "\x1b[G"}, {"kbs", "\x7f"}, {"kspd", "\x1a"}};
-  auto entry = console::tty::keys_from_entry([&](std::string_view cap) -> std::optional<std::string> {
-    auto it = linux_entry.find(std::string(cap));
-    if (it == linux_entry.end()) return std::nullopt;
+// The entry's key strings, as a terminfo lookup would give them.
+std::vector<EntryKey> entry_of(const std::map<std::string, std::string, std::less<>>& caps) {
+  return console::tty::keys_from_entry([&](std::string_view cap) -> std::optional<std::string> {
+    auto it = caps.find(cap);
+    if (it == caps.end()) return std::nullopt;
     return it->second;
   });
-  // Plain and control characters of an entry never become keys of their own.
-  EXPECT_EQ(entry.size(), 3u);
+}
+
+TEST(InputDecoder, LinuxConsoleFunctionKeys) {
   expect_all({{"\x1b[[A", key(0, 59)},
               {"\x1b[[E", key(0, 63)},
               {"\x1b[25~", key(0, 86)},
               {"\x1b[G", key('5', 6)},
-              {"\x1b\t", key(0, 15)},
-              {"\x1a", key(26, 44)}},
-             entry);
-  // Without the entry, ESC Tab is Alt-Tab.
+              {"\x1a", key(26, 44)}});
+}
+
+// Key strings no built-in form knows: the Linux console's ESC Tab (else Alt-Tab) and
+// the Sun console's CSI n z keys. Plain and control characters of an entry (kbs,
+// kdch1=^?) never become keys of their own.
+TEST(InputDecoder, TheEntrysOwnKeyStrings) {
+  const auto linux_entry = entry_of({{"kcbt", "\x1b\t"}, {"kf1", "\x1b[[A"}, {"kbs", "\x7f"}});
+  EXPECT_EQ(linux_entry.size(), 2u);
+  expect_all({{"\x1b\t", key(0, 15)}, {"\x1b\x1b\t", key(0, 165)}}, linux_entry);
   EXPECT_EQ(decode("\x1b\t"), key(0, 165));
+
+  const auto sun_entry = entry_of({{"kf1", "\x1b[224z"}, {"kf10", "\x1b[233z"}, {"kend", "\x1b[220z"},
+                                   {"kb2", "\x1b[218z"}, {"kdch1", "\x7f"}, {"kbs", "\x08"}});
+  EXPECT_EQ(sun_entry.size(), 4u);
+  expect_all({{"\x1b[224z", key(0, 59)},
+              {"\x1b[233z", key(0, 68)},
+              {"\x1b[220z", key(0, 79)},
+              {"\x1b[218z", key('5', 6)},
+              {"\x1b[219z", ""},
+              {"\x7f", key(8, 14)}},
+             sun_entry);
+  // The extended names of an xterm-like entry are asked too: Ctrl-End, Alt-Up.
+  std::string named;
+  for (const EntryKey& k : entry_of({{"kEND5", "\x1b[1;5F"}, {"kUP3", "\x1b[1;3A"}})) {
+    named += std::string(k.key) + (k.mods.ctrl ? "+ctrl" : "") + (k.mods.alt ? "+alt" : "") +
+             (k.mods.shift ? "+shift" : "") + " ";
+  }
+  EXPECT_EQ(named, "End+ctrl Up+alt ");
 }
 
 TEST(InputDecoder, RxvtShiftAndCtrlSuffixes) {
