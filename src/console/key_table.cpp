@@ -4,7 +4,6 @@
 
 #include <array>
 #include <charconv>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -185,62 +184,6 @@ Modifiers variant_typing(const PcKey& key, int code) {
   return Modifiers{false, false, true};
 }
 
-struct Builder {
-  std::deque<std::string> storage;
-  std::vector<KnownSequence> list;
-  void add(std::string bytes, std::string_view key, Modifiers mods = {}) {
-    storage.push_back(std::move(bytes));
-    list.push_back(KnownSequence{storage.back(), key, mods});
-  }
-};
-
-// Every form xterm, tmux, the Linux console and rxvt-like terminals send, plain and
-// with each xterm modifier parameter.
-Builder make_sequences() {
-  Builder b;
-  struct Final {
-    char letter;
-    std::string_view key;
-  };
-  constexpr std::array<Final, 10> kFinals = {{{'A', "Up"},
-                                              {'B', "Down"},
-                                              {'C', "Right"},
-                                              {'D', "Left"},
-                                              {'H', "Home"},
-                                              {'F', "End"},
-                                              {'P', "F1"},
-                                              {'Q', "F2"},
-                                              {'R', "F3"},
-                                              {'S', "F4"}}};
-  struct Tilde {
-    int number;
-    std::string_view key;
-  };
-  constexpr std::array<Tilde, 20> kTildes = {{{1, "Home"}, {2, "Ins"},  {3, "Del"},  {4, "End"},
-                                              {5, "PgUp"}, {6, "PgDn"}, {7, "Home"}, {8, "End"},
-                                              {11, "F1"},  {12, "F2"},  {13, "F3"},  {14, "F4"},
-                                              {15, "F5"},  {17, "F6"},  {18, "F7"},  {19, "F8"},
-                                              {20, "F9"},  {21, "F10"}, {23, "F11"}, {24, "F12"}}};
-  for (const Final& f : kFinals) {
-    b.add(std::string("\x1b[") + f.letter, f.key);
-    b.add(std::string("\x1bO") + f.letter, f.key);
-    for (int m = 2; m <= 8; ++m) {
-      b.add("\x1b[1;" + std::to_string(m) + f.letter, f.key, from_xterm_parameter(m));
-    }
-  }
-  for (const Tilde& t : kTildes) {
-    std::string n = std::to_string(t.number);
-    b.add("\x1b[" + n + "~", t.key);
-    for (int m = 2; m <= 8; ++m) {
-      b.add("\x1b[" + n + ";" + std::to_string(m) + "~", t.key, from_xterm_parameter(m));
-    }
-  }
-  constexpr std::array<std::string_view, 5> kConsoleF = {"F1", "F2", "F3", "F4", "F5"};
-  for (int i = 0; i < 5; ++i) b.add(std::string("\x1b[[") + char('A' + i), kConsoleF[i]);
-  b.add("\x1b[Z", "Tab", kShift);
-  return b;
-}
-
 }  // namespace
 
 Modifiers from_xterm_parameter(int parameter) {
@@ -292,12 +235,6 @@ std::vector<std::string> extended_keynames() {
   return names;
 }
 
-std::optional<PcPair> pair_for_keyname(std::string_view name) {
-  auto k = key_for_keyname(name);
-  if (!k) return std::nullopt;
-  return pair_of(*k->key, k->mods);
-}
-
 std::optional<HeldKey> key_for_char(char32_t ch) {
   if (ch >= 128) return std::nullopt;
   if (ch == 0) return HeldKey{find("2"), Modifiers{false, false, true}};
@@ -319,11 +256,6 @@ std::optional<PcPair> pair_for_char(char32_t ch, bool alt) {
   Modifiers mods = variant_typing(*key, static_cast<int>(ch));
   mods.alt = alt;
   return pair_of(*key, mods);
-}
-
-std::span<const KnownSequence> known_sequences() {
-  static const Builder built = make_sequences();
-  return built.list;
 }
 
 }  // namespace console::keytable

@@ -54,19 +54,15 @@ struct HeldKey {
   Modifiers mods;
 };
 
-// The key for a name of the terminal library (see pair_for_keyname), with its
-// modifiers, so that an ESC before it can still add Alt.
+// The key for a terminal key name, with its modifiers, so that an ESC before it can
+// still add Alt: "KEY_HOME", "KEY_F(58)" (F13.. are the Shift, Ctrl, Ctrl-Shift, Alt
+// variants of F1..F12), "KEY_BTAB", the extended names "kEND5", "kUP3", "kDC5", ...
+// None for names that are not PC keys (KEY_MOUSE, KEY_RESIZE, unknown).
 std::optional<HeldKey> key_for_keyname(std::string_view name);
 
 // The extended key names of terminal entries that key_for_keyname knows ("kUP3",
 // "kEND", "kpADD", ...), for looking them up in an entry.
 std::vector<std::string> extended_keynames();
-
-// The pair for a key the terminal library decoded, by the library's name for it:
-// "KEY_HOME", "KEY_F(58)" (F13.. are the Shift, Ctrl, Ctrl-Shift, Alt variants of
-// F1..F12), "KEY_BTAB", "KEY_SLEFT", the extended names "kEND5", "kUP3", "kDC5", ...
-// None for names that are not PC keys (KEY_MOUSE, KEY_RESIZE, unknown).
-std::optional<PcPair> pair_for_keyname(std::string_view name);
 
 // The key whose plain, shifted or Ctrl variant types this ASCII code, with the
 // modifiers of that variant (for terminals that report keys by character code).
@@ -75,14 +71,5 @@ std::optional<HeldKey> key_for_char(char32_t ch);
 // The pair for a character typed, Unicode; alt when it came right after ESC.
 // Characters outside the PC character set give none.
 std::optional<PcPair> pair_for_char(char32_t ch, bool alt);
-
-// A byte sequence xterm-like terminals send for a PC key with modifiers, for keys a
-// terminal's own key definitions may lack (both Home/End forms, CSI 1;5F, CSI 21;3~, ...).
-struct KnownSequence {
-  std::string_view bytes;
-  std::string_view key;  // name in the key table
-  Modifiers mods;
-};
-std::span<const KnownSequence> known_sequences();
 
 }  // namespace console::keytable

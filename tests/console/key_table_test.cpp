@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
 
 using console::keytable::PcPair;
 using console::keytable::pair_for_char;
-using console::keytable::pair_for_keyname;
+
+// The pair a terminal key name gives, through the key and its modifiers.
+std::optional<PcPair> pair_for_keyname(std::string_view name) {
+  auto k = console::keytable::key_for_keyname(name);
+  if (!k) return std::nullopt;
+  return console::keytable::pair_of(*k->key, k->mods);
+}
 
 std::string show(const std::optional<PcPair>& p) {
   if (!p) return "none";
@@ -91,34 +96,6 @@ TEST(KeyTable, XtermModifierParameter) {
   EXPECT_TRUE(m.ctrl && m.alt && m.shift);
   m = from_xterm_parameter(1);
   EXPECT_TRUE(!m.ctrl && !m.alt && !m.shift);
-}
-
-TEST(KeyTable, KnownSequencesCoverBothFormsAndModifiedKeys) {
-  using console::keytable::known_sequences;
-  auto pair_of_seq = [](std::string_view bytes) -> std::optional<PcPair> {
-    for (const auto& s : known_sequences()) {
-      if (s.bytes == bytes) return console::keytable::pair_of(*console::keytable::find(s.key), s.mods);
-    }
-    return std::nullopt;
-  };
-  struct Case {
-    const char* bytes;
-    PcPair pair;
-  };
-  const Case cases[] = {
-      {"\x1b[H", {0, 71}},      {"\x1bOH", {0, 71}},      {"\x1b[1~", {0, 71}},
-      {"\x1b[F", {0, 79}},      {"\x1bOF", {0, 79}},      {"\x1b[4~", {0, 79}},
-      {"\x1b[1;5F", {0, 117}},  {"\x1b[21;3~", {0, 113}}, {"\x1b[18;3~", {0, 110}},
-      {"\x1b[Z", {0, 15}},      {"\x1bOP", {0, 59}},      {"\x1b[21~", {0, 68}},
-      {"\x1b[1;3P", {0, 104}},  {"\x1b[1;5A", {0, 141}},  {"\x1b[6;5~", {0, 118}},
-      {"\x1b[[A", {0, 59}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(show(pair_of_seq(c.bytes)), show(c.pair)) << c.bytes + 1;
-  std::set<std::string_view> seen;
-  for (const auto& s : known_sequences()) {
-    EXPECT_TRUE(seen.insert(s.bytes).second) << "twice: " << s.bytes.substr(1);
-    EXPECT_NE(console::keytable::find(s.key), nullptr) << s.key;
-  }
 }
 
 }  // namespace
