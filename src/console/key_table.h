@@ -1,7 +1,7 @@
 #pragma once
 // The PC keyboard as one table: each key's (ASCII, scan) pair and those of its Shift,
-// Ctrl and Alt variants, and the translation of what the terminal library decodes
-// (its key names, characters, ESC before a key for Alt) into those pairs.
+// Ctrl and Alt variants, and the translation of terminal key names and characters
+// (ESC before a key for Alt) into those pairs.
 
 #include <optional>
 #include <span>
