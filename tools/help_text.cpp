@@ -18,6 +18,7 @@ struct Topic {
 
 // Each line is one row of the help window: at most 56 characters.
 const std::vector<Topic>& topics() {
+  // clang-format off
   static const std::vector<Topic> kTopics = {
       {"KESTREL", {
           "KESTREL is the global edit and maintenance utility",
@@ -182,6 +183,7 @@ const std::vector<Topic>& topics() {
           "counts of all files and the age cut-off date.",
           "KS.INI names the data directory and the colours."}},
   };
+  // clang-format on
   return kTopics;
 }
 

@@ -44,6 +44,7 @@ class Rng {
   std::uint32_t state_ = 19960731u;
 };
 
+// clang-format off
 const std::vector<std::string> kSurnames = {
     "ABBOTT", "ALVAREZ", "BAKER", "BRENNAN", "CALDWELL", "CHEN", "DELGADO", "DUNN", "ELLIS",
     "FARRELL", "FOSTER", "GARCIA", "GRAYSON", "HALE", "HOLLAND", "IBARRA", "JENKINS", "KAPLAN",
@@ -102,6 +103,7 @@ constexpr std::array<League, 6> kLeagues = {{{"TB", "TBALL", 5, 6, 8, 35.0},
                                             {"MJ", "MAJORS", 11, 12, 6, 50.0},
                                             {"JR", "JUNIOR", 13, 14, 5, 55.0},
                                             {"SR", "SENIOR", 15, 16, 5, 60.0}}};
+// clang-format on
 constexpr int kAdults = 150;
 constexpr int kPlayers = 450;
 constexpr int kDeletedPlayers[] = {40, 151, 302, 420};  // records marked deleted

@@ -9,6 +9,7 @@ namespace console {
 namespace {
 
 // Message of each error number 0..89; numbers without a message hold one blank.
+// clang-format off
 constexpr std::array<std::string_view, 90> kMessages = {
     " ",                                  // 0
     "NEXT without FOR",                   // 1
@@ -101,6 +102,7 @@ constexpr std::array<std::string_view, 90> kMessages = {
     "Database needs repair",              // 88
     "Insufficient ISAM buffers",          // 89
 };
+// clang-format on
 
 }  // namespace
 

@@ -42,6 +42,7 @@ constexpr PcKey grey(std::string_view name, int plain, int ctrl, int alt) {
 
 // Special keys first: a control character looked up by code finds Backspace before
 // Ctrl-H and Enter before Ctrl-M.
+// clang-format off
 constexpr std::array kKeys = {
     PcKey{"Esc", {27, 1}, {27, 1}, {27, 1}, ext(1)},
     PcKey{"Backspace", {8, 14}, {8, 14}, {127, 14}, ext(14)},
@@ -120,6 +121,7 @@ constexpr std::array kKeypadNames = {
     NamedKey{"kpDIV", "/", {}},     NamedKey{"kpDOT", ".", {}}, NamedKey{"kpCMA", ",", {}},
     NamedKey{"kpZRO", "0", {}},
 };
+// clang-format on
 
 std::optional<PcPair> pair_by_name(std::string_view key, Modifiers mods) {
   const PcKey* k = find(key);

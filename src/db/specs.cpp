@@ -7,6 +7,7 @@ namespace db {
 namespace {
 
 // CHARTER: 25 fields, record length 168.
+// clang-format off
 constexpr FieldRow kCharterFields[] = {
     {"CHARTER NAME: ", 1, 0, 30, "", 30},
     {"ADDRESS: ", 1, 30, 30, "", 30},
@@ -263,6 +264,7 @@ constexpr PagePos kSponsorsPage1[] = {
     {22, 21, 1},
 };
 constexpr std::span<const PagePos> kSponsorsPages[] = {kSponsorsPage1};
+// clang-format on
 
 constexpr FileTable kTables[state::kFileCount] = {
     {"CHARTER", 32, 13, 1, kCharterFields, kCharterPages, {}},

@@ -18,6 +18,7 @@ struct Numbered {
 // xterm, VT220 and the Linux console number their editing and function keys alike;
 // 25..34 are what the Linux console and rxvt send for Shift-F3..Shift-F10 (their
 // Shift-F1 and Shift-F2 are F11 and F12).
+// clang-format off
 constexpr std::array kTildeKeys = {
     Numbered{1, {"Home", {}}},    Numbered{2, {"Ins", {}}},     Numbered{3, {"Del", {}}},
     Numbered{4, {"End", {}}},     Numbered{5, {"PgUp", {}}},    Numbered{6, {"PgDn", {}}},
@@ -89,6 +90,7 @@ constexpr std::array kCapabilities = {
     Capability{"kc3", {"3", {}}},       Capability{"kp5", {"5", {}}},
     Capability{"kbeg", {"5", {}}},
 };
+// clang-format on
 
 template <typename Table>
 std::optional<Meaning> by_letter(const Table& table, char final) {
