@@ -28,6 +28,21 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${kestrel_page_files})
 install(FILES ${kestrel_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The documents.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/handover.md
-  ${PROJECT_SOURCE_DIR}/docs/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents: the user's README and the hand-over format compressed as Debian's
+# policy asks of documents, the copyright file as it is (cmake/licence.cmake).
+configure_file(${PROJECT_SOURCE_DIR}/docs/debian/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+
+set(kestrel_doc_files)
+foreach(document README.installed:README handover.md:handover.md)
+  string(REPLACE ":" ";" document "${document}")
+  list(GET document 0 source)
+  list(GET document 1 installed)
+  set(compressed ${PROJECT_BINARY_DIR}/doc/${installed}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/docs/${source} > ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${source} VERBATIM)
+  list(APPEND kestrel_doc_files ${compressed})
+endforeach()
+add_custom_target(documents ALL DEPENDS ${kestrel_doc_files})
+install(FILES ${kestrel_doc_files} ${PROJECT_BINARY_DIR}/doc/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

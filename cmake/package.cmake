@@ -2,8 +2,9 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(KESTREL_MAINTAINER "KESTREL maintainers <kestrel@example.org>" CACHE STRING
-    "Maintainer field of the Debian package and its change log")
+# A packager gives their own: -DKESTREL_MAINTAINER="Name <address>".
+set(KESTREL_MAINTAINER "KESTREL" CACHE STRING
+    "Maintainer field of the Debian package and its change log (Name <address>)")
 set(CPACK_PACKAGE_CONTACT "${KESTREL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "global edit and maintenance of youth sports league records")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

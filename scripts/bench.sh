@@ -5,7 +5,7 @@
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Keys).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+bash scripts/deps.sh build test extra
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTREL_BENCHMARKS=ON >/dev/null
 cmake --build build-bench -j4 --target kestrel_bench
 build-bench/bench/kestrel_bench --figures=build-bench/figures.md "$@"

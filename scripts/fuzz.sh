@@ -11,12 +11,10 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(helpfile state_file index_browser ksini record_page terminal_input)
 fi
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is missing (scripts/deps.sh installs it)" >&2
-  exit 1
-fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKESTREL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}" >/dev/null
+bash scripts/deps.sh build extra
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBUILD_TESTING=OFF -DKESTREL_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"${JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}" >/dev/null
 status=0
 for t in "${targets[@]}"; do
   work="$PWD/build-fuzz/corpus/$t"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once in a normal build, once under ASan and UBSan.
+# Builds and runs every test: once in a normal build (build-test/), once under ASan and
+# UBSan (build-asan/), with warnings as errors; build/ is left as it is. JOBS=N limits
+# the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" </dev/null)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON >/dev/null
+bash scripts/deps.sh build test
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_WERROR=ON >/dev/null
+cmake --build build-test -j"$jobs"
+(cd build-test && ctest --output-on-failure -j"$jobs" </dev/null)
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DKESTREL_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" </dev/null)

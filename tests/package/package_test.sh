@@ -4,13 +4,17 @@
 # kestrel on a sample data set in a pty, format the manual pages, and remove it.
 # Everything happens in a temporary directory, removed however the test ends.
 #
-#   package_test.sh BUILD_DIR CPACK INSTALLED_MENU
+#   package_test.sh BUILD_DIR CPACK INSTALLED_MENU LICENSE [UNHARDENED]
+#
+# UNHARDENED: the lintian hardening tags the build earns on purpose (a pattern).
 set -euo pipefail
 
 readonly kSkip=77
 build_dir=$1
 cpack=$2
 installed_menu=$3
+licence=$4
+unhardened=${5:-}
 
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
   echo "SKIPPED: dpkg is not installed, so there is no Debian package to test"
@@ -63,9 +67,19 @@ else
 fi
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+  # The maintainer's default is a name without an address (a packager gives theirs);
+  # a malformed address that was given still fails.
+  suppress=()
+  [[ $(dpkg-deb -f "$deb" Maintainer) == *"<"*">"* ]] || suppress=(--suppress-tags malformed-contact)
+  lintian --fail-on error --display-info "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
-  echo "lintian: no errors"
+  # Hardening tags are only informational to lintian, but each is a fault here unless the
+  # build leaves that hardening out on purpose.
+  missing=$(grep -oE ': hardening-[a-z-]+' "$work/lintian.log" | cut -c3- | sort -u |
+            { [[ -z $unhardened ]] && cat || grep -vxE "$unhardened"; } || true)
+  [[ -z $missing ]] ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports missing hardening: ${missing//$'\n'/, }"; }
+  echo "lintian: no errors, no hardening tags${unhardened:+ beyond what this build leaves out ($unhardened)}"
 else
   echo "lintian is not installed: the lintian check is left out"
 fi
@@ -104,6 +118,25 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     fail "the page $name(1) has no NAME line for $name"
 done
 echo "manual pages: ${programs[*]}"
+
+# The documents: compressed where Debian's policy asks it, the README without the
+# paths of a source tree, and the copyright file's licence text that of LICENSE.
+doc=$root/usr/share/doc/kestrel
+for document in README.gz handover.md.gz changelog.gz copyright; do
+  [[ -f $doc/$document ]] || fail "/usr/share/doc/kestrel/$document is missing"
+done
+! zgrep -nE '(build|scripts|src|docs)/|\.sh\b' "$doc/README.gz" >&2 ||
+  fail "the installed README names files of the source tree"
+grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file does not name the Expat licence"
+# The stand-alone licence paragraph: its text is every line after its first.
+awk 'on; prev == "" && $0 == "License: Expat" { on = 1 } { prev = $0 }' "$doc/copyright" |
+  sed 's/^ //; s/^\.$//' >"$work/licence.txt"
+sed '1,/^Copyright (c)/d' "$licence" | sed '/./,$!d' >"$work/permission.txt"
+cmp -s "$work/licence.txt" "$work/permission.txt" ||
+  fail "the copyright file's licence is not the text of LICENSE: $(diff "$work/permission.txt" "$work/licence.txt")"
+grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' "$licence")$" "$doc/copyright" ||
+  fail "the copyright file's holder is not the one LICENSE names"
+echo "documents: $(cd "$doc" && echo *)"
 
 # The installed programs: a sample data set, and the main menu on it.
 "$root/usr/bin/kestrel-sample" "$work/league" </dev/null >/dev/null || fail "kestrel-sample failed"
