@@ -1,6 +1,4 @@
 // kestrel-export DATA_DIR FILE [OUTPUT]: one record file of a data directory as CSV.
-#include <fcntl.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "console/dos_path.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/records.h"
 #include "db/specs.h"

@@ -2,14 +2,12 @@
 
 #include "console/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "console/dos_path.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 
 namespace console {

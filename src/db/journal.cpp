@@ -9,6 +9,7 @@
 #include "console/control.h"
 #include "console/dos_path.h"
 #include "console/files.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/change_log.h"

@@ -7,10 +7,17 @@
 
 #include "console/control.h"
 #include "console/errtext.h"
-#include "console/ncurses_terminal.h"
 #include "console/terminal.h"
 #include "shell/main_menu.h"
 #include "state/shared_state.h"
+
+#if defined(_WIN32)
+#include "console/win32/console_terminal.h"
+using HostTerminal = console::win32::ConsoleTerminal;
+#else
+#include "console/ncurses_terminal.h"
+using HostTerminal = console::NcursesTerminal;
+#endif
 
 namespace {
 
@@ -30,7 +37,7 @@ int main() {
   std::string farewell;
   std::string failure;
   try {
-    console::NcursesTerminal terminal;
+    HostTerminal terminal;
     AttachedTerminal attached(terminal);
     farewell = shell::run(s);
   } catch (const console::TerminalClosed&) {

@@ -1,12 +1,11 @@
-// DOS path texts to host paths: separators, drive letters and case-blind names.
+// DOS path texts to Unix paths: separators, drive letters and case-blind names.
 
 #include "console/dos_path.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 
 namespace console {
