@@ -17,4 +17,8 @@ namespace console {
 // expanded.
 std::string host_path(std::string_view dos_path);
 
+// Where the last folder separator of a host path is, or npos: "/" on Unix, "\" or
+// "/" on Windows.
+std::size_t last_separator(std::string_view host_path);
+
 }  // namespace console

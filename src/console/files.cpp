@@ -66,7 +66,7 @@ std::string service_path(std::string_view name) {
 // Whether the directory a missing file was looked for in exists: the host says
 // ENOENT for both, DOS tells a missing file from a missing path.
 bool parent_exists(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = console::last_separator(path);
   if (slash == std::string::npos) return true;
   struct stat st {};
   return sys::stat(slash == 0 ? "/" : path.substr(0, slash), &st) == 0 && S_ISDIR(st.st_mode);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/dos_path.h"
 #include "console/process.h"
 #include "console/sys_flags.h"
 #include "console/sys_io.h"
@@ -19,13 +20,13 @@ namespace sys = console::sys;
 constexpr std::string_view kCopyMark = ".new-";
 
 std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string name_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

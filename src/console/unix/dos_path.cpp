@@ -70,4 +70,6 @@ std::string host_path(std::string_view dos_path) {
   }
 }
 
+std::size_t last_separator(std::string_view host_path) { return host_path.rfind('/'); }
+
 }  // namespace console

@@ -32,8 +32,8 @@ keytable::Modifiers modifiers_of(DWORD state) {
   return mods;
 }
 
-// The key of the PC keyboard with this scan code; the one without a character
-// first, as the keypad's keys share their codes with the grey ones.
+// The key of the PC keyboard with this scan code: one that types a character when the
+// event has one, else an extended one (the keypad shares its codes with the grey keys).
 const keytable::PcKey* key_of_scan(int scan, bool has_char) {
   const keytable::PcKey* found = nullptr;
   for (const keytable::PcKey& key : keytable::keys()) {
@@ -66,12 +66,13 @@ std::optional<keytable::PcPair> pc_pair(const KEY_EVENT_RECORD& key) {
                       (key.dwControlKeyState & LEFT_CTRL_PRESSED) != 0 && ch;
   if (alt_gr) mods = {};
   const keytable::PcKey* pc = key_of_scan(scan, ch.has_value());
-  // The character the keyboard layout gave wins, unless Ctrl or Alt make a PC code of it.
-  if (ch && !mods.alt && !mods.ctrl) return keytable::PcPair{*ch, scan};
-  if (pc != nullptr) {
-    if (auto pair = keytable::pair_of(*pc, mods)) return pair;
-  }
+  const std::optional<keytable::PcPair> table = pc != nullptr ? keytable::pair_of(*pc, mods) : std::nullopt;
+  // An extended code of the PC keyboard (Alt-X, Shift-Tab, Ctrl-Up, F1) comes from the
+  // table; a character comes as the keyboard layout typed it.
+  const bool held = mods.alt || mods.ctrl || mods.shift;
+  if (table && table->ascii == 0 && (held || !ch)) return table;
   if (ch) return keytable::PcPair{*ch, scan};
+  if (table) return table;
   return keytable::PcPair{0, scan};
 }
 

@@ -8,4 +8,6 @@ std::string host_path(std::string_view dos_path) {
   return std::string(dos_path.substr(0, dos_path.find('\0')));
 }
 
+std::size_t last_separator(std::string_view host_path) { return host_path.find_last_of("\\/"); }
+
 }  // namespace console

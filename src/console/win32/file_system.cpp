@@ -1,11 +1,14 @@
 // The host's own file system on Windows: the seam's POSIX-shaped calls on the Win32
-// file API. Descriptors are numbers in a table of handles; a folder's descriptor
-// keeps its path, so the *at calls work on folder path + name. Files are shared for
+// file API. Descriptors are numbers in a table of handles. A folder's descriptor is
+// its path only (an open folder handle would keep it from being renamed or removed),
+// so the *at calls work on folder path + name. Files are shared for
 // reading and writing, so the suite's other programs can read them while they are open.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -64,8 +67,10 @@ int fail_errno(int err) {
   return -1;
 }
 
-// One open file or folder.
+// One open file or folder (a folder has no handle).
 struct Slot {
+  bool used = false;
+  bool folder = false;
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string path;
   std::int64_t position = 0;
@@ -80,7 +85,7 @@ class HandleTable {
   int add(Slot slot) {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (slots_[i].handle == INVALID_HANDLE_VALUE) {
+      if (!slots_[i].used) {
         slots_[i] = std::move(slot);
         return static_cast<int>(i) + kFirstFd;
       }
@@ -92,19 +97,20 @@ class HandleTable {
   Slot* find(int fd) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto i = static_cast<std::size_t>(fd - kFirstFd);
-    if (fd < kFirstFd || i >= slots_.size() || slots_[i].handle == INVALID_HANDLE_VALUE) {
+    if (fd < kFirstFd || i >= slots_.size() || !slots_[i].used) {
       errno = EBADF;
       return nullptr;
     }
     return &slots_[i];
   }
-  HANDLE take(int fd) {
+  // Frees the descriptor: false (errno EBADF) when it was not open.
+  bool take(int fd, HANDLE& handle) {
     Slot* slot = find(fd);
-    if (slot == nullptr) return INVALID_HANDLE_VALUE;
+    if (slot == nullptr) return false;
     const std::lock_guard<std::mutex> lock(mutex_);
-    const HANDLE h = slot->handle;
+    handle = slot->handle;
     *slot = Slot{};
-    return h;
+    return true;
   }
 
  private:
@@ -116,6 +122,16 @@ class HandleTable {
 HandleTable& table() {
   static HandleTable t;
   return t;
+}
+
+// The slot of a descriptor that reads and writes: a folder's gives EISDIR.
+Slot* file_slot(int fd) {
+  Slot* slot = table().find(fd);
+  if (slot != nullptr && slot->folder) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return slot;
 }
 
 std::int64_t to_time_t(const FILETIME& ft) {
@@ -193,12 +209,23 @@ int open_path(const std::string& path, int flags) {
     if (dir && (flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0) return fail_errno(EISDIR);
     if (!dir && (flags & O_DIRECTORY) != 0) return fail_errno(ENOTDIR);
   }
+  if ((flags & O_DIRECTORY) != 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return fail(GetLastError());
+    Slot folder;
+    folder.used = folder.folder = true;
+    folder.path = path;
+    return table().add(std::move(folder));
+  }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, (flags & O_CLOEXEC) == 0};
-  const DWORD access = (flags & O_DIRECTORY) != 0 ? FILE_READ_ATTRIBUTES : access_of(flags);
-  const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, &inherit, creation_of(flags),
+  const HANDLE h = CreateFileW(wide.c_str(), access_of(flags), kShareAll, &inherit, creation_of(flags),
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
-  return table().add(Slot{h, path, 0, (flags & O_APPEND) != 0});
+  Slot file;
+  file.used = true;
+  file.handle = h;
+  file.path = path;
+  file.append = (flags & O_APPEND) != 0;
+  return table().add(std::move(file));
 }
 
 std::string in_folder(const Folder& dir, const std::string& name) {
@@ -258,31 +285,56 @@ std::int64_t size_of(HANDLE h) {
   return size.QuadPart;
 }
 
+// Replaces a file that is open elsewhere (a record file the program holds): the
+// name moves at once, the old file stays until its last handle goes, as on Unix.
+bool replace_open_file(const std::wstring& from, const std::wstring& to) {
+  const HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+  std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(to.begin(), to.end(), info->FileName);
+  const bool moved = SetFileInformationByHandle(h, FileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+  const DWORD error = GetLastError();
+  if (moved) FlushFileBuffers(h);
+  CloseHandle(h);
+  SetLastError(error);
+  return moved;
+}
+
 int move(const std::string& from, const std::string& to, bool replace) {
   DWORD flags = MOVEFILE_WRITE_THROUGH;
   if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-  if (!MoveFileExW(win32::widen(from).c_str(), win32::widen(to).c_str(), flags))
-    return fail(GetLastError());
-  return 0;
+  const std::wstring wide_from = win32::widen(from);
+  const std::wstring wide_to = win32::widen(to);
+  if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), flags)) return 0;
+  const DWORD error = GetLastError();
+  if (replace && error == ERROR_ACCESS_DENIED && replace_open_file(wide_from, wide_to)) return 0;
+  return fail(error);
 }
 
 class RealFileSystem final : public FileSystem {
  public:
   int open(const std::string& path, int flags, mode_t) override { return open_path(path, flags); }
   int close(int fd) override {
-    const HANDLE h = table().take(fd);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (!table().take(fd, h)) return -1;
+    if (h == INVALID_HANDLE_VALUE) return 0;
     return CloseHandle(h) ? 0 : fail(GetLastError());
   }
   ssize_t read(int fd, void* buf, std::size_t count) override {
-    Slot* slot = table().find(fd);
+    Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     const ssize_t n = read_at(slot->handle, buf, count, slot->position);
     if (n > 0) slot->position += n;
     return n;
   }
   ssize_t write(int fd, const void* buf, std::size_t count) override {
-    Slot* slot = table().find(fd);
+    Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     if (slot->append) {
       const std::int64_t end = size_of(slot->handle);
@@ -294,19 +346,19 @@ class RealFileSystem final : public FileSystem {
     return n;
   }
   ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
-    const Slot* slot = table().find(fd);
+    const Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     if (offset < 0) return fail_errno(EINVAL);
     return read_at(slot->handle, buf, count, offset);
   }
   ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
-    const Slot* slot = table().find(fd);
+    const Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     if (offset < 0) return fail_errno(EINVAL);
     return write_at(slot->handle, buf, count, offset);
   }
   off_t lseek(int fd, off_t offset, int whence) override {
-    Slot* slot = table().find(fd);
+    Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     std::int64_t base = 0;
     if (whence == SEEK_CUR) base = slot->position;
@@ -319,11 +371,12 @@ class RealFileSystem final : public FileSystem {
   }
   int fstat(int fd, struct stat* st) override {
     const Slot* slot = table().find(fd);
-    return slot == nullptr ? -1 : stat_of(slot->handle, st);
+    if (slot == nullptr) return -1;
+    return slot->folder ? stat_path(slot->path, st, true) : stat_of(slot->handle, st);
   }
   int stat(const std::string& path, struct stat* st) override { return stat_path(path, st, true); }
   int ftruncate(int fd, off_t length) override {
-    const Slot* slot = table().find(fd);
+    const Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
     if (length < 0) return fail_errno(EINVAL);
     FILE_END_OF_FILE_INFO end{};
@@ -336,8 +389,7 @@ class RealFileSystem final : public FileSystem {
     const Slot* slot = table().find(fd);
     if (slot == nullptr) return -1;
     // A folder's entries are written through by the moves themselves.
-    struct stat st {};
-    if (stat_of(slot->handle, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (slot->folder) return 0;
     return FlushFileBuffers(slot->handle) ? 0 : fail(GetLastError());
   }
   int rename(const std::string& from, const std::string& to) override { return move(from, to, true); }
