@@ -1,5 +1,5 @@
-# The Windows ZIP (cpack -G ZIP in the cross build): the programs at its top, with
-# the help text, a README for Windows users and the licence beside them.
+# The Windows ZIP (cpack -G ZIP in the cross build): the programs at its top, with a
+# README for Windows users and the licence beside them.
 set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export)
 foreach(program IN LISTS kestrel_programs)
   if(TARGET ${program})
