@@ -130,6 +130,7 @@ static void change_fees_in(state::SharedState& st) {
                   "   AGE: " + record[db::field::kPlayerLgAge].raw + "  FEE:" + toolkit::real_text(fee),
               7, 1, shown);
   }
+  db::journal_finished(st);
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);

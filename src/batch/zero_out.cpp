@@ -71,6 +71,7 @@ void run_zero_job(state::SharedState& st, const ZeroJob& job) {
     db::PUTREC(st, st.channel, state::PLAYER, r);
     console::SCRWRITE(" RECORD " + toolkit::number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
   }
+  db::journal_finished(st);
 
   console::SETCURSOR(10, 5);
   console::PRINTTEXT("", true);

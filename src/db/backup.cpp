@@ -97,15 +97,18 @@ int read_copy(const sys::Folder& dir, const std::string& name, std::uint64_t lim
 
 // Removes a folder of the backups and the files in it; a link in its place, or in
 // it, is itself removed and never followed.
+// Another copy of the program pruning at the same time may have removed any of it first.
 Failure remove_folder(const sys::Folder& parent, const std::string& name) {
   sys::Folder dir;
-  if (int err = dir.open_in(parent, name); err != 0) return {err, parent.path_of(name)};
+  if (int err = dir.open_in(parent, name); err != 0) {
+    return err == ENOENT ? Failure{} : Failure{err, parent.path_of(name)};
+  }
   std::vector<std::string> names;
   if (sys::list_dir(dir, names) != 0) return {errno, dir.path()};
   for (const std::string& entry : names) {
     if (sys::unlink_in(dir, entry) != 0 && errno != ENOENT) return {errno, dir.path_of(entry)};
   }
-  if (sys::rmdir_in(parent, name) != 0) return {errno, dir.path()};
+  if (sys::rmdir_in(parent, name) != 0 && errno != ENOENT) return {errno, dir.path()};
   return {};
 }
 
@@ -287,8 +290,9 @@ Failure build_backup(const std::string& data_dir, const sys::Folder& root, Backu
   if (sys::fsync(folder) != 0) return {errno, folder.path()};
   if (Failure f = name_folder(root, partial, info, base); f.error != 0) return f;
   if (sys::fsync(root) != 0) return {errno, root.path()};
-  sys::Folder data;
-  if (data.open(data_dir) != 0 || sys::fsync(data) != 0) return {errno, data_dir};
+  // The data folder itself may be reached through a link: that is the user's choice.
+  sys::UniqueFd data(sys::open(data_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (data.get() < 0 || sys::fsync(data.get()) != 0) return {errno, data_dir};
   return {};
 }
 

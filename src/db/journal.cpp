@@ -27,8 +27,9 @@ class Journal {
 
   const std::string& job() const { return job_; }
 
-  // Whether the job has begun to write: its backup is made.
-  bool began() const { return !covered_.empty(); }
+  // Whether the job has begun to write (its backup is made) and not yet done.
+  bool unfinished() const { return !covered_.empty() && !finished_; }
+  void finish() { finished_ = true; }
   void written(std::string text) { last_written_ = std::move(text); }
   void set_cause(std::string why) {
     if (cause_.empty()) cause_ = std::move(why);
@@ -133,6 +134,7 @@ class Journal {
   std::vector<std::string> covered_;
   std::string last_written_;
   std::string cause_;
+  bool finished_ = false;
   bool log_failure_told_ = false;
 };
 
@@ -191,7 +193,7 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
 
 JobScope::~JobScope() {
   if (own_ == nullptr) return;
-  if (std::uncaught_exceptions() > unwinding_ && own_->began()) {
+  if (std::uncaught_exceptions() > unwinding_ && own_->unfinished()) {
     // Logging must not throw while the job unwinds; a failure was told on screen already.
     try {
       own_->note_cut_short(s_);
@@ -231,6 +233,10 @@ void journal_record_written(state::SharedState& s, int file, int record, std::st
   s.journal->written(std::string(file_name(file)) + " " + which);
   if (changes == kNoChange) return;
   s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
+}
+
+void journal_finished(state::SharedState& s) {
+  if (s.journal != nullptr) s.journal->finish();
 }
 
 void journal_note(state::SharedState& s, std::string_view text) {

@@ -32,7 +32,7 @@ std::vector<JobFile> reindex_files();
 // A scope opened inside another job's (the reindex after the league ages) joins it:
 // its files are added to the outer job's backup. A job that had begun to write and is
 // left by an exception (Esc, a closed terminal, an error) is logged as cut short, after
-// the last record it wrote.
+// the last record it wrote, unless it had said that its work was done.
 class JobScope {
  public:
   JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files);
@@ -79,6 +79,10 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
 // nothing did), or with every value of a new record (old_bytes empty).
 void journal_record_written(state::SharedState& s, int file, int record,
                             std::string_view old_bytes, std::string_view new_bytes);
+
+// The current job has done all its work: what comes after (its last prompt, the way
+// back to the menu) does not cut it short.
+void journal_finished(state::SharedState& s);
 
 // A line of the current job's own (the counts of a reindexed file).
 void journal_note(state::SharedState& s, std::string_view text);

@@ -172,6 +172,7 @@ void REINDEX(state::SharedState& s) {
   const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
+  journal_finished(s);
   if (s.request_code == 1) {
     close_record_files(s);
     s.return_flag = 0;

@@ -445,7 +445,7 @@ std::string check_shapes(const SharedState& s, const FileShapes& shapes) {
     if (s.channels[f + 1].fd >= 0 && channel_length != shape.record_length)
       return file + " open with records of " + std::to_string(channel_length) + " bytes";
     // The index entry sizes the tag browser's column on the screen.
-    if (f != state::CHARTER && s.entry_length[f] != shape.entry_length)
+    if (s.entry_length[f] != shape.entry_length)
       return file + " index entries of " + std::to_string(s.entry_length[f]) + " bytes, not " +
              std::to_string(shape.entry_length);
   }
@@ -485,16 +485,17 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   const auto malformed = [](std::string problem) { return Received{Received::Kind::Malformed, std::move(problem)}; };
   if (path.empty()) return malformed("no state file named");
   // A FIFO in the file's place is refused without waiting for a writer.
-  const int fd = console::sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return malformed("state file cannot be opened");
+  console::sys::UniqueFd fd(console::sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return malformed("state file cannot be opened");
   struct stat st {};
   std::string bytes;
-  bool ok = console::sys::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kStateFileMax;
+  const bool ok =
+      console::sys::fstat(fd.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) <= kStateFileMax;
   if (ok) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    bytes.resize(console::sys::read_full(fd, bytes.data(), bytes.size()).done);
+    bytes.resize(console::sys::read_full(fd.get(), bytes.data(), bytes.size()).done);
   }
-  console::sys::close(fd);
+  fd.close_now();
   if (!ok) return malformed("state file is not a regular file of a sane size");
   SharedState received = s;
   if (auto e = parse_state(bytes, received); !e.empty()) return malformed(e);

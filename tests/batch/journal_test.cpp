@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "batch/zero_out.h"
 #include "console/sys_io.h"
@@ -52,6 +54,28 @@ TEST(ZeroOutJournal, TheBackupRestoresThePlayerFileAsItWas) {
   // The backup line and one line per record changed: the two players, not the first
   // record of the file, written as it was.
   EXPECT_EQ(log_line_count(h.dir.file("KESTREL.LOG")), 3);
+}
+
+// Zeroing the statistics writes every record slot up to the capacity: the slots past the
+// end of the file are new records, logged with the values written, never as changes
+// from blanks that were never there.
+TEST(ZeroOutJournal, RecordsAppendedToTheFileAreLoggedAsNewWithTheirValues) {
+  JobHarness h;
+  h.data.max_records(state::PLAYER, 5);
+  h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("BB", 4);
+  h.open();
+  h.term().key(' ').then([] {}).key(' ');
+  EXPECT_EQ(h.run(batch::zero_statistics), Ended::Returned);
+  std::ifstream in(h.dir.file("KESTREL.LOG"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(19));
+  ASSERT_EQ(lines.size(), 5u);  // the backup, ADAMS (record 1) and the new records 2 to 4
+  EXPECT_EQ(lines[1].substr(0, 46), " | zero-statistics | PLAYER | record 1 | BB: \"");
+  for (int r = 2; r <= 4; ++r) {
+    const std::string& line = lines[static_cast<std::size_t>(r)];
+    EXPECT_EQ(line.find(" | PLAYER | record " + std::to_string(r) + " | new record; BB: \"0\""), 18u) << line;
+    EXPECT_EQ(line.find("->"), std::string::npos) << line;
+  }
 }
 
 TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {

@@ -4,10 +4,12 @@
 #include "console/sys_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,63 @@ TEST(SysIo, ListDirLeavesOutDotEntries) {
   EXPECT_EQ(names, std::vector<std::string>{"X"});
   EXPECT_EQ(console::sys::list_dir(dir.file("none"), names), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// The one open of the program and its tools: only regular files, never a wait.
+TEST(SysIo, OpenFileRefusesWhatIsNoRegularFileWithoutWaiting) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("plain"), "x");
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("plain", dir.file("link").c_str()), 0);
+  ASSERT_EQ(symlink("not-there", dir.file("dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    int flags;
+    int error;  // 0: opened
+  } cases[] = {
+      {"plain", O_RDWR, 0},
+      {"link", O_RDONLY, 0},  // the suite's files may be links
+      {"link", O_RDONLY | O_NOFOLLOW, ELOOP},
+      {"dangling", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, ELOOP},
+      {"fifo", O_RDONLY, EINVAL},
+      {"fifo", O_WRONLY, EINVAL},  // no reader: the host says ENXIO
+      {".", O_RDONLY, EISDIR},
+      {"/dev/null", O_RDONLY, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
+    const std::string path = c.name[0] == '/' ? c.name : dir.file(c.name);
+    const int fd = console::sys::open_file(path, c.flags | O_CLOEXEC, 0600);
+    EXPECT_EQ(fd < 0 ? errno : 0, c.error);
+    if (fd >= 0) console::sys::close(fd);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("not-there")));
+}
+
+// Inside a folder of the program's own nothing is reached through a link.
+TEST(SysIo, AFolderRefusesLinksInItAndInItsPlace) {
+  testing_support::TempDir dir;
+  testing_support::TempDir outside;
+  std::filesystem::create_directory(dir.file("own"));
+  testing_support::write_file(outside.file("kept"), "k");
+  std::filesystem::create_directory_symlink(outside.path(), dir.file("linked"));
+  std::filesystem::create_symlink(outside.file("kept"), dir.file("own/file"));
+  std::filesystem::create_directory_symlink(outside.path(), dir.file("own/sub"));
+
+  console::sys::Folder folder;
+  EXPECT_EQ(folder.open(dir.file("linked")), ELOOP);
+  ASSERT_EQ(folder.open(dir.file("own")), 0);
+  EXPECT_LT(console::sys::open_in(folder, "file", O_RDONLY), 0);
+  EXPECT_EQ(errno, ELOOP);
+  console::sys::Folder sub;
+  EXPECT_EQ(sub.open_in(folder, "sub"), ELOOP);
+  // Removing a link removes the link, never what it points to.
+  EXPECT_EQ(console::sys::unlink_in(folder, "file"), 0);
+  EXPECT_EQ(testing_support::read_file(outside.file("kept")), "k");
+  // A rename never replaces what is there.
+  ASSERT_EQ(console::sys::mkdir_in(folder, "a", 0700), 0);
+  ASSERT_EQ(console::sys::rename_in(folder, "a", folder, "sub"), -1);
+  EXPECT_EQ(errno, EEXIST);
 }
 
 }  // namespace

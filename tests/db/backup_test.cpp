@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "db/change_log.h"
+#include "db/replace_file.h"
 #include "db/specs.h"
 #include "support/fixtures.h"
 
@@ -52,6 +58,18 @@ TEST(Backup, CopiesListsAbsentFilesAndRestoresTheExactBytes) {
   ASSERT_EQ(db::restore_backup(dir.path(), info), "");
   EXPECT_EQ(read_file(dir.file("TEAMS.DBR")), old_bytes);
   EXPECT_FALSE(std::filesystem::exists(dir.file("TEAMS.DEL")));
+}
+
+TEST(Backup, ADataFolderReachedThroughALinkIsBackedUpAsAnyOther) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  write_file(dir.file("real/A.DBR"), "a");
+  std::filesystem::create_directory_symlink("real", dir.file("DATA"));
+  db::BackupResult made = db::make_backup(dir.file("DATA"), "job", {"A.DBR"}, kNoon);
+  ASSERT_EQ(made.error, 0) << made.where;
+  db::BackupInfo info;
+  EXPECT_EQ(db::check_backup(dir.file("DATA"), made.info.folder, info), "");
+  EXPECT_EQ(db::prune_backups(dir.file("DATA"), db::kBackupsKept).error, 0);
 }
 
 TEST(Backup, SameSecondAndJobGetsASecondFolder) {
@@ -127,6 +145,107 @@ TEST(Backup, PruningKeepsTheNewestAndRemovesLeftovers) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("BACKUP/not-a-backup")));  // not ours
 }
 
+// Two copies of the program backing up the same folder in the same second, each
+// pruning as it goes: every backup is made, none is damaged, nothing half made stays.
+TEST(Backup, TwoCopiesInTheSameSecondNeverSpoilEachOthersBackups) {
+  TempDir dir;
+  write_file(dir.file("A.DBR"), std::string(5000, 'a'));
+  constexpr int kEach = 30;
+  pid_t copies[2];
+  for (pid_t& pid : copies) {
+    pid = fork();
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kEach; ++i) {
+        if (db::make_backup(dir.path(), "job", {"A.DBR"}, kNoon).error != 0) ++failed;
+        if (db::prune_backups(dir.path(), db::kBackupsKept).error != 0) ++failed;
+      }
+      _exit(failed);
+    }
+  }
+  for (pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed steps: " << WEXITSTATUS(status);
+  }
+  const std::vector<std::string> left = db::list_backups(dir.path());
+  EXPECT_EQ(left.size(), static_cast<std::size_t>(db::kBackupsKept));
+  for (const std::string& folder : left) {
+    db::BackupInfo info;
+    EXPECT_EQ(db::check_backup(dir.path(), folder, info), "") << folder;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("BACKUP"))) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".partial-")) << e.path();
+  }
+}
+
+// An unfinished folder is removed only by its maker, or once its maker no longer runs;
+// a link in its place is never followed.
+TEST(Backup, PruningRemovesOnlyTheUnfinishedFoldersNoRunningCopyBuilds) {
+  TempDir dir;
+  TempDir outside;
+  write_file(outside.file("kept"), "not the program's");
+  const pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".partial-" + std::to_string(running) + "-1-20000101_000000_job", true},
+      {".partial-" + std::to_string(gone) + "-1-20000101_000000_job", false},
+      {".partial-" + std::to_string(getpid()) + "-9-20000101_000000_job", false},
+      {".partial-20000101_000000_job", false},
+  };
+  std::filesystem::create_directory(dir.file("BACKUP"));
+  for (const auto& c : cases) {
+    std::filesystem::create_directory(dir.file("BACKUP/" + c.name));
+    write_file(dir.file("BACKUP/" + c.name + "/A.DBR"), "a");
+  }
+  std::filesystem::create_directory_symlink(outside.path(), dir.file("BACKUP/.partial-link"));
+  const db::BackupProblem pruned = db::prune_backups(dir.path(), db::kBackupsKept);
+  EXPECT_EQ(pruned.error, ELOOP);
+  EXPECT_EQ(pruned.where, dir.file("BACKUP/.partial-link"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir.file("BACKUP/" + c.name)), c.stays) << c.name;
+  }
+  EXPECT_EQ(read_file(outside.file("kept")), "not the program's");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("BACKUP/.partial-link")));
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+}
+
+// Whole-file replacement through links replaces the file they point to and keeps them.
+TEST(ReplaceFile, ALinkIsKeptAndTheFileItPointsToReplaced) {
+  const struct {
+    const char* what;
+    const char* link_to;  // what LIST.DEL points to, from the data folder
+    const char* target;   // the file that must get the new bytes, from the temporary folder
+  } cases[] = {
+      {"a relative link", "elsewhere/LIST.DEL", "elsewhere/LIST.DEL"},
+      {"a link to a link", "ALIAS.DEL", "elsewhere/LIST.DEL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    write_file(dir.file("elsewhere/LIST.DEL"), "old");
+    std::filesystem::create_symlink("elsewhere/LIST.DEL", dir.file("ALIAS.DEL"));
+    std::filesystem::create_symlink(c.link_to, dir.file("LIST.DEL"));
+    ASSERT_EQ(db::replace_file(dir.file("LIST.DEL"), "new"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("LIST.DEL")));
+    EXPECT_EQ(read_file(dir.file(c.target)), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("elsewhere")),
+                            std::filesystem::directory_iterator()),
+              1);  // no copy left beside the target
+  }
+}
+
 TEST(ChangeLog, ChangedFieldsAreDescribedAsTheFormShowsThem) {
   const state::FileSpec spec = db::make_spec(state::PLAYER, 0);
   testing_support::Record before(state::PLAYER);
@@ -139,7 +258,8 @@ TEST(ChangeLog, ChangedFieldsAreDescribedAsTheFormShowsThem) {
             "BB: \"3\" -> \"0\"; "
             "DUES: \"$ 40.00\" -> \"$ 45.50\"");
   EXPECT_EQ(db::describe_changes(spec, after.bytes(), after.bytes()), "no change");
-  EXPECT_EQ(db::describe_changes(spec, "", after.bytes()).substr(0, 12), "new record; ");
+  // A new record: the values written, blank fields left out.
+  EXPECT_EQ(db::describe_changes(spec, "", after.bytes()).substr(0, 30), "new record; NAME: \"MILLER, AL\"");
 }
 
 }  // namespace

@@ -145,7 +145,10 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | charter record | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
   // Later writes of the charter that change nothing are not logged.
-  for (const std::string& line : lines) EXPECT_EQ(line.find("no change"), std::string::npos) << line;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("no change"), std::string::npos) << line;
+    EXPECT_EQ(line.find("cut short"), std::string::npos) << line;  // it ran to its end
+  }
 }
 
 TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {

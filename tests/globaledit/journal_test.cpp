@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
+#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/index.h"
 #include "globaledit/global_edit.h"
@@ -97,6 +99,37 @@ TEST_F(GlobalEditJournal, AManualEditLogsTheRecordsAnsweredYesOnly) {
   // BAKER is the second player: record 2 on the screens.
   EXPECT_EQ(lines[1], " | global-edit-PLAYER | PLAYER | record 2 | DUES: \"$ 40.00\" -> \"$ 45.50\"; "
                       "OWES: \"$ 40.00\" -> \"$ 45.50\"");
+}
+
+// The second record write of a pass fails on the device.
+class SecondRecordWriteFails : public console::sys::PassThroughFileSystem {
+ public:
+  using PassThroughFileSystem::PassThroughFileSystem;
+  ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+    if (++writes == 2) {
+      errno = EIO;
+      return -1;
+    }
+    return inner().pwrite(fd, buf, count, offset);
+  }
+  int writes = 0;
+};
+
+TEST_F(GlobalEditJournal, APassEndedByAnErrorIsLoggedAsCutShortAfterItsLastRecord) {
+  data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
+  data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS");
+  open(state::TEAMS);
+  tag_all_and_change("5", "3", "A");
+  SecondRecordWriteFails fs(console::sys::real_file_system());
+  Ending ending;
+  {
+    console::sys::ScopedFileSystem installed(fs);
+    ending = run();
+  }
+  EXPECT_EQ(ending, Ending::RuntimeError);
+  const auto lines = log();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], " | global-edit-TEAMS | job cut short after TEAMS record 1");
 }
 
 TEST_F(GlobalEditJournal, AnEditThatWritesNothingMakesNoBackup) {

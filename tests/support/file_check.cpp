@@ -48,12 +48,16 @@ int record_file_number(const std::string& name) {
   return -1;
 }
 
+// Files beyond any size the suite's formats allow are kept as their size only.
+constexpr std::uintmax_t kLargestRead = 64u << 20;
+
 Snapshot snapshot(const std::string& dir) {
   Snapshot files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = read_file(entry.path().string());
-    }
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const std::uintmax_t size = entry.file_size();
+    files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>" : read_file(entry.path().string());
   }
   return files;
 }

@@ -12,7 +12,8 @@
 
 namespace testing_support {
 
-// File name -> bytes of every regular file in a directory.
+// File name -> bytes of every regular file in a directory (a file larger than 64 MB as
+// its size).
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& dir);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,50 @@ TEST_F(Restore, ADamagedBackupIsRefusedAndNothingChanges) {
   // The list says so too.
   EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("DAMAGED: the copy of PLAYER.DBR is damaged"),
             std::string::npos);
+}
+
+// What is no regular file of a backup is refused at once, never followed or waited on.
+TEST_F(Restore, ALinkOrFifoInABackupIsRefusedWithoutWaiting) {
+  TempDir outside;
+  write_file(outside.file("secret"), std::string(11, 'S'));
+  const std::string folder = dir.file("BACKUP/" + made.info.folder);
+  const struct {
+    const char* what;
+    const char* entry;
+    void (*make)(const std::string& entry, const std::string& outside);
+    const char* said;
+  } cases[] = {
+      {"a copy that is a link out of the folder", "PLAYER.DBR",
+       [](const std::string& e, const std::string& o) { std::filesystem::create_symlink(o, e); },
+       "a symbolic link"},
+      {"a copy that is a FIFO", "PLAYER.DBR",
+       [](const std::string& e, const std::string&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a manifest that is a FIFO", "MANIFEST",
+       [](const std::string& e, const std::string&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); },
+       "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string entry = folder + "/" + c.entry;
+    const std::string kept = dir.file("kept");
+    std::filesystem::rename(entry, kept);
+    c.make(entry, outside.file("secret"));
+    Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
+    std::filesystem::remove(entry);
+    std::filesystem::rename(kept, entry);
+  }
+}
+
+TEST(Export, ARecordFileThatIsAFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("TEAMS.DBR").c_str(), 0600), 0);
+  Outcome r = run(EXPORT_PROGRAM, {dir.path(), "TEAMS"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
 }
 
 }  // namespace
