@@ -14,9 +14,9 @@ if(KESTREL_HAVE_STACK_PROTECTOR)
 endif()
 add_compile_options(-Wformat -Werror=format-security)
 
-# The checked functions need the optimiser, and hide faults from AddressSanitizer
-# (the sanitizer and fuzz builds).
-# A level the packager's flags already set is kept.
+# The checked functions need the optimiser and hide faults from AddressSanitizer (the
+# sanitizer and fuzz builds); a level the packager's flags already set is kept.
+# KESTREL_FORTIFY tells the package test whether the optimised builds have them.
 set(KESTREL_FORTIFY OFF)
 if(NOT KESTREL_SANITIZE AND NOT KESTREL_FUZZ AND NOT "${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
   set(KESTREL_FORTIFY ON)
