@@ -231,6 +231,9 @@ TEST(StateFile, ShapesOtherThanTheTablesAreRefused) {
 
 // Each channel must be the record file of its own name, and no other channel's.
 TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the hand-over passes no record files on Windows";
+#endif
   testing_support::TempDir dir;
   for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"}) testing_support::write_file(dir.file(name), "0123456789");
   const int teams = open(dir.file("TEAMS.DBR").c_str(), O_RDONLY);
@@ -322,6 +325,9 @@ TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
 }
 
 TEST_F(Receive, WrittenFilesArePrivate) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the user's own temporary folder keeps the file private";
+#endif
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
   setenv("TMPDIR", dir.path().c_str(), 1);
