@@ -14,7 +14,7 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
 export WINEPREFIX=$PWD/build-win/wine-prefix WINEDEBUG=-all
 # The prefix is made once; a wine server kept up makes every later start quick.
 [[ -d $WINEPREFIX ]] || wine wineboot -i >/dev/null 2>&1
-wineserver -p
+wineserver -p 2>/dev/null || true  # already up: kept
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
 # Open faults of the Windows build, left out until they are mended:

@@ -306,10 +306,12 @@ TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
   SharedState s;
   EXPECT_EQ(suite::receive_state(s, sample_shapes()).kind, suite::Received::Kind::Malformed);
   EXPECT_EQ(std::getenv(suite::kStateVariable), nullptr);
+#if !defined(_WIN32)
   // A FIFO is refused at once, not waited on for a writer.
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   setenv(suite::kStateVariable, dir.file("fifo").c_str(), 1);
   EXPECT_EQ(suite::receive_state(s, sample_shapes()).problem, "state file cannot be opened");
+#endif
 }
 
 TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
