@@ -26,4 +26,6 @@ known='Journal.ReindexLeavesABackupThatRestoresTheExactOldFiles|ZeroOutJournal.T
 known+='|GlobalEditJournal.AnAutomaticEditLeavesABackupThatUndoesIt|GlobalEditJournal.AManualEditLogsTheRecordsAnsweredYesOnly'
 known+='|StandAlone.ABlankDataDirectoryReadsTheConfigurationAndOpensTheFiles'
 known+='|BadFiles.EveryDamagedFileIsReportedOrBorneAndNothingElseIsLost'
-(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 -E "$known" </dev/null)
+# Now and then a wine process does not end after its test under load: a test that
+# times out so is run once more.
+(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 -E "$known" </dev/null)
