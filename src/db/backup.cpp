@@ -140,10 +140,11 @@ bool is_backup_name(std::string_view name) {
          all_digits(name.substr(9, 6)) && name[kStampLength] == '_';
 }
 
-// A name from a manifest names a file of the data directory itself, nothing else.
+// A name from a manifest names a file of the data directory itself, nothing else
+// (no separator or drive of either system).
 bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 std::string hex32(std::uint32_t value) {
