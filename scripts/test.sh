@@ -13,6 +13,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DKESTRE
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" </dev/null)
+# The Windows build under wine, where the cross compiler and wine are installed.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+  bash scripts/test-windows.sh
+fi
 # A short run of every fuzz target (about 30 s each) where clang is at hand.
 if command -v clang++ >/dev/null; then
   bash scripts/fuzz.sh 30

@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "console/dos_path.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/records.h"
 #include "db/specs.h"

@@ -75,7 +75,12 @@ void TONE(int /*frequency*/, float ticks) {
   present();
   BELL();
   if (effects_paced() && ticks > 0) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
+    // Until the end is reached: a sleep may end a little early where the system
+    // sleeps in whole milliseconds.
+    using Clock = std::chrono::steady_clock;
+    const auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
+    for (auto now = Clock::now(); now < end; now = Clock::now()) std::this_thread::sleep_for(end - now);
   }
 }
 

@@ -2,14 +2,12 @@
 
 #include "console/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "console/dos_path.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 
 namespace console {
@@ -66,7 +64,7 @@ std::string service_path(std::string_view name) { return host_path(name); }
 // Whether the directory a missing file was looked for in exists: the host says
 // ENOENT for both, DOS tells a missing file from a missing path.
 bool parent_exists(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = console::last_separator(path);
   if (slash == std::string::npos) return true;
   struct stat st {};
   return sys::stat(slash == 0 ? "/" : path.substr(0, slash), &st) == 0 && S_ISDIR(st.st_mode);

@@ -1,22 +1,14 @@
 // The printer: the printed lines of a printout, collected and sent to the default
-// print destination as one raw job.
+// print destination as one raw job through the system's print spooler.
 
 #include "console/printer.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-#include "console/print_client.h"
+#include "console/print_spooler.h"
 #include "console/terminal.h"
 
 namespace console::printer {
 
 namespace {
-
-constexpr int kErrDeviceFault = 25;
-constexpr int kErrDeviceUnavailable = 68;
-constexpr int kStateStopped = 5;  // IPP printer-state "stopped"
 
 // The printout being collected: its bytes, the characters on the current printed
 // line and the line width.
@@ -31,24 +23,6 @@ struct Spool {
 Spool& spool() {
   static Spool s;
   return s;
-}
-
-using print_client::Functions;
-
-// A destination the client library gave out, freed by the same library.
-struct DestFree {
-  const Functions* cups;
-  void operator()(cups_dest_t* d) const { cups->free_dests(1, d); }
-};
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
-
-// The user's default destination (LPDEST, PRINTER, lpoptions, then the server's).
-Dest default_dest(const Functions& cups) {
-  return Dest(cups.get_named_dest(CUPS_HTTP_DEFAULT, nullptr, nullptr), DestFree{&cups});
-}
-
-const char* dest_option(const Functions& cups, const cups_dest_t& d, const char* name) {
-  return cups.get_option(name, d.num_options, d.options);
 }
 
 // One character onto the printed line; a full line continues on a new one.
@@ -66,32 +40,10 @@ void put(char c) {
   s.bytes += c;
 }
 
-// Sends the bytes as one raw job: 0, or the run-time error number of the failure.
-int send(const std::string& bytes) {
-  // The print server may be slow to answer: what the screen says meanwhile is shown.
-  present();
-  // Without the client library there is no destination.
-  const Functions* cups = print_client::functions();
-  if (cups == nullptr) return kErrDeviceUnavailable;
-  const Dest dest = default_dest(*cups);
-  if (!dest) return kErrDeviceUnavailable;
-  const char* name = dest->name;
-  const int job = cups->create_job(CUPS_HTTP_DEFAULT, name, "KESTREL", 0, nullptr);
-  if (job == 0) return kErrDeviceFault;
-  bool ok = cups->start_document(CUPS_HTTP_DEFAULT, name, job, "printout", CUPS_FORMAT_RAW, 1) ==
-            HTTP_STATUS_CONTINUE;
-  ok = ok && cups->write_request_data(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
-                 HTTP_STATUS_CONTINUE;
-  // The document is finished even after a failed write, so the connection is
-  // left ready for the next request.
-  const bool finished = cups->finish_document(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
-  if (ok && finished) return 0;
-  cups->cancel_job(CUPS_HTTP_DEFAULT, name, job, 0);
-  return kErrDeviceFault;
-}
-
 Spool::~Spool() {
-  if (!bytes.empty()) send(bytes);
+  if (bytes.empty()) return;
+  present();
+  print_spooler::send_raw(bytes);
 }
 
 }  // namespace
@@ -100,16 +52,9 @@ void set_line_width(int width) { spool().width = width > 0 ? width : kDefaultLin
 
 int PRINTERREADY(int port) {
   if (port != 1) return 0;
+  // The spooler may be slow to answer: what the screen says meanwhile is shown.
   present();
-  const Functions* cups = print_client::functions();
-  if (cups == nullptr) return 0;
-  const Dest dest = default_dest(*cups);
-  if (!dest) return 0;
-  const char* state = dest_option(*cups, *dest, "printer-state");
-  const char* accepting = dest_option(*cups, *dest, "printer-is-accepting-jobs");
-  const bool ready = state != nullptr && std::atoi(state) != kStateStopped &&
-                     accepting != nullptr && std::strcmp(accepting, "true") == 0;
-  return ready ? -1 : 0;
+  return print_spooler::default_ready() ? -1 : 0;
 }
 
 void PRINTERTEXT(std::string_view text, bool end_of_line) {
@@ -136,7 +81,7 @@ int end_printout() {
   const std::string bytes = std::move(s.bytes);
   s.bytes.clear();
   s.column = 0;
-  return send(bytes);
+  return print_spooler::send_raw(bytes);
 }
 
 Printout::~Printout() {

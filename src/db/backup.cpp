@@ -2,10 +2,6 @@
 // renamed into place, so a backup folder that exists under its own name is whole.
 #include "db/backup.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,6 +9,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "console/process.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/file_limits.h"
 #include "db/replace_file.h"
@@ -142,10 +140,11 @@ bool is_backup_name(std::string_view name) {
          all_digits(name.substr(9, 6)) && name[kStampLength] == '_';
 }
 
-// A name from a manifest names a file of the data directory itself, nothing else.
+// A name from a manifest names a file of the data directory itself, nothing else
+// (no separator or drive of either system).
 bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 std::string hex32(std::uint32_t value) {
@@ -247,7 +246,7 @@ Failure copy_in(const std::string& data_dir, const sys::Folder& folder, BackupFi
 // The partial folder's name: the process and a number of its own make it unique.
 std::string partial_name(std::string_view folder) {
   static unsigned made = 0;
-  return std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++made) +
+  return std::string(kPartialPrefix) + std::to_string(console::process::current_id()) + "-" + std::to_string(++made) +
          "-" + std::string(folder);
 }
 
@@ -264,8 +263,8 @@ pid_t partial_maker(std::string_view name) {
 bool is_leftover(std::string_view name) {
   const pid_t maker = partial_maker(name);
   if (maker <= 0) return true;
-  if (maker == ::getpid()) return true;
-  return ::kill(maker, 0) != 0 && errno == ESRCH;
+  if (maker == console::process::current_id()) return true;
+  return console::process::has_ended(maker);
 }
 
 // The finished folder under the first free name: the time stamp and job, with "-2",

@@ -1,7 +1,6 @@
 // The change log: record changes as the form shows them, appended one line per write.
+#include "console/sys_flags.h"
 #include "db/change_log.h"
-
-#include <fcntl.h>
 
 #include <array>
 #include <cerrno>

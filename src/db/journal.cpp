@@ -9,6 +9,7 @@
 #include "console/control.h"
 #include "console/dos_path.h"
 #include "console/files.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/change_log.h"
@@ -148,13 +149,13 @@ std::string_view extension(unsigned part) {
 }
 
 std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string base_name(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,12 +1,11 @@
 // The record files: whole records read and written by number on the open channels.
-#include <fcntl.h>
-
 #include <cerrno>
 #include <ctime>
 #include <vector>
 
 #include "console/control.h"
 #include "console/files.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/journal.h"
 #include "db/records.h"

@@ -1,7 +1,7 @@
 // REINDEX: every file but the charter reindexed from its record file, one row each.
+#include "console/sys_flags.h"
 #include "db/reindex.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -1,13 +1,13 @@
 // Whole-file replacement through a flushed temporary copy and a rename.
 #include "db/replace_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 #include <vector>
 
+#include "console/dos_path.h"
+#include "console/process.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 #include "db/file_limits.h"
 
@@ -20,13 +20,13 @@ namespace sys = console::sys;
 constexpr std::string_view kCopyMark = ".new-";
 
 std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string name_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = console::last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -82,7 +82,7 @@ int replace_file(const std::string& host_path, std::string_view contents) {
   struct stat st{};
   if (sys::stat(target, &st) == 0) mode = st.st_mode & 07777;
   remove_stale_copies(target);
-  std::string temp = target + std::string(kCopyMark) + std::to_string(::getpid());
+  std::string temp = target + std::string(kCopyMark) + std::to_string(console::process::current_id());
   int err = write_copy(temp, contents, mode);
   if (err == 0 && sys::rename(temp, target) != 0) err = errno;
   if (err != 0) {

@@ -11,12 +11,19 @@
 #include "console/errtext.h"
 #include "console/program_info.h"
 #include "console/terminal.h"
-#include "console/tty/tty_terminal.h"
 #include "shell/error_handler.h"
 #include "shell/main_menu.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "state/shared_state.h"
+
+#if defined(_WIN32)
+#include "console/win32/console_terminal.h"
+using HostTerminal = console::win32::ConsoleTerminal;
+#else
+#include "console/tty/tty_terminal.h"
+using HostTerminal = console::tty::TtyTerminal;
+#endif
 
 namespace {
 
@@ -53,7 +60,7 @@ int main(int argc, char** argv) {
   std::string farewell;
   std::string failure;
   try {
-    console::tty::TtyTerminal terminal;
+    HostTerminal terminal;
     AttachedTerminal attached(terminal);
     farewell = shell::run(s, options.data_dir,
                           options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);

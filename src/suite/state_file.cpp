@@ -2,10 +2,6 @@
 
 #include "suite/state_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -16,7 +12,9 @@
 #include <vector>
 
 #include "console/dos_path.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
+#include "suite/host_process.h"
 
 namespace suite {
 namespace {
@@ -469,12 +467,12 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     if (fd < 0) continue;
     const std::string name = std::string(shapes[static_cast<std::size_t>(c - 1)].name) + ".DBR";
     struct stat st {};
-    if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0) return "record file " + name + " is not open";
+    if (console::sys::fstat(fd, &st) != 0) return "record file " + name + " is not open";
     if (!S_ISREG(st.st_mode)) return "record file " + name + " is not a regular file";
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
     const std::string path = console::host_path(s.data_dir + name);
-    if (stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+    if (console::sys::stat(path, &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
       return "channel " + std::to_string(c) + " is not " + name + " of the data folder";
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     for (const auto& other : files)
@@ -484,33 +482,14 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
   return "";
 }
 
-std::string write_state_file(const SharedState& s) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrel-state-XXXXXX";
-  const int fd = mkstemp(path.data());  // private (0600) and new
-  if (fd < 0) return "";
-  const std::string bytes = format_state(s);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && close(fd) == 0;
-  if (!ok) {
-    if (done != bytes.size()) close(fd);
-    unlink(path.c_str());
-    return "";
-  }
-  return path;
-}
+std::string write_state_file(const SharedState& s) { return host::write_private_file(format_state(s)); }
 
 Received receive_state(SharedState& s, const FileShapes& shapes) {
   const char* value = std::getenv(kStateVariable);
   if (value == nullptr) return {};
   const std::string path = value;
   // The variable is for this start only: never hand a stale one on.
-  unsetenv(kStateVariable);
+  host::clear_variable(kStateVariable);
   const auto malformed = [](std::string problem) { return Received{Received::Kind::Malformed, std::move(problem)}; };
   if (path.empty()) return malformed("no state file named");
   // A FIFO in the file's place is refused without waiting for a writer.
@@ -531,7 +510,7 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   if (auto e = check_shapes(received, shapes); !e.empty()) return malformed(e);
   if (auto e = check_channels(received, shapes); !e.empty()) return malformed(e);
   copy_carried(received, s);
-  unlink(path.c_str());
+  console::sys::unlink(path);
   return {Received::Kind::Valid, ""};
 }
 

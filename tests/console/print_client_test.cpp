@@ -1,6 +1,6 @@
 // Loading the print client library: every function or nothing.
 
-#include "console/print_client.h"
+#include "console/unix/print_client.h"
 
 #include <gtest/gtest.h>
 

@@ -111,6 +111,13 @@ TEST(Backup, DamagedOrIncompleteBackupsAreRefused) {
          write_file(f + "/MANIFEST", m);
        },
        "the manifest is damaged"},
+      {"a manifest naming a file by a DOS path",
+       [](const std::string& f) {
+         std::string m = read_file(f + "/MANIFEST");
+         m.replace(m.find("PLAYER.DBR"), 10, "C:..\\x.DBR");
+         write_file(f + "/MANIFEST", m);
+       },
+       "the manifest is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,6 @@
+#if !defined(_WIN32)
 #include <fcntl.h>
+#endif
 
 #include <filesystem>
 
@@ -97,8 +99,10 @@ TEST_F(DbTest, LoadspecOpensTheRecordFileAndReadsRecordOne) {
   EXPECT_EQ(s.channels[3].record_length, 177);
   db::LOADSPEC(s, state::PLAYER, s.data_dir);
   EXPECT_EQ(s.counters[state::PLAYER].mx, 600);
+#if !defined(_WIN32)
   // The record files stay open across a hand-over.
   EXPECT_EQ(fcntl(s.channels[5].fd, F_GETFD) & FD_CLOEXEC, 0);
+#endif
 }
 
 TEST_F(DbTest, LoadspecMessageAndMissingFile) {

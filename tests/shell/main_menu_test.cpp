@@ -3,9 +3,6 @@
 
 #include "shell/main_menu.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +11,8 @@
 
 #include "console/control.h"
 #include "console/pc_keys.h"
+#include "console/sys_flags.h"
+#include "console/sys_io.h"
 #include "db/specs.h"
 #include "shell/error_handler.h"
 #include "shell/jobs.h"
@@ -123,8 +122,8 @@ TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {
 TEST_F(MainMenu, AnErrorWhileQuittingIsLeftToTheCaller) {
   // The charter can be read but not written: saving the counters fails after the
   // error handler is off, so the run ends with the error instead of the menu.
-  close(s.channels[state::CHARTER + 1].fd);
-  s.channels[state::CHARTER + 1].fd = open(dir.file("CHARTER.DBR").c_str(), O_RDONLY | O_CLOEXEC);
+  console::sys::close(s.channels[state::CHARTER + 1].fd);
+  s.channels[state::CHARTER + 1].fd = console::sys::open_file(dir.file("CHARTER.DBR"), O_RDONLY | O_CLOEXEC);
   term.type("QQ");
   EXPECT_THROW(shell::run(s), console::RuntimeError);
 }

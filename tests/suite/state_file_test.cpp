@@ -255,6 +255,9 @@ TEST(StateFile, ShapesOtherThanTheTablesAreRefused) {
 
 // Each channel must be the record file of its own name, and no other channel's.
 TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the hand-over passes no record files on Windows";
+#endif
   testing_support::TempDir dir;
   for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"}) testing_support::write_file(dir.file(name), "0123456789");
   const int teams = open(dir.file("TEAMS.DBR").c_str(), O_RDONLY);
@@ -327,10 +330,12 @@ TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
   SharedState s;
   EXPECT_EQ(suite::receive_state(s, sample_shapes()).kind, suite::Received::Kind::Malformed);
   EXPECT_EQ(std::getenv(suite::kStateVariable), nullptr);
+#if !defined(_WIN32)
   // A FIFO is refused at once, not waited on for a writer.
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   setenv(suite::kStateVariable, dir.file("fifo").c_str(), 1);
   EXPECT_EQ(suite::receive_state(s, sample_shapes()).problem, "state file cannot be opened");
+#endif
 }
 
 TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
@@ -346,6 +351,9 @@ TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
 }
 
 TEST_F(Receive, WrittenFilesArePrivate) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the user's own temporary folder keeps the file private";
+#endif
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
   setenv("TMPDIR", dir.path().c_str(), 1);

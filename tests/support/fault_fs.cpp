@@ -1,13 +1,13 @@
 // The fault-injecting file system of the reliability tests.
 #include "support/fault_fs.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "console/sys_flags.h"
 
 namespace testing_support {
 namespace {
@@ -53,11 +53,20 @@ const char* call_name(FsCall call) {
   return "?";
 }
 
+// The errno's symbolic name where the C library has one, else its number.
+std::string error_name(int err) {
+#if defined(_WIN32)
+  return "errno " + std::to_string(err);
+#else
+  return strerrorname_np(err);
+#endif
+}
+
 std::string describe(const Fault& fault) {
   std::string text = call_name(fault.call);
   if (fault.nth != 0) text += " #" + std::to_string(fault.nth);
   if (fault.short_write) text += " short";
-  if (fault.error != 0) text += std::string(" ") + strerrorname_np(fault.error);
+  if (fault.error != 0) text += " " + error_name(fault.error);
   if (fault.persistent) text += " persistent";
   return text;
 }

@@ -1,6 +1,6 @@
 // The print system's client library, loaded on first use.
 
-#include "console/print_client.h"
+#include "console/unix/print_client.h"
 
 #include <dlfcn.h>
 

@@ -1,12 +1,11 @@
-// DOS path texts to host paths: separators, drive letters and case-blind names.
+// DOS path texts to Unix paths: separators, drive letters and case-blind names.
 
 #include "console/dos_path.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 
 namespace console {
@@ -70,5 +69,7 @@ std::string host_path(std::string_view dos_path) {
     start = slash + 1;
   }
 }
+
+std::size_t last_separator(std::string_view host_path) { return host_path.rfind('/'); }
 
 }  // namespace console

@@ -1,0 +1,16 @@
+// This host's processes on Unix.
+
+#include "console/process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace console::process {
+
+long current_id() { return static_cast<long>(::getpid()); }
+
+bool has_ended(long id) { return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH; }
+
+}  // namespace console::process

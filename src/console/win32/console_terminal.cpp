@@ -1,0 +1,203 @@
+// The Windows console backend.
+
+#include "console/win32/console_terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+#include "console/win32/console_cells.h"
+#include "console/win32/console_keys.h"
+
+namespace console::win32 {
+
+namespace {
+
+// What the console was before the program took it, for putting back.
+struct Saved {
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  DWORD in_mode = 0;
+};
+
+std::atomic<bool> g_active{false};
+Saved g_saved;
+
+void restore(const Saved& saved) noexcept {
+  SetConsoleMode(saved.in, saved.in_mode);
+  SetConsoleActiveScreenBuffer(saved.out);
+}
+
+// Ctrl-Break and closing the window end the program: the console is put back first.
+// Ctrl-C arrives as a key, as the input is read unprocessed.
+BOOL WINAPI on_console_signal(DWORD) {
+  restore_console_now();
+  return FALSE;
+}
+
+LONG WINAPI on_fatal_error(EXCEPTION_POINTERS*) {
+  restore_console_now();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+constexpr SHORT kWidth = static_cast<SHORT>(kCols);
+constexpr SHORT kHeight = static_cast<SHORT>(kRows);
+
+// The buffer and its window at 80x25: the window shrinks first, so that the buffer
+// may shrink under it.
+void size_screen(HANDLE out) {
+  const SMALL_RECT window{0, 0, kWidth - 1, kHeight - 1};
+  SetConsoleWindowInfo(out, TRUE, &window);
+  SetConsoleScreenBufferSize(out, COORD{kWidth, kHeight});
+  SetConsoleWindowInfo(out, TRUE, &window);
+}
+
+}  // namespace
+
+struct ConsoleTerminal::Impl {
+  Saved saved;
+  HANDLE screen = INVALID_HANDLE_VALUE;
+  ScreenCells shown{};
+  bool shown_valid = false;
+  int shown_blink = -1;
+  DWORD buttons = 0;
+  int mouse_row = 0;
+  int mouse_col = 0;
+
+  void write_row(const ScreenCells& cells, int row, int blink_mode);
+  void show_cursor(const CursorState& cursor);
+  std::optional<InputEvent> translate(const INPUT_RECORD& record);
+  std::optional<InputEvent> mouse(const MOUSE_EVENT_RECORD& m);
+};
+
+ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
+  Impl& t = *impl_;
+  t.saved.in = GetStdHandle(STD_INPUT_HANDLE);
+  t.saved.out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD out_mode = 0;
+  if (!GetConsoleMode(t.saved.in, &t.saved.in_mode) || !GetConsoleMode(t.saved.out, &out_mode))
+    throw std::runtime_error("standard input and output are not a console");
+  // A screen buffer of the program's own: the user's screen is left as it was.
+  t.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (t.screen == INVALID_HANDLE_VALUE) throw std::runtime_error("the console gives no screen buffer");
+  g_saved = t.saved;
+  g_active = true;
+  SetConsoleCtrlHandler(on_console_signal, TRUE);
+  SetUnhandledExceptionFilter(on_fatal_error);
+  SetConsoleActiveScreenBuffer(t.screen);
+  size_screen(t.screen);
+  SetConsoleMode(t.saved.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+}
+
+ConsoleTerminal::~ConsoleTerminal() {
+  restore_console_now();
+  SetConsoleCtrlHandler(on_console_signal, FALSE);
+  CloseHandle(impl_->screen);
+}
+
+void restore_console_now() noexcept {
+  if (g_active.exchange(false)) restore(g_saved);
+}
+
+void ConsoleTerminal::Impl::write_row(const ScreenCells& cells, int row, int blink_mode) {
+  std::array<CHAR_INFO, kCols> line{};
+  for (int col = 0; col < kCols; ++col)
+    line[static_cast<std::size_t>(col)] = console_cell(cells[static_cast<std::size_t>(row * kCols + col)], blink_mode);
+  SMALL_RECT region{0, static_cast<SHORT>(row), kWidth - 1, static_cast<SHORT>(row)};
+  WriteConsoleOutputW(screen, line.data(), COORD{kWidth, 1}, COORD{0, 0}, &region);
+}
+
+void ConsoleTerminal::Impl::show_cursor(const CursorState& cursor) {
+  const CONSOLE_CURSOR_INFO info{cursor_size(cursor), cursor.visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(screen, &info);
+  const COORD at{static_cast<SHORT>(std::clamp(cursor.col, 1, kCols) - 1),
+                 static_cast<SHORT>(std::clamp(cursor.row, 1, kRows) - 1)};
+  SetConsoleCursorPosition(screen, at);
+}
+
+void ConsoleTerminal::present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
+  Impl& t = *impl_;
+  if (blink_mode != t.shown_blink) t.shown_valid = false;
+  for (int row = 0; row < kRows; ++row) {
+    const auto first = cells.begin() + row * kCols;
+    const bool same = t.shown_valid && std::equal(first, first + kCols, t.shown.begin() + row * kCols);
+    if (!same) t.write_row(cells, row, blink_mode);
+  }
+  t.shown = cells;
+  t.shown_valid = true;
+  t.shown_blink = blink_mode;
+  t.show_cursor(cursor);
+}
+
+std::optional<InputEvent> ConsoleTerminal::Impl::mouse(const MOUSE_EVENT_RECORD& m) {
+  const int row = std::clamp(m.dwMousePosition.Y + 1, 1, kRows);
+  const int col = std::clamp(m.dwMousePosition.X + 1, 1, kCols);
+  const DWORD pressed = m.dwButtonState & ~buttons;
+  buttons = m.dwButtonState;
+  InputEvent event{InputEvent::Kind::MouseMove};
+  event.row = row;
+  event.col = col;
+  if ((m.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) != 0) return std::nullopt;
+  if (pressed != 0) {
+    event.kind = InputEvent::Kind::MouseDown;
+    if ((pressed & FROM_LEFT_1ST_BUTTON_PRESSED) != 0) event.button = 0;
+    else if ((pressed & RIGHTMOST_BUTTON_PRESSED) != 0) event.button = 2;
+    else event.button = 1;
+    return event;
+  }
+  if (row == mouse_row && col == mouse_col) return std::nullopt;
+  mouse_row = row;
+  mouse_col = col;
+  return event;
+}
+
+std::optional<InputEvent> ConsoleTerminal::Impl::translate(const INPUT_RECORD& record) {
+  switch (record.EventType) {
+    case KEY_EVENT: {
+      const auto pair = pc_pair(record.Event.KeyEvent);
+      if (!pair) return std::nullopt;
+      InputEvent event{InputEvent::Kind::Key};
+      event.ascii = pair->ascii;
+      event.scan = pair->scan;
+      return event;
+    }
+    case MOUSE_EVENT: return mouse(record.Event.MouseEvent);
+    case WINDOW_BUFFER_SIZE_EVENT:
+      // The user resized the window: the screen goes back to 80x25 and is drawn anew.
+      size_screen(screen);
+      shown_valid = false;
+      return InputEvent{InputEvent::Kind::Resize};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<InputEvent> ConsoleTerminal::next_event(int timeout_ms) {
+  Impl& t = *impl_;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  for (;;) {
+    DWORD wait = INFINITE;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = static_cast<DWORD>(std::max<long long>(left.count(), 0));
+    }
+    if (WaitForSingleObject(t.saved.in, wait) != WAIT_OBJECT_0) return std::nullopt;
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(t.saved.in, &record, 1, &read) || read == 0) {
+      if (timeout_ms >= 0 && Clock::now() >= deadline) return std::nullopt;
+      continue;
+    }
+    if (auto event = t.translate(record)) return event;
+    if (timeout_ms >= 0 && Clock::now() >= deadline) return std::nullopt;
+  }
+}
+
+void ConsoleTerminal::bell() { Beep(800, 120); }
+
+}  // namespace console::win32

@@ -1,0 +1,21 @@
+// This host's processes on Windows.
+
+#include "console/process.h"
+
+#include <windows.h>
+
+namespace console::process {
+
+long current_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool has_ended(long id) {
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  // A process that cannot be opened for another reason (another user's) still runs.
+  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+  CloseHandle(h);
+  return ended;
+}
+
+}  // namespace console::process

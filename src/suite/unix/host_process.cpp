@@ -1,0 +1,66 @@
+// The hand-over's host calls on Unix: the sibling replaces this process (execv), the
+// record files' descriptors surviving the exec.
+
+#include "suite/host_process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console/terminal.h"
+
+namespace suite::host {
+
+namespace {
+
+void keep_open_across_exec(int fd) {
+  if (fd < 0) return;
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags != -1) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
+// The record files and the folder's lock must survive the exec, whatever flags they
+// were opened with.
+void keep_record_files_open(const state::SharedState& s) {
+  for (int c = 1; c <= state::kFileCount; ++c) keep_open_across_exec(s.channels[c].fd);
+  keep_open_across_exec(s.lock_fd);
+}
+
+}  // namespace
+
+bool can_run(const std::string& program) { return access(program.c_str(), X_OK) == 0; }
+
+std::string write_private_file(const std::string& bytes) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrel-state-XXXXXX";
+  const int fd = mkstemp(path.data());  // private (0600) and new
+  if (fd < 0) return "";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == bytes.size() && close(fd) == 0;
+  if (!ok) {
+    if (done != bytes.size()) close(fd);
+    unlink(path.c_str());
+    return "";
+  }
+  return path;
+}
+
+void set_variable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
+void clear_variable(const char* name) { unsetenv(name); }
+
+void run_in_place(const std::string& program, const state::SharedState& s) {
+  keep_record_files_open(s);
+  console::release_terminal();
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  execv(program.c_str(), argv);
+  console::retake_terminal();
+}
+
+}  // namespace suite::host
