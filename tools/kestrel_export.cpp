@@ -1,7 +1,4 @@
 // kestrel-export DATA_DIR FILE [OUTPUT]: one record file of a data directory as CSV.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -24,6 +21,8 @@
 #include "toolkit/datestr.h"
 
 namespace {
+
+constexpr int kStandardOutput = 1;
 
 namespace sys = console::sys;
 
@@ -244,7 +243,7 @@ class Output {
  public:
   Output(const std::string& dir, const std::string& path) : path_(path) {
     if (path_ == "-") {
-      if (is_data_file(dir, STDOUT_FILENO)) throw Failure{"standard output is a data file of " + dir};
+      if (is_data_file(dir, kStandardOutput)) throw Failure{"standard output is a data file of " + dir};
       return;
     }
     fd_ = sys::open(path_, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -259,7 +258,7 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void write(const std::string& csv) {
-    const int fd = fd_ >= 0 ? fd_ : STDOUT_FILENO;
+    const int fd = fd_ >= 0 ? fd_ : kStandardOutput;
     const sys::IoResult r = sys::write_all(fd, csv.data(), csv.size());
     const char* where = fd_ >= 0 ? path_.c_str() : "the output";
     if (r.error != 0) throw Failure{std::string("cannot write ") + where + ": " + std::strerror(r.error)};

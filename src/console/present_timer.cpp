@@ -2,20 +2,12 @@
 
 #include "console/present_timer.h"
 
-#include <pthread.h>
-
-#include <csignal>
+#include "console/quiet_thread.h"
 
 namespace console {
 
 PresentTimer::PresentTimer(Terminal& terminal) : terminal_(terminal) {
-  // Signals go to the program's thread, whose handlers expect them there.
-  sigset_t all;
-  sigset_t old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  thread_ = std::thread([this] { run(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  thread_ = start_quiet_thread([this] { run(); });
 }
 
 PresentTimer::~PresentTimer() {

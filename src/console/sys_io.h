@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "console/sys_flags.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <string>

@@ -1,13 +1,12 @@
 // The folder lock: an open-file-description write lock on the whole of KESTREL.LCK.
 #include "db/folder_lock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <utility>
 
+#include "console/process.h"
+#include "console/sys_flags.h"
 #include "console/sys_io.h"
 
 namespace db {
@@ -47,7 +46,7 @@ void read_holder(int fd, long& pid, std::string& program) {
 }
 
 void write_holder(int fd, std::string_view program) {
-  std::string line = std::to_string(::getpid()) + " " + std::string(program) + "\n";
+  std::string line = std::to_string(console::process::current_id()) + " " + std::string(program) + "\n";
   if (sys::ftruncate(fd, 0) == 0) sys::pwrite_all(fd, line.data(), line.size(), 0);
 }
 
@@ -115,8 +114,7 @@ FolderLock FolderLock::take(const std::string& data_dir, std::string_view progra
 // again changes nothing then, and takes it when the caller had let it go.
 FolderLock FolderLock::adopt(int handed_fd, const std::string& data_dir, std::string_view program) {
   if (handed_fd < 3 || !same_file(handed_fd, lock_path(data_dir))) return take(data_dir, program);
-  const int flags = fcntl(handed_fd, F_GETFD);
-  if (flags != -1) fcntl(handed_fd, F_SETFD, flags | FD_CLOEXEC);
+  console::process::keep_from_children(handed_fd);
   return lock_open_file(handed_fd, program);
 }
 

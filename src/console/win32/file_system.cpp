@@ -93,9 +93,11 @@ class HandleTable {
     slots_.push_back(std::move(slot));
     return static_cast<int>(slots_.size()) - 1 + kFirstFd;
   }
-  // The slot of a descriptor, or null (errno EBADF).
+  // The slot of a descriptor, or null (errno EBADF). 0, 1 and 2 are the standard
+  // streams, as on Unix.
   Slot* find(int fd) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (fd >= 0 && fd < kFirstFd) return standard(fd);
     const auto i = static_cast<std::size_t>(fd - kFirstFd);
     if (fd < kFirstFd || i >= slots_.size() || !slots_[i].used) {
       errno = EBADF;
@@ -114,7 +116,21 @@ class HandleTable {
   }
 
  private:
+  Slot* standard(int fd) {
+    static const DWORD kStreams[kFirstFd] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    Slot& slot = standard_[fd];
+    const HANDLE handle = GetStdHandle(kStreams[fd]);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      errno = EBADF;
+      return nullptr;
+    }
+    slot.used = true;
+    slot.handle = handle;
+    return &slot;
+  }
+
   std::mutex mutex_;
+  Slot standard_[kFirstFd];
   // A deque keeps every slot in place as the table grows.
   std::deque<Slot> slots_;
 };

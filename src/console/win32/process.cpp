@@ -18,4 +18,8 @@ bool has_ended(long id) {
   return ended;
 }
 
+// The file seam's handles are made without inheritance, and nothing starts a program
+// with inherited handles yet.
+void keep_from_children(int) {}
+
 }  // namespace console::process
