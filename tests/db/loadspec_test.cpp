@@ -122,6 +122,9 @@ TEST_F(DbTest, LoadspecMessageAndMissingFile) {
 }
 
 TEST_F(DbTest, ARecordFileThatCannotBeOpenedIsNamedInItsError) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "an open record file cannot be removed there";
+#endif
   open();
   std::filesystem::remove(path("TEAMS.DBR"));
   std::filesystem::create_directory(path("TEAMS.DBR"));

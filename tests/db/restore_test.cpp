@@ -125,6 +125,9 @@ TEST_F(Restoring, WhenNeitherBackupChecksTheJournalStaysForTheNextTry) {
 
 // A journal that is a link is not read through, and its target is kept.
 TEST_F(Restoring, AJournalThatIsALinkIsReportedAndNotFollowed) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the test makes a symbolic link, which needs a privilege there";
+#endif
   TempDir outside;
   write_file(outside.file("journal"), "KESTREL RESTORE 1\nbackup " + backup.info.folder + "\nbefore " +
                                           before.info.folder + "\nend\n");

@@ -151,6 +151,9 @@ TEST_F(MainMenu, ARunTimeErrorNamesTheFileItNeededThenTheMenuComesBack) {
 }
 
 TEST_F(MainMenu, ALongPathLosesTheStartOfItsFolderNotTheFileName) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the test makes a symbolic link, which needs a privilege there";
+#endif
   const std::string folder(60, 'P');
   std::filesystem::create_directory_symlink(".", dir.file(folder));
   state::SharedState closed;
