@@ -20,15 +20,16 @@ namespace {
 using testing_support::DataSet;
 
 const std::vector<std::string> kSurnames = {
-    "ABBOTT", "BAKER", "CHEN", "DELGADO", "ELLIS", "FOSTER", "GARCIA", "HALE", "IBARRA",
-    "JENKINS", "KAPLAN", "LARSEN", "MADDOX", "NOLAN", "OKAFOR", "PARKER", "QUINN", "REYES",
-    "SHAW", "TANAKA", "VANCE", "WALSH", "YATES", "ZIMMER"};
-const std::vector<std::string> kFirst = {"AARON", "ABBY", "BEN",  "CARLOS", "CHLOE", "DEVON",
-                                         "ELENA", "GRACE", "ISAAC", "JADE",  "KYLE",  "MAYA",
-                                         "NOAH",  "OWEN",  "RYAN",  "SOFIA", "TYLER", "ZACH"};
-const std::vector<std::string> kLeagueNames = {"TBALL", "COACH", "MINORS", "MAJORS", "JUNIOR", "SENIOR"};
-const std::vector<std::string> kTeamNames = {"BEARS", "EAGLES", "HAWKS", "LIONS", "TIGERS",
-                                             "COUGARS", "WOLVES", "FALCONS", "RAMS", "COLTS"};
+    "ABBOTT", "BAKER",   "CHEN",   "DELGADO", "ELLIS",  "FOSTER", "GARCIA", "HALE",
+    "IBARRA", "JENKINS", "KAPLAN", "LARSEN",  "MADDOX", "NOLAN",  "OKAFOR", "PARKER",
+    "QUINN",  "REYES",   "SHAW",   "TANAKA",  "VANCE",  "WALSH",  "YATES",  "ZIMMER"};
+const std::vector<std::string> kFirst = {"AARON", "ABBY",  "BEN",   "CARLOS", "CHLOE", "DEVON",
+                                         "ELENA", "GRACE", "ISAAC", "JADE",   "KYLE",  "MAYA",
+                                         "NOAH",  "OWEN",  "RYAN",  "SOFIA",  "TYLER", "ZACH"};
+const std::vector<std::string> kLeagueNames = {"TBALL",  "COACH",  "MINORS",
+                                               "MAJORS", "JUNIOR", "SENIOR"};
+const std::vector<std::string> kTeamNames = {"BEARS",   "EAGLES", "HAWKS",   "LIONS", "TIGERS",
+                                             "COUGARS", "WOLVES", "FALCONS", "RAMS",  "COLTS"};
 
 template <typename T>
 const T& pick(const std::vector<T>& list, int n) {
@@ -54,8 +55,8 @@ const std::vector<testing_support::HelpTopic>& help_topics() {
     std::vector<testing_support::HelpTopic> t;
     testing_support::HelpTopic main{"KESTREL", {}};
     for (int i = 1; i <= 120; ++i) {
-      main.lines.push_back("Line " + std::to_string(i) + " of the long topic: " +
-                           pick(kSurnames, i) + " " + pick(kTeamNames, i));
+      main.lines.push_back("Line " + std::to_string(i) +
+                           " of the long topic: " + pick(kSurnames, i) + " " + pick(kTeamNames, i));
     }
     t.push_back(main);
     for (const char* name : {"MAIN MENU", "REINDEX ALL FILES", "GLOBAL EDIT", "TAGGING RECORDS"}) {
@@ -79,23 +80,33 @@ CapacityFolder::CapacityFolder() {
     r.set("GROUP", std::to_string(n + 1)).set("NAME", pick(kLeagueNames, n));
   });
   add_records(data, state::TEAMS, kTeams, [](testing_support::Record& r, int n) {
-    r.set("IDNO", std::to_string(1000 + n)).set("NAME", pick(kTeamNames, n))
-        .set("LEAGUE", pick(kLeagueNames, n / 10)).set("SPONSOR", "SPONSOR " + std::to_string(n));
+    r.set("IDNO", std::to_string(1000 + n))
+        .set("NAME", pick(kTeamNames, n))
+        .set("LEAGUE", pick(kLeagueNames, n / 10))
+        .set("SPONSOR", "SPONSOR " + std::to_string(n));
   });
   add_records(data, state::ADULTS, kAdults, [](testing_support::Record& r, int n) {
-    r.set("NAME", person(n + 3)).set("STATUS", "A").set("LEAGUE", pick(kLeagueNames, n))
-        .set("TEAM", pick(kTeamNames, n)).set("POSITION", n % 3 == 0 ? "COACH" : "PARENT");
+    r.set("NAME", person(n + 3))
+        .set("STATUS", "A")
+        .set("LEAGUE", pick(kLeagueNames, n))
+        .set("TEAM", pick(kTeamNames, n))
+        .set("POSITION", n % 3 == 0 ? "COACH" : "PARENT");
   });
   add_records(data, state::PLAYER, kPlayers, [](testing_support::Record& r, int n) {
-    r.set("NAME", person(n)).set("STATUS", "A").set("LEAGUE", pick(kLeagueNames, n / 7))
-        .set("TEAM", pick(kTeamNames, n / 3)).set("LG.AGE", std::to_string(6 + n % 10))
-        .set(db::field::kPlayerDob, "05/14/88").set("DUES", 45.0);
+    r.set("NAME", person(n))
+        .set("STATUS", "A")
+        .set("LEAGUE", pick(kLeagueNames, n / 7))
+        .set("TEAM", pick(kTeamNames, n / 3))
+        .set("LG.AGE", std::to_string(6 + n % 10))
+        .set(db::field::kPlayerDob, "05/14/88")
+        .set("DUES", 45.0);
   });
   add_records(data, state::SPONSORS, kSponsors, [](testing_support::Record& r, int n) {
     r.set("NAME", "SPONSOR " + std::to_string(n));
   });
   data.write();
-  testing_support::write_file(dir_.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir_.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
   testing_support::write_file(dir_.file("KESTREL.DAT"), testing_support::help_bytes(help_topics()));
 }
 
@@ -107,7 +118,8 @@ double reindex_ms(const CapacityFolder& folder) {
     db::REINDEX(s);
   } catch (const console::BackToMenu&) {
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   db::close_record_files(s);
   return ms;
 }

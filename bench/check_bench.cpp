@@ -19,7 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -37,9 +39,11 @@ void set_cutoff(const CapacityFolder& folder) {
 
 double check_ms(const CapacityFolder& folder) {
   const Clock::time_point t0 = Clock::now();
-  const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM, {"--json", folder.data_dir()});
+  const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM,
+                                                                  {"--json", folder.data_dir()});
   const double ms = ms_since(t0);
-  if (r.status != 0 && r.status != 1) std::fprintf(stderr, "kestrel-check failed: %s\n", r.err.c_str());
+  if (r.status != 0 && r.status != 1)
+    std::fprintf(stderr, "kestrel-check failed: %s\n", r.err.c_str());
   return ms;
 }
 
@@ -58,8 +62,9 @@ void BM_CheckVsReindex(benchmark::State& state) {
   const double b = median(reindex);
   char measured[96];
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", a, b);
-  add_figure({"kestrel-check of all files at capacity (program start to JSON report) vs their reindex", measured,
-              a / b, 1, false});
+  add_figure(
+      {"kestrel-check of all files at capacity (program start to JSON report) vs their reindex",
+       measured, a / b, 1, false});
 }
 BENCHMARK(BM_CheckVsReindex)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,13 @@ std::string figure_table() {
   for (const Figure& f : all()) {
     const bool has_target = f.target > 0;
     out += "| " + f.what + " | " + f.measured + " | " + fixed(f.ratio, 2) + " x | " +
-           (has_target ? (f.at_least ? ">= " : "<= ") + fixed(f.target, 1) + " x" : std::string("-")) + " | " +
-           (!has_target ? "-" : f.met() ? "yes" : "**no**") + " |\n";
+           (has_target ? (f.at_least ? ">= " : "<= ") + fixed(f.target, 1) + " x"
+                       : std::string("-")) +
+           " | " +
+           (!has_target ? "-"
+            : f.met()   ? "yes"
+                        : "**no**") +
+           " |\n";
   }
   return out;
 }

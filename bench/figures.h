@@ -11,7 +11,7 @@ struct Figure {
   std::string what;      // what is compared
   std::string measured;  // the two measurements, as text ("812 B vs 640 B")
   double ratio = 0;
-  double target = 0;     // the ratio must be at most this (at_least: at least this); 0: none
+  double target = 0;  // the ratio must be at most this (at_least: at least this); 0: none
   bool at_least = false;
   bool met() const { return at_least ? ratio >= target : ratio <= target; }
 };

@@ -22,16 +22,17 @@ std::size_t utf8_bytes(char32_t c) {
 }
 
 bool looks_same(const ScreenCell& a, const ScreenCell& b) {
-  if (a.glyph != b.glyph || a.bg != b.bg || a.blink != b.blink || a.reverse != b.reverse) return false;
+  if (a.glyph != b.glyph || a.bg != b.bg || a.blink != b.blink || a.reverse != b.reverse)
+    return false;
   // A blank shows no foreground.
   return a.glyph == U' ' || (a.fg == b.fg && a.bold == b.bold);
 }
 
 // The SGR parameter text that sets a colour (PC number, -1 the default).
 std::size_t colour_param(int pc, bool background) {
-  if (pc < 0) return 2;                  // 39 / 49
-  if (pc < 8) return 2;                  // 3x / 4x
-  return background ? 3 : 2;             // 10x / 9x
+  if (pc < 0) return 2;       // 39 / 49
+  if (pc < 8) return 2;       // 3x / 4x
+  return background ? 3 : 2;  // 10x / 9x
 }
 
 // Bytes of the SGR sequence that takes the pen to the cell's colours; 0 when it has them.
@@ -63,14 +64,14 @@ std::size_t sgr_bytes(const ScreenCell& pen, const ScreenCell& want) {
 // Horizontal move within a row.
 std::size_t horizontal(int from, int to) {
   if (from == to) return 0;
-  std::size_t best = 3 + count_param(to);  // CHA
+  std::size_t best = 3 + count_param(to);                            // CHA
   if (to > from) best = std::min(best, 3 + count_param(to - from));  // CUF
   if (to < from) {
-    best = std::min(best, 3 + count_param(from - to));             // CUB
-    best = std::min(best, static_cast<std::size_t>(from - to));    // BS each
+    best = std::min(best, 3 + count_param(from - to));           // CUB
+    best = std::min(best, static_cast<std::size_t>(from - to));  // BS each
   }
-  if (to == 1) best = std::min<std::size_t>(best, 1);             // CR
-  if (to > 1) best = std::min(best, 1 + 3 + count_param(to - 1)); // CR then CUF
+  if (to == 1) best = std::min<std::size_t>(best, 1);              // CR
+  if (to > 1) best = std::min(best, 1 + 3 + count_param(to - 1));  // CR then CUF
   return best;
 }
 
@@ -79,10 +80,10 @@ std::size_t vertical(int from, int to) {
   if (from == to) return 0;
   std::size_t best = 3 + count_param(to);  // VPA
   if (to > from) {
-    best = std::min(best, 3 + count_param(to - from));              // CUD
-    best = std::min(best, static_cast<std::size_t>(to - from));     // LF each
+    best = std::min(best, 3 + count_param(to - from));           // CUD
+    best = std::min(best, static_cast<std::size_t>(to - from));  // LF each
   } else {
-    best = std::min(best, 3 + count_param(from - to));              // CUU
+    best = std::min(best, 3 + count_param(from - to));  // CUU
   }
   return best;
 }
@@ -161,7 +162,8 @@ FrameCost minimum_update(const Shown& before, const Shown& after) {
     if (row_changed) ++cost.changed_rows;
   }
   if (after.cursor.visible) {
-    cost.cursor += move_bytes(at.row, std::min(at.col, after.cols), after.cursor.row, after.cursor.col);
+    cost.cursor += move_bytes(at.row, std::min(at.col, after.cols), after.cursor.row,
+                              after.cursor.col);
   }
   if (after.cursor.visible != before.cursor.visible) cost.cursor += 6;  // ESC [ ? 25 h / l
   return cost;

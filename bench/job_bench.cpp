@@ -118,8 +118,9 @@ void BM_ReindexPtyVsHeadless(benchmark::State& state) {
   };
   auto headless = [&] {
     folder.forget_counts();
-    return headless_ms(folder, [](console::ScriptedTerminal& t) { t.key('R'); },
-                       [](console::ScriptedTerminal& t) { t.key('R'); });
+    return headless_ms(
+        folder, [](console::ScriptedTerminal& t) { t.key('R'); },
+        [](console::ScriptedTerminal& t) { t.key('R'); });
   };
   compare(state, "reindex of all files at capacity", in_pty, headless);
 }
@@ -129,8 +130,8 @@ BENCHMARK(BM_ReindexPtyVsHeadless)->Iterations(11)->UseManualTime()->Unit(benchm
 // over every record. A run that did not is no measurement.
 double checked(double ms, const CapacityFolder& folder, int paid) {
   for (int record : {2, kPlayers + kPlayers / 49 + 1}) {
-    if (testing_support::read_record(folder.data_dir(), state::PLAYER, record).number(db::field::kPlayerPaid) !=
-        paid) {
+    if (testing_support::read_record(folder.data_dir(), state::PLAYER, record)
+            .number(db::field::kPlayerPaid) != paid) {
       return 0;
     }
   }
@@ -142,11 +143,11 @@ double checked(double ms, const CapacityFolder& folder, int paid) {
 void BM_GlobalEditPtyVsHeadless(benchmark::State& state) {
   CapacityFolder folder;
   auto in_pty = [&] {
-    const double ms = pty_ms(folder,
-                             {{"G", "P", "x", "\r", std::string(e2e::keys::kAltF10), "\x1b[20~" /* F9 */, "N",
-                               "\r", "13", "\r", "11", "\r", "A"},
-                              "\r",
-                              [](const e2e::PtyScreen& pty) { return main_menu_shown(pty); }});
+    const double ms = pty_ms(
+        folder, {{"G", "P", "x", "\r", std::string(e2e::keys::kAltF10), "\x1b[20~" /* F9 */, "N",
+                  "\r", "13", "\r", "11", "\r", "A"},
+                 "\r",
+                 [](const e2e::PtyScreen& pty) { return main_menu_shown(pty); }});
     return checked(ms, folder, 11);
   };
   auto headless = [&] {
@@ -161,7 +162,10 @@ void BM_GlobalEditPtyVsHeadless(benchmark::State& state) {
   };
   compare(state, "automatic global edit of 1250 players", in_pty, headless);
 }
-BENCHMARK(BM_GlobalEditPtyVsHeadless)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobalEditPtyVsHeadless)
+    ->Iterations(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench

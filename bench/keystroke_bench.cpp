@@ -32,7 +32,8 @@ class Session {
  public:
   Session(const CapacityFolder& folder, const std::string& term)
       : term_(term), pty_(program_in(folder.path(), kestrel_binary(), term)) {
-    if (!pty_.wait_until([&] { return main_menu_shown(pty_); })) throw std::runtime_error("no main menu");
+    if (!pty_.wait_until([&] { return main_menu_shown(pty_); }))
+      throw std::runtime_error("no main menu");
     pty_.wait_for_quiet(25, 200);
   }
   e2e::PtyScreen& pty() { return pty_; }
@@ -56,10 +57,12 @@ class Session {
     for (const std::string& kind : order_) {
       const Tally& t = tallies_.at(kind);
       const double per_key = static_cast<double>(t.sent) / t.keys;
-      add_figure({term_ + ": bytes per key, " + kind + " (" + std::to_string(t.keys) + " keys), vs the minimum",
-                  std::to_string(t.sent / t.keys) + " B vs " + std::to_string(t.minimum / t.keys) + " B",
-                  t.minimum == 0 ? 0.0 : static_cast<double>(t.sent) / static_cast<double>(t.minimum), 1.5,
-                  false});
+      add_figure(
+          {term_ + ": bytes per key, " + kind + " (" + std::to_string(t.keys) +
+               " keys), vs the minimum",
+           std::to_string(t.sent / t.keys) + " B vs " + std::to_string(t.minimum / t.keys) + " B",
+           t.minimum == 0 ? 0.0 : static_cast<double>(t.sent) / static_cast<double>(t.minimum), 1.5,
+           false});
       if (t.few_rows) {
         add_figure({term_ + ": full repaint of the " + where + " vs " + kind,
                     std::to_string(repaint_) + " B vs " + std::to_string(t.sent / t.keys) + " B",
@@ -83,7 +86,7 @@ void BM_TagBrowserKeys(benchmark::State& state) {
       Session s(folder, term);
       s.go("G");
       s.go("P");
-      s.go("x");  // past the warning
+      s.go("x");           // past the warning
       s.go(keys::kEnter);  // the first sort order
       if (!s.pty().wait_for_text("Marked=")) {
         state.SkipWithError("no tag browser");

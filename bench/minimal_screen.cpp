@@ -16,7 +16,8 @@ int main() {
   init_pair(2, COLOR_BLACK, COLOR_CYAN);
   for (int row = 0; row < 25; ++row) {
     attrset(COLOR_PAIR(row % 2 == 0 ? 1 : 2));
-    for (int col = 0; col < 80; ++col) mvaddch(row, col, static_cast<chtype>('A' + (row + col) % 26));
+    for (int col = 0; col < 80; ++col)
+      mvaddch(row, col, static_cast<chtype>('A' + (row + col) % 26));
   }
   mvaddstr(24, 70, "[drawn]");
   refresh();

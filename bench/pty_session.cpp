@@ -33,7 +33,8 @@ void trace(const std::string& kind, std::string_view bytes, const FrameCost& min
       shown += static_cast<char>(c);
     }
   }
-  std::fprintf(stderr, "%s: %zu B (minimum %zu: text %zu, moves %zu, colours %zu, cursor %zu)\n%s\n\n",
+  std::fprintf(stderr,
+               "%s: %zu B (minimum %zu: text %zu, moves %zu, colours %zu, cursor %zu)\n%s\n\n",
                kind.c_str(), bytes.size(), minimum.total(), minimum.text, minimum.moves,
                minimum.colours, minimum.cursor, shown.c_str());
 }

@@ -67,7 +67,8 @@ double raw_io_ms(const CapacityFolder& folder, bool durable) {
     }
     close(fd);
     const int capacity = f == state::LEAGUE ? kLeagues : 65000 / table.entry_length;
-    replace(base + ".DBI", std::string(static_cast<std::size_t>(capacity * table.entry_length), '\0'), durable);
+    replace(base + ".DBI",
+            std::string(static_cast<std::size_t>(capacity * table.entry_length), '\0'), durable);
     replace(base + ".DEL", deleted, durable);
     pwrite(charter, charter_record.data(), charter_record.size(), 0);
   }
@@ -92,11 +93,12 @@ void BM_ReindexVsRawIo(benchmark::State& state) {
   const double a = median(reindex);
   char measured[96];
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", a, median(raw));
-  add_figure({"reindex of all files at capacity vs its raw file I/O (flushed as the reindex flushes)",
-              measured, a / median(raw), 3, false});
+  add_figure(
+      {"reindex of all files at capacity vs its raw file I/O (flushed as the reindex flushes)",
+       measured, a / median(raw), 3, false});
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", a, median(raw_cached));
-  add_figure({"(for scale) the same against the raw I/O without flushing", measured, a / median(raw_cached),
-              0, false});
+  add_figure({"(for scale) the same against the raw I/O without flushing", measured,
+              a / median(raw_cached), 0, false});
 }
 BENCHMARK(BM_ReindexVsRawIo)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -21,15 +21,17 @@ enum class Layout { Random, Sorted, SameName };
 
 // Player-like entries: last name, first name, blank padding, record number.
 std::vector<std::uint8_t> player_index(Layout layout) {
-  const std::array<std::string, 12> last = {"SMITH",  "JOHNSON", "WILLIAMS", "BROWN", "JONES",  "GARCIA",
-                                            "MILLER", "DAVIS",   "LOPEZ",    "WILSON", "MOORE", "TAYLOR"};
-  const std::array<std::string, 10> first = {"ALEX", "SAM",  "JORDAN", "TAYLOR", "CASEY",
-                                             "JAMIE", "RILEY", "MORGAN", "AVERY", "QUINN"};
+  const std::array<std::string, 12> last = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN",
+                                            "JONES", "GARCIA",  "MILLER",   "DAVIS",
+                                            "LOPEZ", "WILSON",  "MOORE",    "TAYLOR"};
+  const std::array<std::string, 10> first = {"ALEX",  "SAM",   "JORDAN", "TAYLOR", "CASEY",
+                                             "JAMIE", "RILEY", "MORGAN", "AVERY",  "QUINN"};
   std::mt19937 rng(7);
   std::vector<std::string> entries;
   for (int n = 0; n < kEntries; ++n) {
-    std::string key = layout == Layout::SameName ? std::string("SMITH ALEX")
-                                                 : last[rng() % last.size()] + " " + first[rng() % first.size()];
+    std::string key = layout == Layout::SameName
+                          ? std::string("SMITH ALEX")
+                          : last[rng() % last.size()] + " " + first[rng() % first.size()];
     key.resize(kEntryLength - 2, ' ');
     const int record = n + 2;
     key += static_cast<char>(record & 0xFF);

@@ -40,7 +40,9 @@ Start start(const CapacityFolder& folder, const std::string& binary,
   return s;
 }
 
-bool minimal_drawn(const e2e::PtyScreen& pty) { return pty.row_text(25).find("[drawn]") != std::string::npos; }
+bool minimal_drawn(const e2e::PtyScreen& pty) {
+  return pty.row_text(25).find("[drawn]") != std::string::npos;
+}
 
 void BM_StartUpVsMinimalProgram(benchmark::State& state) {
   CapacityFolder folder;
@@ -60,13 +62,17 @@ void BM_StartUpVsMinimalProgram(benchmark::State& state) {
   }
   char measured[96];
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", median(ours), median(minimal));
-  add_figure({"start-up to the first complete main-menu frame vs a minimal ncurses program", measured,
-              median(ours) / median(minimal), 1, false});
-  std::snprintf(measured, sizeof measured, "%.0f kB vs %.0f kB", median(ours_kb), median(minimal_kb));
+  add_figure({"start-up to the first complete main-menu frame vs a minimal ncurses program",
+              measured, median(ours) / median(minimal), 1, false});
+  std::snprintf(measured, sizeof measured, "%.0f kB vs %.0f kB", median(ours_kb),
+                median(minimal_kb));
   add_figure({"peak memory (VmHWM) at that frame vs the minimal program's", measured,
               median(ours_kb) / median(minimal_kb), 2, false});
 }
-BENCHMARK(BM_StartUpVsMinimalProgram)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpVsMinimalProgram)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench

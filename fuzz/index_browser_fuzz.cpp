@@ -37,12 +37,14 @@ void require(bool ok, const char* promise) {
   std::abort();
 }
 
-constexpr int kFiles[] = {state::LEAGUE, state::TEAMS, state::ADULTS, state::PLAYER, state::SPONSORS};
+constexpr int kFiles[] = {state::LEAGUE, state::TEAMS, state::ADULTS, state::PLAYER,
+                          state::SPONSORS};
 
 // The keys of the browser, and a letter or two for its search.
 void queue_key(console::ScriptedTerminal& term, std::uint8_t b) {
   namespace k = console::keys;
-  constexpr int kScans[] = {k::kUp, k::kDown, k::kPgUp, k::kPgDn, k::kHome, k::kEnd, k::kF10, k::kAltF10};
+  constexpr int kScans[] = {k::kUp,   k::kDown, k::kPgUp, k::kPgDn,
+                            k::kHome, k::kEnd,  k::kF10,  k::kAltF10};
   if (b < 8) term.ext(kScans[b]);
   else if (b < 12) term.key(k::kEnter);
   else if (b < 14) term.key(' ');
@@ -106,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rq.left_col = (80 - length - 2) / 2;
   try {
     const selection::TagResult tagged = selection::TAGWREC(st, rq);
-    require(tagged.count == static_cast<int>(tagged.records.size()), "the count is the number of records");
+    require(tagged.count == static_cast<int>(tagged.records.size()),
+            "the count is the number of records");
     for (int r : tagged.records) require(numbers.count(r) == 1, "a tagged record was in the index");
   } catch (const console::TerminalClosed&) {
   } catch (const console::BackToMenu&) {

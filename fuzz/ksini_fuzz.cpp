@@ -28,7 +28,8 @@ bool is_byte(int v) { return v >= 0 && v <= 255; }
 
 // KS.INI is read from the current directory: a folder of the run's own.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kestrel-ksini-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kestrel-ksini-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   return 0;
@@ -42,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state::SharedState s;
   shell::READCONFIG(s);
   const auto& a = s.attr;
-  for (int v : {a.normal, a.reverse, a.blink, a.bar, a.accent, a.cursor, a.menu_selection}) require(is_byte(v), "an attribute is a byte");
-  require(s.data_dir.size() <= static_cast<std::size_t>(shell::kConfigRecordLength), "the data directory fits the record");
+  for (int v : {a.normal, a.reverse, a.blink, a.bar, a.accent, a.cursor, a.menu_selection})
+    require(is_byte(v), "an attribute is a byte");
+  require(s.data_dir.size() <= static_cast<std::size_t>(shell::kConfigRecordLength),
+          "the data directory fits the record");
   return 0;
 }

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What the form shows packs back into a record of the right length.
   require(db::pack_record(spec, st.image[file], std::string(3, '\0')).size() ==
-          static_cast<std::size_t>(spec.record_length), "db::pack_record(spec, st.image[file], std::string(3, '\0')).size() ==           static_cast<std::size_t>(spec.record_length)");
+              static_cast<std::size_t>(spec.record_length),
+          "db::pack_record(spec, st.image[file], std::string(3, '\0')).size() ==           "
+          "static_cast<std::size_t>(spec.record_length)");
   console::screen().fill(console::Cell{});
   return 0;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state::SharedState s;
   if (!suite::parse_state(bytes, s).empty()) return 0;
   for (const auto& spec : s.specs)
-    for (const auto& field : spec.fields) require(field.length == 0 || field.offset + field.length <= spec.record_length);
+    for (const auto& field : spec.fields)
+      require(field.length == 0 || field.offset + field.length <= spec.record_length);
   const std::string written = suite::format_state(s);
   state::SharedState again;
   require(suite::parse_state(written, again).empty());

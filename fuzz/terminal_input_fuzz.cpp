@@ -41,8 +41,8 @@ void require(bool ok, const char* promise) {
 // sequence (the Linux console's ESC Tab), one a prefix of a longer built-in form.
 std::vector<console::tty::EntryKey> entry_keys() {
   const std::map<std::string, std::string, std::less<>> entry = {
-      {"kcbt", "\x1b\t"},   {"kf1", "\x1b[[A"}, {"kend", "\x1b[8~"},  {"kDN5", "\x1bOb"},
-      {"kich1", "\x1b#2"},  {"kdch1", "\x1b#2~"}, {"kbs", "\x7f"},     {"kpADD", "\x1bOk"},
+      {"kcbt", "\x1b\t"},  {"kf1", "\x1b[[A"},   {"kend", "\x1b[8~"}, {"kDN5", "\x1bOb"},
+      {"kich1", "\x1b#2"}, {"kdch1", "\x1b#2~"}, {"kbs", "\x7f"},     {"kpADD", "\x1bOk"},
   };
   return console::tty::keys_from_entry([&](std::string_view cap) -> std::optional<std::string> {
     auto it = entry.find(cap);
@@ -69,9 +69,7 @@ bool valid_pair(int ascii, int scan) {
 
 void check(const InputEvent& e) {
   switch (e.kind) {
-    case InputEvent::Kind::Key:
-      require(valid_pair(e.ascii, e.scan), "a key is a PC pair");
-      break;
+    case InputEvent::Kind::Key: require(valid_pair(e.ascii, e.scan), "a key is a PC pair"); break;
     case InputEvent::Kind::MouseDown:
       require(e.button >= 0 && e.button <= 2, "a press is of the left, middle or right button");
       [[fallthrough]];
@@ -79,10 +77,8 @@ void check(const InputEvent& e) {
       require(e.row >= 1 && e.row <= console::kRows && e.col >= 1 && e.col <= console::kCols,
               "the pointer is on the screen");
       break;
-    case InputEvent::Kind::PasteEnd:
-      break;
-    default:
-      require(false, "only keys, mouse events and paste ends");
+    case InputEvent::Kind::PasteEnd: break;
+    default: require(false, "only keys, mouse events and paste ends");
   }
 }
 
@@ -95,8 +91,8 @@ void drain(InputDecoder& d, Clock::time_point now, std::vector<InputEvent>& into
 }
 
 bool same(const InputEvent& a, const InputEvent& b) {
-  return a.kind == b.kind && a.ascii == b.ascii && a.scan == b.scan && a.button == b.button && a.row == b.row &&
-         a.col == b.col && a.pasted == b.pasted;
+  return a.kind == b.kind && a.ascii == b.ascii && a.scan == b.scan && a.button == b.button &&
+         a.row == b.row && a.col == b.col && a.pasted == b.pasted;
 }
 
 // Piece lengths 1..7 and pauses of 0..39 ms, taken from the bytes themselves.
@@ -148,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += pause(data[at]);
     drain(timed, now, timed_events);
     // Else a wait for input would end at once, again and again.
-    require(!timed.deadline() || *timed.deadline() > now, "no deadline is left past once the events are taken");
+    require(!timed.deadline() || *timed.deadline() > now,
+            "no deadline is left past once the events are taken");
     at += n;
   }
   drain(timed, now + 10s, timed_events);

@@ -46,7 +46,9 @@ db::AgeVerdict league_age(const state::RecordImage& player, std::string_view cut
   db::AgeVerdict verdict;
   switch (batch::apply_age_rule(st)) {
     case batch::AgeOutcome::BornAfterCutoff: verdict.born_after_cutoff = true; break;
-    case batch::AgeOutcome::Set: verdict.league_age = st.image[state::PLAYER][db::field::kPlayerLgAge].raw; break;
+    case batch::AgeOutcome::Set:
+      verdict.league_age = st.image[state::PLAYER][db::field::kPlayerLgAge].raw;
+      break;
     case batch::AgeOutcome::NoBirthDate: break;
   }
   return verdict;
@@ -59,8 +61,8 @@ std::optional<std::string> order_key(int file, int order, std::string_view key) 
   const int length = db::file_table(file).entry_length;
   std::vector<std::uint8_t> entry(key.begin(), key.end());
   entry.resize(static_cast<std::size_t>(length), 0);
-  selection::rebuild_entries(entry, 1, length, orders[0], orders[static_cast<std::size_t>(order - 1)],
-                             db::make_spec(file, 0));
+  selection::rebuild_entries(entry, 1, length, orders[0],
+                             orders[static_cast<std::size_t>(order - 1)], db::make_spec(file, 0));
   return std::string(entry.begin(), entry.end() - 2);
 }
 
@@ -85,21 +87,24 @@ struct Report {
 
 std::string remedy_text(const Report& report, const db::Finding& f) {
   switch (f.remedy) {
-    case db::Remedy::Reindex:
-      return "run Reindex All Files in kestrel (the Reindex menu)";
+    case db::Remedy::Reindex: return "run Reindex All Files in kestrel (the Reindex menu)";
     case db::Remedy::RestoreBackup: {
       const std::string& backup = report.backups.at(f.file);
-      if (backup.empty()) return "no backup in BACKUP/ holds " + f.file + ": put back a copy of your own";
+      if (backup.empty())
+        return "no backup in BACKUP/ holds " + f.file + ": put back a copy of your own";
       return "restore the backup " + backup + " with: kestrel-restore " + report.dir + " " + backup;
     }
     case db::Remedy::EditRecord:
-      if (f.kind == "over-capacity") return "delete the records no longer needed in HARRIER, the suite's main program";
-      if (f.file == "CHARTER.DBR") return "edit the charter record in HARRIER or PLOVER, the suite's other programs";
+      if (f.kind == "over-capacity")
+        return "delete the records no longer needed in HARRIER, the suite's main program";
+      if (f.file == "CHARTER.DBR")
+        return "edit the charter record in HARRIER or PLOVER, the suite's other programs";
       return "edit the record in HARRIER, the suite's main program";
     case db::Remedy::RecalcAges:
       return "run Recalc Player League Ages in kestrel (the GlobalEdit menu)";
     case db::Remedy::FixConfig:
-      return "correct KS.INI: one 301-byte record whose first 20 bytes name the data folder (.\\ for its own)";
+      return "correct KS.INI: one 301-byte record whose first 20 bytes name the data folder (.\\ "
+             "for its own)";
   }
   return "";
 }
@@ -130,22 +135,25 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-std::string json_or_null(std::string_view text) { return text.empty() ? "null" : json_string(text); }
+std::string json_or_null(std::string_view text) {
+  return text.empty() ? "null" : json_string(text);
+}
 
 std::string json_report(const Report& report) {
-  std::string out = "{\n  \"format\": 1,\n  \"folder\": " + json_string(report.dir) + ",\n  \"sound\": " +
-                    (report.findings.empty() ? "true" : "false") + ",\n  \"findings\": [";
+  std::string out = "{\n  \"format\": 1,\n  \"folder\": " + json_string(report.dir) +
+                    ",\n  \"sound\": " + (report.findings.empty() ? "true" : "false") +
+                    ",\n  \"findings\": [";
   for (std::size_t i = 0; i < report.findings.size(); ++i) {
     const db::Finding& f = report.findings[i];
     const bool restore = f.remedy == db::Remedy::RestoreBackup;
     out += i == 0 ? "\n" : ",\n";
     out += "    {\"kind\": " + json_string(f.kind) + ", \"file\": " + json_string(f.file) +
            ", \"record\": " + (f.record > 0 ? std::to_string(f.record) : "null") +
-           ", \"field\": " + json_or_null(f.field) + ", \"value\": " +
-           (f.field.empty() && f.value.empty() ? "null" : json_string(f.value)) +
-           ", \"problem\": " + json_string(f.problem) + ", \"remedy\": " +
-           json_string(db::remedy_name(f.remedy)) + ", \"backup\": " +
-           (restore ? json_or_null(report.backups.at(f.file)) : "null") +
+           ", \"field\": " + json_or_null(f.field) +
+           ", \"value\": " + (f.field.empty() && f.value.empty() ? "null" : json_string(f.value)) +
+           ", \"problem\": " + json_string(f.problem) +
+           ", \"remedy\": " + json_string(db::remedy_name(f.remedy)) +
+           ", \"backup\": " + (restore ? json_or_null(report.backups.at(f.file)) : "null") +
            ", \"advice\": " + json_string(remedy_text(report, f)) + "}";
   }
   out += report.findings.empty() ? "],\n" : "\n  ],\n";
@@ -181,13 +189,15 @@ std::string text_report(const Report& report) {
     }
   }
   if (report.findings.empty()) return out + "sound: no problems found\n";
-  out += std::to_string(report.findings.size()) + (report.findings.size() == 1 ? " problem:" : " problems:");
-  for (const auto& [kind, count] : counts_by_kind(report.findings)) out += " " + kind + " " + std::to_string(count);
+  out += std::to_string(report.findings.size()) +
+         (report.findings.size() == 1 ? " problem:" : " problems:");
+  for (const auto& [kind, count] : counts_by_kind(report.findings))
+    out += " " + kind + " " + std::to_string(count);
   return out + "\n";
 }
 
 bool is_directory(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return console::sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -211,8 +221,8 @@ int main(int argc, char** argv) {
   db::FolderBytes bytes;
   std::string failed;
   if (int err = db::read_folder(report.dir, bytes, failed); err != 0) {
-    std::fprintf(stderr, "kestrel-check: cannot read %s/%s: %s\n", report.dir.c_str(), failed.c_str(),
-                 std::strerror(err));
+    std::fprintf(stderr, "kestrel-check: cannot read %s/%s: %s\n", report.dir.c_str(),
+                 failed.c_str(), std::strerror(err));
     return 2;
   }
   report.findings = db::check_folder(bytes, {league_age, order_key});

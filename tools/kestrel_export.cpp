@@ -40,8 +40,11 @@ constexpr std::string_view kUsage =
     "Options: --help this text, --version the program's version.\n";
 
 // The next-record number fields of the charter record, by file.
-constexpr int kNextRecordField[] = {0, db::field::kCharterNxLg, db::field::kCharterNxTm,
-                                    db::field::kCharterNxAd, db::field::kCharterNxPl,
+constexpr int kNextRecordField[] = {0,
+                                    db::field::kCharterNxLg,
+                                    db::field::kCharterNxTm,
+                                    db::field::kCharterNxAd,
+                                    db::field::kCharterNxPl,
                                     db::field::kCharterNxSp};
 
 struct Failure {
@@ -54,8 +57,9 @@ class RecordFile {
   RecordFile(const std::string& path, int length) : path_(path), length_(length) {
     fd_ = sys::open_file(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw Failure{"cannot open " + path + ": " + sys::open_error_text(errno)};
-    struct stat st{};
-    if (sys::fstat(fd_, &st) != 0) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
+    struct stat st {};
+    if (sys::fstat(fd_, &st) != 0)
+      throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
     if (!S_ISREG(st.st_mode)) throw Failure{path + " is not a record file"};
     records_ = static_cast<int>(st.st_size / length_);
   }
@@ -141,9 +145,7 @@ bool reads_as_formula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
 }
 
-std::string text_cell(std::string text) {
-  return reads_as_formula(text) ? "'" + text : text;
-}
+std::string text_cell(std::string text) { return reads_as_formula(text) ? "'" + text : text; }
 
 std::string field_text(const state::FieldSpec& field, const state::FieldValue& value) {
   switch (field.type) {
@@ -213,8 +215,8 @@ std::string export_csv(const std::string& dir, int file) {
     db::unpack_record(spec, bytes, image);
     std::vector<std::string> fields;
     for (int f = 0; f <= spec.last_field; ++f) {
-      fields.push_back(field_text(spec.fields[static_cast<std::size_t>(f)],
-                                  image[static_cast<std::size_t>(f)]));
+      fields.push_back(
+          field_text(spec.fields[static_cast<std::size_t>(f)], image[static_cast<std::size_t>(f)]));
     }
     add_row(csv, fields);
   }
@@ -224,13 +226,13 @@ std::string export_csv(const std::string& dir, int file) {
 // True when the descriptor's file is one of the suite's files in the data folder, under
 // whatever name or link it was reached.
 bool is_data_file(const std::string& dir, int fd) {
-  struct stat out{};
+  struct stat out {};
   if (sys::fstat(fd, &out) != 0 || !S_ISREG(out.st_mode)) return false;
   std::vector<std::string> names;
   if (sys::list_dir(console::host_path(dir), names) != 0) return false;
   for (const std::string& name : names) {
     if (!db::is_suite_name(name)) continue;
-    struct stat data{};
+    struct stat data {};
     if (sys::stat(console::host_path(dir) + "/" + name, &data) != 0) continue;
     if (data.st_dev == out.st_dev && data.st_ino == out.st_ino) return true;
   }
@@ -243,13 +245,16 @@ class Output {
  public:
   Output(const std::string& dir, const std::string& path) : path_(path) {
     if (path_ == "-") {
-      if (is_data_file(dir, kStandardOutput)) throw Failure{"standard output is a data file of " + dir};
+      if (is_data_file(dir, kStandardOutput))
+        throw Failure{"standard output is a data file of " + dir};
       return;
     }
     fd_ = sys::open(path_, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
-    if (is_data_file(dir, fd_)) throw Failure{path_ + " is a data file of " + dir + ": not overwritten"};
-    if (sys::ftruncate(fd_, 0) != 0) throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
+    if (is_data_file(dir, fd_))
+      throw Failure{path_ + " is a data file of " + dir + ": not overwritten"};
+    if (sys::ftruncate(fd_, 0) != 0)
+      throw Failure{"cannot write " + path_ + ": " + std::strerror(errno)};
   }
   ~Output() {
     if (fd_ >= 0) sys::close(fd_);
@@ -261,7 +266,8 @@ class Output {
     const int fd = fd_ >= 0 ? fd_ : kStandardOutput;
     const sys::IoResult r = sys::write_all(fd, csv.data(), csv.size());
     const char* where = fd_ >= 0 ? path_.c_str() : "the output";
-    if (r.error != 0) throw Failure{std::string("cannot write ") + where + ": " + std::strerror(r.error)};
+    if (r.error != 0)
+      throw Failure{std::string("cannot write ") + where + ": " + std::strerror(r.error)};
     if (fd_ >= 0) {
       const int closed = sys::close(fd_);
       fd_ = -1;
@@ -285,8 +291,10 @@ int main(int argc, char** argv) {
   }
   int file = file_number(std::string(args[1]));
   if (file < 0) {
-    std::fprintf(stderr, "kestrel-export: unknown file %s (CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS)\n",
-                 argv[2]);
+    std::fprintf(
+        stderr,
+        "kestrel-export: unknown file %s (CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS)\n",
+        argv[2]);
     return 2;
   }
   try {

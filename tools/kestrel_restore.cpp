@@ -58,7 +58,8 @@ std::string backups_of(const std::string& dir) { return dir + "/" + std::string(
 void print_files(const db::BackupInfo& info) {
   std::string line(kIndent);
   for (const db::BackupFile& f : info.files) {
-    std::string word = fitted(printable(f.name) + (f.present ? "" : "(absent)"), kWidth - kIndent.size());
+    std::string word = fitted(printable(f.name) + (f.present ? "" : "(absent)"),
+                              kWidth - kIndent.size());
     if (line.size() > kIndent.size() && line.size() + 1 + word.size() > kWidth) {
       std::printf("%s\n", line.c_str());
       line = kIndent;
@@ -73,15 +74,18 @@ void print_files(const db::BackupInfo& info) {
 void print_backup(int number, const db::BackupInfo& info, const std::string& problem) {
   std::array<char, 16> no{};
   std::snprintf(no.data(), no.size(), "%3d  ", number);
-  const std::string created = info.created.empty() ? "?" : fitted(printable(info.created), kDateWidth);
+  const std::string created = info.created.empty() ? "?"
+                                                   : fitted(printable(info.created), kDateWidth);
   std::string head = std::string(no.data()) + created + "  ";
   std::string count = "  " + file_count(info.files.size());
-  std::string job = fitted(info.job.empty() ? "?" : printable(info.job), kWidth - head.size() - count.size());
+  std::string job = fitted(info.job.empty() ? "?" : printable(info.job),
+                           kWidth - head.size() - count.size());
   std::printf("%s%s%s\n", head.c_str(), job.c_str(), count.c_str());
   const std::size_t room = kWidth - kIndent.size();
   std::printf("%s%s\n", std::string(kIndent).c_str(), fitted(printable(info.folder), room).c_str());
   print_files(info);
-  if (!problem.empty()) std::printf("%s%s\n", std::string(kIndent).c_str(), fitted(printable(problem), room).c_str());
+  if (!problem.empty())
+    std::printf("%s%s\n", std::string(kIndent).c_str(), fitted(printable(problem), room).c_str());
 }
 
 // Why a backup may not be restored: DAMAGED or REFUSED, and what is wrong; empty when it may.
@@ -91,7 +95,8 @@ struct Problem {
 };
 
 Problem backup_problem(const std::string& dir, const std::string& folder, db::BackupInfo& info) {
-  if (std::string text = db::check_backup(dir, folder, info); !text.empty()) return {"DAMAGED", text};
+  if (std::string text = db::check_backup(dir, folder, info); !text.empty())
+    return {"DAMAGED", text};
   if (std::string text = db::restorable(info); !text.empty()) return {"REFUSED", text};
   return {};
 }
@@ -106,17 +111,20 @@ int list(const std::string& dir) {
   for (std::size_t i = 0; i < folders.size(); ++i) {
     db::BackupInfo info;
     Problem problem = backup_problem(dir, folders[i], info);
-    print_backup(static_cast<int>(i) + 1, info, problem.text.empty() ? "" : problem.label + ": " + problem.text);
+    print_backup(static_cast<int>(i) + 1, info,
+                 problem.text.empty() ? "" : problem.label + ": " + problem.text);
   }
-  std::printf("The numbers count from the oldest backup and shift when old ones are pruned;\n"
-              "a folder's name always names the same backup.\n");
+  std::printf(
+      "The numbers count from the oldest backup and shift when old ones are pruned;\n"
+      "a folder's name always names the same backup.\n");
   return 0;
 }
 
 // A list number or a folder name.
 std::string chosen_folder(const std::string& dir, const std::string& choice) {
   std::vector<std::string> folders = db::list_backups(dir);
-  if (!choice.empty() && choice.size() < 9 && choice.find_first_not_of("0123456789") == std::string::npos) {
+  if (!choice.empty() && choice.size() < 9 &&
+      choice.find_first_not_of("0123456789") == std::string::npos) {
     std::size_t n = std::stoul(choice);
     return n >= 1 && n <= folders.size() ? folders[n - 1] : "";
   }
@@ -139,19 +147,22 @@ bool lock_folder(const std::string& dir, db::FolderLock& lock) {
   lock = db::FolderLock::take(dir, "kestrel-restore");
   switch (lock.status()) {
     case db::FolderLock::Status::Busy:
-      std::fprintf(stderr, "kestrel-restore: %s is running on %s; leave it first (nothing restored)\n",
+      std::fprintf(stderr,
+                   "kestrel-restore: %s is running on %s; leave it first (nothing restored)\n",
                    printable(lock.holder()).c_str(), dir.c_str());
       return false;
     case db::FolderLock::Status::Refused:
-      std::fprintf(stderr, "kestrel-restore: %s/%s is not a plain file (a link or a special file); nothing restored\n",
+      std::fprintf(stderr,
+                   "kestrel-restore: %s/%s is not a plain file (a link or a special file); nothing "
+                   "restored\n",
                    dir.c_str(), std::string(db::kLockName).c_str());
       return false;
     case db::FolderLock::Status::Unavailable:
-      std::fprintf(stderr, "kestrel-restore: cannot lock %s (%s); make sure KESTREL is not running there\n",
+      std::fprintf(stderr,
+                   "kestrel-restore: cannot lock %s (%s); make sure KESTREL is not running there\n",
                    dir.c_str(), std::strerror(lock.error()));
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -171,7 +182,8 @@ bool finish_interrupted(const std::string& dir) {
 int restore(const std::string& dir, const std::string& choice, bool yes) {
   std::string folder = chosen_folder(dir, choice);
   if (folder.empty()) {
-    std::fprintf(stderr, "kestrel-restore: no backup %s in %s\n", printable(choice).c_str(), backups_of(dir).c_str());
+    std::fprintf(stderr, "kestrel-restore: no backup %s in %s\n", printable(choice).c_str(),
+                 backups_of(dir).c_str());
     return 1;
   }
   db::BackupInfo info;
@@ -180,11 +192,12 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
                  printable(problem.text).c_str());
     return 1;
   }
-  std::printf("Backup %s (%s, %s) puts back into %s:\n", printable(folder).c_str(), printable(info.created).c_str(),
-              printable(info.job).c_str(), dir.c_str());
+  std::printf("Backup %s (%s, %s) puts back into %s:\n", printable(folder).c_str(),
+              printable(info.created).c_str(), printable(info.job).c_str(), dir.c_str());
   std::vector<std::string> names;
   for (const db::BackupFile& f : info.files) {
-    std::printf("  %s%s\n", printable(f.name).c_str(), f.present ? "" : "  (did not exist: removed)");
+    std::printf("  %s%s\n", printable(f.name).c_str(),
+                f.present ? "" : "  (did not exist: removed)");
     names.push_back(f.name);
   }
   if (!yes && !confirmed()) {
@@ -193,20 +206,24 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
   }
   db::BackupResult before = db::make_backup(dir, "before-restore", names, std::time(nullptr));
   if (before.error != 0) {
-    std::fprintf(stderr, "kestrel-restore: cannot back up the current files (%s: %s); nothing restored\n",
+    std::fprintf(stderr,
+                 "kestrel-restore: cannot back up the current files (%s: %s); nothing restored\n",
                  before.where.c_str(), std::strerror(before.error));
     return 1;
   }
   const std::string kept = std::string(db::kBackupDir) + "/" + before.info.folder;
-  if (std::string failed = db::restore_with_journal(dir, info, before.info.folder); !failed.empty()) {
-    const char* next = db::restore_interrupted(dir)
-                           ? "the restore is finished by the next run of kestrel-restore or start of KESTREL"
-                           : "nothing restored";
-    std::fprintf(stderr, "kestrel-restore: %s; %s; the files as they were are in %s\n", failed.c_str(), next,
-                 kept.c_str());
+  if (std::string failed = db::restore_with_journal(dir, info, before.info.folder);
+      !failed.empty()) {
+    const char* next =
+        db::restore_interrupted(dir)
+            ? "the restore is finished by the next run of kestrel-restore or start of KESTREL"
+            : "nothing restored";
+    std::fprintf(stderr, "kestrel-restore: %s; %s; the files as they were are in %s\n",
+                 failed.c_str(), next, kept.c_str());
     return 1;
   }
-  std::printf("restored %s; the files as they were are in %s\n", file_count(info.files.size()).c_str(), kept.c_str());
+  std::printf("restored %s; the files as they were are in %s\n",
+              file_count(info.files.size()).c_str(), kept.c_str());
   return 0;
 }
 
@@ -245,7 +262,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
 
 int run(const Arguments& a) {
   const std::string& dir = a.words[0];
-  struct stat st{};
+  struct stat st {};
   if (console::sys::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", dir.c_str());
     return 1;
@@ -253,7 +270,8 @@ int run(const Arguments& a) {
   db::FolderLock lock;
   if (a.words.size() == 1) {
     // Listing writes nothing, unless a restore is left to finish.
-    if (db::restore_interrupted(dir) && lock_folder(dir, lock) && !finish_interrupted(dir)) return 1;
+    if (db::restore_interrupted(dir) && lock_folder(dir, lock) && !finish_interrupted(dir))
+      return 1;
     return list(dir);
   }
   if (!lock_folder(dir, lock) || !finish_interrupted(dir)) return 1;
@@ -263,7 +281,8 @@ int run(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto done = tools::answer_help_or_version("kestrel-restore", kUsage, argc, argv)) return *done;
+  if (auto done = tools::answer_help_or_version("kestrel-restore", kUsage, argc, argv))
+    return *done;
   const Arguments a = parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!a.wrong.empty()) {
     std::fprintf(stderr, "kestrel-restore: %s\n%s", a.wrong.c_str(), kUsage.data());

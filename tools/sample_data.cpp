@@ -112,7 +112,9 @@ constexpr int kDeletedSponsors[] = {12};
 constexpr int kCutoffYear = 96;  // age cut-off 07/31/96
 const std::string kStamp = {96, 9, 1};
 
-std::string two_digits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
+std::string two_digits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
 
 std::string date_text(int month, int day, int year) {
   return two_digits(month) + "/" + two_digits(day) + "/" + two_digits(year);
@@ -128,7 +130,8 @@ class Writer {
     const state::FileSpec& spec = s_.specs[file_];
     for (int f = 0; f <= spec.last_field; ++f) {
       state::FieldValue& v = s_.image[file_][f];
-      bool date = spec.fields[f].type == state::kTypeDate || spec.fields[f].type == state::kTypeStamp;
+      bool date = spec.fields[f].type == state::kTypeDate ||
+                  spec.fields[f].type == state::kTypeStamp;
       v.raw = date ? std::string(3, '\0') : std::string();
       v.integer = 0;
       v.real = 0.0;
@@ -173,9 +176,13 @@ class Writer {
   int next_ = 1;
 };
 
-std::string phone(Rng& rng) { return "555-" + two_digits(rng.range(1, 99)) + two_digits(rng.range(0, 99)); }
+std::string phone(Rng& rng) {
+  return "555-" + two_digits(rng.range(1, 99)) + two_digits(rng.range(0, 99));
+}
 
-std::string address(Rng& rng) { return std::to_string(rng.range(100, 4999)) + " " + rng.pick(kStreets); }
+std::string address(Rng& rng) {
+  return std::to_string(rng.range(100, 4999)) + " " + rng.pick(kStreets);
+}
 
 struct Person {
   std::string name;  // "LAST, FIRST"
@@ -285,8 +292,9 @@ void write_teams(state::SharedState& s, const std::vector<Team>& teams, Rng& rng
 
 void write_adults(state::SharedState& s, const std::vector<Team>& teams, Rng& rng) {
   static const std::vector<std::string> kJobs = {
-      "TEACHER", "NURSE", "ENGINEER", "MECHANIC", "ACCOUNTANT", "SALES", "CARPENTER", "OFFICE MGR",
-      "FIREFIGHTER", "PHARMACIST", "ELECTRICIAN", "HOMEMAKER", "PROGRAMMER", "BANK TELLER"};
+      "TEACHER",     "NURSE",     "ENGINEER",   "MECHANIC",    "ACCOUNTANT",
+      "SALES",       "CARPENTER", "OFFICE MGR", "FIREFIGHTER", "PHARMACIST",
+      "ELECTRICIAN", "HOMEMAKER", "PROGRAMMER", "BANK TELLER"};
   static const std::vector<std::string> kOthers = {"UMPIRE", "BOARD", "SCOREKEEP", "CONCESSION"};
   Writer w(s, state::ADULTS);
   write_header_record(w);
@@ -346,16 +354,16 @@ void write_season_figures(Writer& w, Rng& rng, int league) {
   int doubles = rng.range(0, hits / 4);
   int triples = rng.range(0, (hits - doubles) / 8);
   int homers = rng.range(0, (hits - doubles - triples) / 10);
-  w.integer(23, rng.range(0, 12))                              // BB
-      .integer(24, rng.range(0, 2))                            // SF
-      .integer(27, rng.range(0, ab / 3))                       // SO
-      .integer(29, hits - doubles - triples - homers)          // 1B
+  w.integer(23, rng.range(0, 12))                      // BB
+      .integer(24, rng.range(0, 2))                    // SF
+      .integer(27, rng.range(0, ab / 3))               // SO
+      .integer(29, hits - doubles - triples - homers)  // 1B
       .integer(30, doubles)
       .integer(31, triples)
       .integer(32, homers)
-      .integer(33, rng.range(0, hits + homers))                // RBI
-      .integer(34, rng.range(0, 10))                           // SB
-      .integer(35, rng.range(0, 8))                            // ERR
+      .integer(33, rng.range(0, hits + homers))  // RBI
+      .integer(34, rng.range(0, 10))             // SB
+      .integer(35, rng.range(0, 8))              // ERR
       .integer(36, ab)
       .integer(37, hits)
       .real(38, static_cast<double>(hits) / ab);
@@ -395,8 +403,8 @@ void write_players(state::SharedState& s, const std::vector<Team>& teams, Rng& r
   static const std::vector<std::string> kSizes = {"YS", "YM", "YL", "AS", "AM", "AL"};
   static const std::vector<std::string> kInsurers = {"FAMILY HEALTH MUTUAL", "CASCADE CARE PLAN",
                                                      "VALLEY MEDICAL GROUP", "NONE ON FILE"};
-  static const std::vector<std::string> kMedical = {"", "", "", "", "ASTHMA - INHALER IN BAG",
-                                                    "ALLERGIC TO BEE STINGS", "WEARS GLASSES"};
+  static const std::vector<std::string> kMedical = {
+      "", "", "", "", "ASTHMA - INHALER IN BAG", "ALLERGIC TO BEE STINGS", "WEARS GLASSES"};
   Writer w(s, state::PLAYER);
   write_header_record(w);
   int live = 0;
@@ -416,7 +424,10 @@ void write_players(state::SharedState& s, const std::vector<Team>& teams, Rng& r
     Person kid = person(rng, kKidNames);
     double dues = kLeagues[static_cast<std::size_t>(league)].dues;
     int paid_kind = rng.range(1, 100);
-    double paid = paid_kind <= 70 ? dues : paid_kind <= 85 ? 20.0 : paid_kind <= 95 ? 0.0 : dues + 5.0;
+    double paid = paid_kind <= 70   ? dues
+                  : paid_kind <= 85 ? 20.0
+                  : paid_kind <= 95 ? 0.0
+                                    : dues + 5.0;
 
     w.clear();
     w.text(0, kid.name)
@@ -442,7 +453,9 @@ void write_players(state::SharedState& s, const std::vector<Team>& teams, Rng& r
         .text(20, rng.pick(kSchools))
         .text(kPlayerLeague, kLeagues[static_cast<std::size_t>(league)].name)
         .text(kPlayerTeam, team.name)
-        .text(66, paid > 0 ? (rng.chance(60) ? "CHECK " + std::to_string(rng.range(1001, 4999)) : "CASH") : "")
+        .text(66, paid > 0
+                      ? (rng.chance(60) ? "CHECK " + std::to_string(rng.range(1001, 4999)) : "CASH")
+                      : "")
         .real(kPlayerFundRaiser, 5.0 * rng.range(0, 20))
         .real(kPlayerDues, dues)
         .text(70, rng.pick(kMedical));
@@ -544,7 +557,8 @@ void make_records(state::SharedState& s) {
 void refuse_a_data_set(const std::string& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (db::is_suite_name(name)) throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
+    if (db::is_suite_name(name))
+      throw std::runtime_error(dir + " already holds " + name + ": not overwritten");
   }
 }
 

@@ -48,7 +48,8 @@ std::string ask(state::SharedState& st, std::string_view initial) {
 // as an age outside the whole numbers is.
 double read_fee(std::string_view text) {
   const double fee = toolkit::read_number(text);
-  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%')) throw console::RuntimeError{kOverflowError};
+  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%'))
+    throw console::RuntimeError{kOverflowError};
   return fee;
 }
 
@@ -128,7 +129,8 @@ static void change_fees_in(state::SharedState& st) {
     toolkit::CHECKSTOP(st);
     db::GETREC(st, st.channel, state::PLAYER, r);
     if (db::is_deleted(record[db::field::kPlayerName].raw)) continue;
-    const double fee = fee_for_age(schedule, toolkit::read_whole_number(record[db::field::kPlayerLgAge].raw));
+    const double fee = fee_for_age(schedule,
+                                   toolkit::read_whole_number(record[db::field::kPlayerLgAge].raw));
     if (fee == kNoGroup) {
       ++unchanged;
       continue;
@@ -139,7 +141,8 @@ static void change_fees_in(state::SharedState& st) {
     db::PUTREC(st, st.channel, state::PLAYER, r);
     show_over(st,
               " RECORD " + toolkit::number_text(r) + " = " + record[db::field::kPlayerName].raw +
-                  "   AGE: " + record[db::field::kPlayerLgAge].raw + "  FEE:" + toolkit::real_text(fee),
+                  "   AGE: " + record[db::field::kPlayerLgAge].raw +
+                  "  FEE:" + toolkit::real_text(fee),
               7, 1, shown);
   }
   db::journal_finished(st);

@@ -18,13 +18,12 @@ void clear_work_area(const state::SharedState& st) {
 }
 
 // A shorter line over a longer one would leave the old tail standing.
-void show_over(const state::SharedState& st, std::string_view text, int row, int col,
-               int& shown) {
+void show_over(const state::SharedState& st, std::string_view text, int row, int col, int& shown) {
   console::SCRWRITE(text, row, col, st.attr.reverse);
   int length = static_cast<int>(text.size());
   if (shown > length) {
-    console::SCRWRITE(std::string(static_cast<std::size_t>(shown - length), ' '), row,
-                      col + length, st.attr.normal);
+    console::SCRWRITE(std::string(static_cast<std::size_t>(shown - length), ' '), row, col + length,
+                      st.attr.normal);
   }
   shown = length;
 }

@@ -13,7 +13,6 @@ void clear_work_area(const state::SharedState& st);
 
 // Writes the text on a row in the reverse attribute, blanking in the normal attribute
 // what is left of a longer text written there before (its length is kept in `shown`).
-void show_over(const state::SharedState& st, std::string_view text, int row, int col,
-               int& shown);
+void show_over(const state::SharedState& st, std::string_view text, int row, int col, int& shown);
 
 }  // namespace batch

@@ -37,13 +37,17 @@ void copy_in(std::span<std::uint8_t> block, std::int64_t offset, std::string_vie
 class Entries {
  public:
   Entries(std::span<std::uint8_t> block, int length, int first_col, int last_col)
-      : block_(block), length_(length), key_from_(first_col - 1), key_length_(last_col - first_col + 1) {}
+      : block_(block),
+        length_(length),
+        key_from_(first_col - 1),
+        key_length_(last_col - first_col + 1) {}
 
   const std::uint8_t* key(int entry) const { return &block_[at(entry) + key_from_]; }
   int key_length() const { return key_length_; }
 
   void swap(int a, int b) {
-    std::swap_ranges(block_.begin() + at(a), block_.begin() + at(a) + length_, block_.begin() + at(b));
+    std::swap_ranges(block_.begin() + at(a), block_.begin() + at(a) + length_,
+                     block_.begin() + at(b));
   }
 
   // Negative, zero or positive as key a sorts before, with or after key b.
@@ -124,7 +128,8 @@ void BLOCKSTORE(std::span<std::uint8_t> block, int position, std::string_view te
 // Closes the gap of a deleted entry by moving the later entries down.
 void BLOCKDELETE(std::span<std::uint8_t> block, int entry, int length, int count) {
   if (count - entry <= 0 || length <= 0) return;
-  require_inside(block, entry_offset(entry, length), entry_offset(count + 1, length) - entry_offset(entry, length));
+  require_inside(block, entry_offset(entry, length),
+                 entry_offset(count + 1, length) - entry_offset(entry, length));
   const auto from = block.begin() + entry_offset(entry + 1, length);
   const auto to = block.begin() + entry_offset(count + 1, length);
   std::copy(from, to, block.begin() + entry_offset(entry, length));
@@ -133,7 +138,8 @@ void BLOCKDELETE(std::span<std::uint8_t> block, int entry, int length, int count
 // Opens a gap for a new entry by moving the later entries up.
 void BLOCKINSERT(std::span<std::uint8_t> block, int entry, int length, int count) {
   if (count - entry <= 0 || length <= 0) return;
-  require_inside(block, entry_offset(entry, length), entry_offset(count + 1, length) - entry_offset(entry, length));
+  require_inside(block, entry_offset(entry, length),
+                 entry_offset(count + 1, length) - entry_offset(entry, length));
   const auto from = block.begin() + entry_offset(entry, length);
   const auto to = block.begin() + entry_offset(count, length);
   std::copy_backward(from, to, block.begin() + entry_offset(count + 1, length));

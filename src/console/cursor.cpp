@@ -46,8 +46,8 @@ void PRINTTEXT(std::string_view text, bool end_of_line) {
   for (char ch : text) {
     // A cursor put off the screen writes nothing there but still moves on.
     if (g_cursor.row >= 1 && g_cursor.row <= kRows && g_cursor.col >= 1 && g_cursor.col <= kCols) {
-      cell_at(g_cursor.row, g_cursor.col) =
-          Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(g_text_attr)};
+      cell_at(g_cursor.row, g_cursor.col) = Cell{static_cast<std::uint8_t>(ch),
+                                                 static_cast<std::uint8_t>(g_text_attr)};
     }
     if (++g_cursor.col > kCols) {
       g_cursor.col = 1;
@@ -80,7 +80,8 @@ void TONE(int /*frequency*/, float ticks) {
     using Clock = std::chrono::steady_clock;
     const auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
-    for (auto now = Clock::now(); now < end; now = Clock::now()) std::this_thread::sleep_for(end - now);
+    for (auto now = Clock::now(); now < end; now = Clock::now())
+      std::this_thread::sleep_for(end - now);
   }
 }
 

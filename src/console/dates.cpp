@@ -42,7 +42,8 @@ void MAKEDATE(int month, int day, int year, std::string& text) {
 
 // Reads the numbers of a text date back; two-digit years are in the 1900s.
 Date READDATE(std::string_view text) {
-  Date date{digits_at(text, 0, 2), digits_at(text, 3, 2), digits_at(text, 6, text.size() == 10 ? 4 : 2)};
+  Date date{digits_at(text, 0, 2), digits_at(text, 3, 2),
+            digits_at(text, 6, text.size() == 10 ? 4 : 2)};
   if (date.year <= 1900) date.year += 1900;
   return date;
 }

@@ -55,22 +55,17 @@ void absorb(const InputEvent& event) {
         g_keys.push_back(KeyEvent{event.ascii, event.scan, 0, 0, 0});
       }
       break;
-    case InputEvent::Kind::PasteEnd:
-      g_paste_refused = false;
-      break;
+    case InputEvent::Kind::PasteEnd: g_paste_refused = false; break;
     case InputEvent::Kind::MouseDown:
       follow_pointer(event.row, event.col);
       if (event.button >= 0 && event.button < 3) ++g_mouse.presses[event.button];
       break;
-    case InputEvent::Kind::MouseMove:
-      follow_pointer(event.row, event.col);
-      break;
+    case InputEvent::Kind::MouseMove: follow_pointer(event.row, event.col); break;
     case InputEvent::Kind::Resize:
       mark_dirty();
       present();
       break;
-    case InputEvent::Kind::Closed:
-      throw TerminalClosed{};
+    case InputEvent::Kind::Closed: throw TerminalClosed{};
   }
 }
 

@@ -142,13 +142,12 @@ std::optional<HeldKey> function_key(std::string_view number) {
   if (ec != std::errc{} || end != number.data() + number.size() || n < 1 || n > 72) {
     return std::nullopt;
   }
-  constexpr std::array<Modifiers, 6> kGroups = {
-      Modifiers{},
-      Modifiers{true, false, false},
-      Modifiers{false, false, true},
-      Modifiers{true, false, true},
-      Modifiers{false, true, false},
-      Modifiers{true, true, false}};
+  constexpr std::array<Modifiers, 6> kGroups = {Modifiers{},
+                                                Modifiers{true, false, false},
+                                                Modifiers{false, false, true},
+                                                Modifiers{true, false, true},
+                                                Modifiers{false, true, false},
+                                                Modifiers{true, true, false}};
   std::string base = "F" + std::to_string((n - 1) % 12 + 1);
   return held(base, kGroups[(n - 1) / 12]);
 }

@@ -33,7 +33,8 @@ void PresentTimer::note(const ScreenCells& cells, const CursorState& cursor, int
   if (sooner) wake_.notify_one();
 }
 
-void PresentTimer::present_now(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
+void PresentTimer::present_now(const ScreenCells& cells, const CursorState& cursor,
+                               int blink_mode) {
   std::lock_guard lock(mutex_);
   due_.reset();
   terminal_.present(cells, cursor, blink_mode);

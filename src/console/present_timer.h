@@ -28,7 +28,8 @@ class PresentTimer {
 
   // The screen after a write; the timer presents this copy at `due` unless a present
   // comes first.
-  void note(const ScreenCells& cells, const CursorState& cursor, int blink_mode, Clock::time_point due);
+  void note(const ScreenCells& cells, const CursorState& cursor, int blink_mode,
+            Clock::time_point due);
 
   // Presents on the calling thread, after any frame of the timer's and before the next.
   void present_now(const ScreenCells& cells, const CursorState& cursor, int blink_mode);

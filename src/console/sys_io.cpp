@@ -94,7 +94,8 @@ int PassThroughFileSystem::readlink(const std::string& path, std::string& target
   return inner_.readlink(path, target);
 }
 
-int PassThroughFileSystem::openat(const Folder& dir, const std::string& name, int flags, mode_t mode) {
+int PassThroughFileSystem::openat(const Folder& dir, const std::string& name, int flags,
+                                  mode_t mode) {
   return inner_.openat(dir, name, flags, mode);
 }
 int PassThroughFileSystem::fstatat(const Folder& dir, const std::string& name, struct stat* st,
@@ -179,7 +180,6 @@ int file_lock(int fd, int command, struct flock* lock) {
   return retry([&] { return file_system().file_lock(fd, command, lock); });
 }
 
-
 int readlink(const std::string& path, std::string& target) {
   return retry([&] { return file_system().readlink(path, target); });
 }
@@ -203,9 +203,7 @@ int keep_regular(int fd) {
 
 // Opening a FIFO for writing without a reader, or a socket, fails with ENXIO: it is
 // refused as every other kind of file that is not a regular one.
-int refused_kind(int err, bool not_regular) {
-  return err == ENXIO && not_regular ? EINVAL : err;
-}
+int refused_kind(int err, bool not_regular) { return err == ENXIO && not_regular ? EINVAL : err; }
 
 constexpr int kNoWait = O_NONBLOCK | O_NOCTTY;
 
@@ -267,7 +265,8 @@ int Folder::open(const std::string& path) {
     const int err = errno;
     struct stat st {};
     bool is_link = false;
-    if (err == ENOTDIR) is_link = lstat_in(Folder::current(), path, &st) == 0 && S_ISLNK(st.st_mode);
+    if (err == ENOTDIR)
+      is_link = lstat_in(Folder::current(), path, &st) == 0 && S_ISLNK(st.st_mode);
     return folder_error(err, is_link);
   }
   fd_ = fd;
@@ -318,7 +317,8 @@ int mkdir_in(const Folder& dir, const std::string& name, mode_t mode) {
 
 int rename_in(const Folder& from_dir, const std::string& from, const Folder& to_dir,
               const std::string& to) {
-  return retry([&] { return file_system().renameat(from_dir, from, to_dir, to, RENAME_NOREPLACE); });
+  return retry(
+      [&] { return file_system().renameat(from_dir, from, to_dir, to, RENAME_NOREPLACE); });
 }
 
 int list_dir(const Folder& dir, std::vector<std::string>& names) {
@@ -329,9 +329,8 @@ int fsync(const Folder& dir) { return fsync(dir.fd()); }
 
 IoResult read_full(int fd, void* buf, std::size_t count) {
   auto* p = static_cast<char*>(buf);
-  return transfer(count, [&](std::size_t at, std::size_t n) {
-    return file_system().read(fd, p + at, n);
-  });
+  return transfer(count,
+                  [&](std::size_t at, std::size_t n) { return file_system().read(fd, p + at, n); });
 }
 
 IoResult pread_full(int fd, void* buf, std::size_t count, off_t offset) {
@@ -343,9 +342,8 @@ IoResult pread_full(int fd, void* buf, std::size_t count, off_t offset) {
 
 IoResult write_all(int fd, const void* buf, std::size_t count) {
   const auto* p = static_cast<const char*>(buf);
-  return transfer(count, [&](std::size_t at, std::size_t n) {
-    return file_system().write(fd, p + at, n);
-  });
+  return transfer(
+      count, [&](std::size_t at, std::size_t n) { return file_system().write(fd, p + at, n); });
 }
 
 IoResult pwrite_all(int fd, const void* buf, std::size_t count, off_t offset) {

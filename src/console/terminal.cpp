@@ -28,7 +28,8 @@ void attach_terminal(Terminal* terminal) {
   g_terminal = terminal;
   g_dirty = true;
   g_first_change = Clock::now();
-  if (terminal != nullptr && terminal->presents_from_timer()) g_timer = std::make_unique<PresentTimer>(*terminal);
+  if (terminal != nullptr && terminal->presents_from_timer())
+    g_timer = std::make_unique<PresentTimer>(*terminal);
 }
 
 Terminal* attached_terminal() { return g_terminal; }

@@ -21,8 +21,8 @@ int TRIM(std::string& text, int mode) {
   if (mode & kTrimLeading) {
     while (first < end && droppable(text[first])) ++first;
   }
-  std::copy(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end),
-            text.begin());
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(first),
+            text.begin() + static_cast<std::ptrdiff_t>(end), text.begin());
   return static_cast<int>(end - first);
 }
 

@@ -17,10 +17,8 @@ struct FrameChars {
 
 // Character codes of the five frame styles.
 constexpr FrameChars kFrames[5] = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' '},
-    {218, 196, 191, 179, 192, 196, 217},
-    {201, 205, 187, 186, 200, 205, 188},
-    {214, 196, 183, 186, 211, 196, 189},
+    {' ', ' ', ' ', ' ', ' ', ' ', ' '}, {218, 196, 191, 179, 192, 196, 217},
+    {201, 205, 187, 186, 200, 205, 188}, {214, 196, 183, 186, 211, 196, 189},
     {213, 205, 184, 179, 212, 205, 190},
 };
 
@@ -53,8 +51,10 @@ std::string line(std::uint8_t left, std::uint8_t fill, std::uint8_t right, int w
 void draw_shadow(const Rect& r, int shadow) {
   if (shadow > 0) {
     const std::string pair(2, kLightShade);
-    for (int row = r.top; row <= r.bottom + 1; ++row) write_clipped(pair, row, r.left - 3, shadow & 0xFF);
-    write_clipped(std::string(r.right - r.left + 3, kLightShade), r.bottom + 2, r.left - 3, shadow & 0xFF);
+    for (int row = r.top; row <= r.bottom + 1; ++row)
+      write_clipped(pair, row, r.left - 3, shadow & 0xFF);
+    write_clipped(std::string(r.right - r.left + 3, kLightShade), r.bottom + 2, r.left - 3,
+                  shadow & 0xFF);
   } else if (shadow >= -2) {
     const int attr = shadow == -1 ? 0x00 : kDarkGrey;
     PAINTAREA(r.top, r.left - 3, r.bottom + 1, r.left - 2, attr);
@@ -83,13 +83,14 @@ void draw_frame(const Rect& r, const Look& look) {
   if (titled) top.replace(1, look.title.size() + 2, "[" + look.title + "]");
   write_clipped(top, r.top - 1, r.left - 1, look.attr);
   if (titled && look.title_colour >= 0) {
-    const int title_attr =
-        look.title_colour < 32 ? MAKEATTR(look.title_colour, look.background) : look.title_colour & 0xFF;
+    const int title_attr = look.title_colour < 32 ? MAKEATTR(look.title_colour, look.background)
+                                                  : look.title_colour & 0xFF;
     write_clipped(look.title, r.top - 1, r.left + 1, title_attr);
   }
   const std::string middle = line(f.side, ' ', f.side, width);
   for (int row = r.top; row <= r.bottom; ++row) write_clipped(middle, row, r.left - 1, look.attr);
-  write_clipped(line(f.bottom_left, f.bottom, f.bottom_right, width), r.bottom + 1, r.left - 1, look.attr);
+  write_clipped(line(f.bottom_left, f.bottom, f.bottom_right, width), r.bottom + 1, r.left - 1,
+                look.attr);
   if (look.shadow != 0) draw_shadow(r, look.shadow);
 }
 

@@ -54,7 +54,7 @@ int write_new_file(const sys::Folder& dir, const std::string& name, std::string_
 // file is refused with EOVERFLOW before anything is read. Returns 0 or the errno.
 template <typename Take>
 int read_in_pieces(int fd, std::uint64_t limit, Take take) {
-  struct stat st{};
+  struct stat st {};
   if (sys::fstat(fd, &st) != 0) return errno;
   if (static_cast<std::uint64_t>(st.st_size) > limit) return EOVERFLOW;
   std::string piece(kPiece, '\0');
@@ -116,7 +116,8 @@ Failure remove_folder(const sys::Folder& parent, const std::string& name) {
 std::string folder_job(std::string_view job) {
   std::string out;
   for (char c : job) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-';
     out.push_back(plain ? c : '-');
   }
   return out.empty() ? "job" : out;
@@ -131,7 +132,8 @@ std::string format_time(std::time_t when, const char* format) {
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // YYYYMMDD_HHMMSS_job: the folders this program makes.
@@ -195,7 +197,8 @@ bool parse_file_line(const std::string& line, BackupFile& file) {
 std::string parse_manifest(const std::string& text, BackupInfo& info) {
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kManifestHeader) return "the manifest is not a backup manifest";
+  if (!std::getline(in, line) || line != kManifestHeader)
+    return "the manifest is not a backup manifest";
   if (!std::getline(in, line) || !line.starts_with("created ")) return "the manifest has no date";
   info.created = line.substr(8);
   if (!std::getline(in, line) || !line.starts_with("job ")) return "the manifest has no job";
@@ -239,22 +242,24 @@ Failure copy_in(const std::string& data_dir, const sys::Folder& folder, BackupFi
   });
   if (err != 0) return {err, write_error != 0 ? folder.path_of(file.name) : source};
   if (sys::fsync(out.get()) != 0) return {errno, folder.path_of(file.name)};
-  if (int close_err = out.close_now(); close_err != 0) return {close_err, folder.path_of(file.name)};
+  if (int close_err = out.close_now(); close_err != 0)
+    return {close_err, folder.path_of(file.name)};
   return {};
 }
 
 // The partial folder's name: the process and a number of its own make it unique.
 std::string partial_name(std::string_view folder) {
   static unsigned made = 0;
-  return std::string(kPartialPrefix) + std::to_string(console::process::current_id()) + "-" + std::to_string(++made) +
-         "-" + std::string(folder);
+  return std::string(kPartialPrefix) + std::to_string(console::process::current_id()) + "-" +
+         std::to_string(++made) + "-" + std::string(folder);
 }
 
 // The process that builds a partial folder, or 0 when its name says none.
 pid_t partial_maker(std::string_view name) {
   name.remove_prefix(kPartialPrefix.size());
   const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !all_digits(name.substr(0, dash))) return 0;
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !all_digits(name.substr(0, dash)))
+    return 0;
   return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
 }
 
@@ -368,7 +373,7 @@ std::vector<std::string> list_backups(const std::string& data_dir) {
   std::vector<std::string> names;
   if (sys::list_dir(root, names) != 0) return found;
   for (std::string& name : names) {
-    struct stat st{};
+    struct stat st {};
     if (is_backup_name(name) && sys::lstat_in(root, name, &st) == 0 && S_ISDIR(st.st_mode)) {
       found.push_back(std::move(name));
     }
@@ -440,7 +445,8 @@ std::string restore_backup(const std::string& data_dir, const BackupInfo& info) 
       continue;
     }
     std::string contents;
-    if (int err = read_copy(dir, file.name, std::min(file.size, largest_file_size(file.name)), contents);
+    if (int err = read_copy(dir, file.name, std::min(file.size, largest_file_size(file.name)),
+                            contents);
         err != 0) {
       return "cannot read the copy of " + file.name + ": " + sys::open_error_text(err);
     }

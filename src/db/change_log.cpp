@@ -1,6 +1,6 @@
 // The change log: record changes as the form shows them, appended one line per write.
-#include "console/sys_flags.h"
 #include "db/change_log.h"
+#include "console/sys_flags.h"
 
 #include <array>
 #include <cerrno>
@@ -69,8 +69,7 @@ std::string shown_value(const state::FieldSpec& field, std::string_view bytes) {
   const state::FieldValue& value = image[0];
   switch (field.type) {
     case state::kTypeDate:
-    case state::kTypeStamp:
-      return toolkit::DATESTR(value.raw);
+    case state::kTypeStamp: return toolkit::DATESTR(value.raw);
     case state::kTypeInteger:
     case state::kTypeWhole:
       return without_outer_blanks(toolkit::NUMFORM(field.picture, value.integer));
@@ -78,8 +77,7 @@ std::string shown_value(const state::FieldSpec& field, std::string_view bytes) {
     case state::kTypeDecimal:
     case state::kTypeComputed:
       return without_outer_blanks(toolkit::NUMFORM(field.picture, value.real));
-    default:
-      return utf8_text(without_trailing_blanks(value.raw));
+    default: return utf8_text(without_trailing_blanks(value.raw));
   }
 }
 
@@ -128,7 +126,8 @@ ChangeLog::~ChangeLog() {
 int ChangeLog::append(std::string_view line) {
   if (fd_ < 0) {
     // The log is the program's own: a link or a FIFO in its place is refused.
-    fd_ = console::sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = console::sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                                  0600);
     if (fd_ < 0) return errno;
   }
   std::string text(line);
@@ -136,7 +135,7 @@ int ChangeLog::append(std::string_view line) {
   console::sys::IoResult r = console::sys::write_all(fd_, text.data(), text.size());
   // A line cut short (a full disk) is taken back, so the next one starts a line of its own.
   if (r.error != 0 && r.done > 0) {
-    struct stat st{};
+    struct stat st {};
     const auto done = static_cast<off_t>(r.done);
     if (console::sys::fstat(fd_, &st) == 0 && st.st_size >= done) {
       console::sys::ftruncate(fd_, st.st_size - done);

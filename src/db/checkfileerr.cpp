@@ -30,8 +30,7 @@ std::string explanation(const state::SharedState& s) {
       return "THE INDEX OF " + s.file_name + " WOULD HOLD " + std::to_string(needed) +
              " BYTES, MORE THAN " + std::to_string(kIndexMax) +
              ": THE CHARTER'S MAXIMUM RECORDS FOR IT ARE TOO LARGE.";
-    default:
-      return "THE INDEX FILE " + index + " IN `" + s.data_dir + "' CANNOT BE READ.";
+    default: return "THE INDEX FILE " + index + " IN `" + s.data_dir + "' CANNOT BE READ.";
   }
 }
 

@@ -20,10 +20,12 @@ constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;
 // The holder's line: "1234 KESTREL\n".
 constexpr std::size_t kHolderMax = 64;
 
-std::string lock_path(const std::string& data_dir) { return data_dir + "/" + std::string(kLockName); }
+std::string lock_path(const std::string& data_dir) {
+  return data_dir + "/" + std::string(kLockName);
+}
 
 struct flock whole_file(short type) {
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   return lock;
@@ -46,7 +48,8 @@ void read_holder(int fd, long& pid, std::string& program) {
 }
 
 void write_holder(int fd, std::string_view program) {
-  std::string line = std::to_string(console::process::current_id()) + " " + std::string(program) + "\n";
+  std::string line = std::to_string(console::process::current_id()) + " " + std::string(program) +
+                     "\n";
   if (sys::ftruncate(fd, 0) == 0) sys::pwrite_all(fd, line.data(), line.size(), 0);
 }
 
@@ -63,8 +66,8 @@ bool held_elsewhere(const std::string& path, long& pid, std::string& program) {
 
 bool same_file(int fd, const std::string& path) {
   sys::UniqueFd named(sys::open_file(path, O_RDONLY | kOwnFile));
-  struct stat a{};
-  struct stat b{};
+  struct stat a {};
+  struct stat b {};
   return named.get() >= 0 && sys::fstat(fd, &a) == 0 && sys::fstat(named.get(), &b) == 0 &&
          S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -76,8 +79,11 @@ FolderLock::~FolderLock() {
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : status_(other.status_), fd_(std::exchange(other.fd_, -1)), error_(other.error_),
-      holder_pid_(other.holder_pid_), holder_program_(std::move(other.holder_program_)) {}
+    : status_(other.status_),
+      fd_(std::exchange(other.fd_, -1)),
+      error_(other.error_),
+      holder_pid_(other.holder_pid_),
+      holder_program_(std::move(other.holder_program_)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {

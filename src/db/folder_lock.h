@@ -41,7 +41,7 @@ class FolderLock {
   Status status() const { return status_; }
   int fd() const { return fd_; }
   int error() const { return error_; }
-  long holder_pid() const { return holder_pid_; }                      // 0: not known
+  long holder_pid() const { return holder_pid_; }                        // 0: not known
   const std::string& holder_program() const { return holder_program_; }  // "": not known
 
   // For Busy: who holds the folder, "KESTREL (process 1234)", "another program" when

@@ -9,10 +9,10 @@
 #include "console/dos_path.h"
 #include "console/sys_io.h"
 #include "db/integrity_view.h"
-#include "state/shared_state.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
+#include "state/shared_state.h"
 
 namespace db {
 namespace integrity {
@@ -23,7 +23,7 @@ constexpr int kLeagueMax = 16;
 
 // A file of the folder: nullopt when it is not there, else its bytes.
 int read_optional(const std::string& path, std::optional<std::string>& out) {
-  struct stat st{};
+  struct stat st {};
   if (console::sys::stat(path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return errno;
@@ -48,7 +48,7 @@ bool named_folder_exists(const std::string& host_dir, const std::string& ks_ini)
   std::string path = absolute ? std::string() : host_dir + "/";
   path += dos;
   const std::string host = console::host_path(path);
-  struct stat st{};
+  struct stat st {};
   return console::sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -153,8 +153,10 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
     file.mx = file.spec.max_records;
     file.entry_length = file_table(f).entry_length;
     file.capacity = std::clamp(file.mx, 0, state::kIndexBufferMax / file.entry_length);
-    if (bytes.records[static_cast<std::size_t>(f)]) file.records = *bytes.records[static_cast<std::size_t>(f)];
-    file.whole_records = static_cast<int>(file.records.size() / static_cast<std::size_t>(file.spec.record_length));
+    if (bytes.records[static_cast<std::size_t>(f)])
+      file.records = *bytes.records[static_cast<std::size_t>(f)];
+    file.whole_records = static_cast<int>(file.records.size() /
+                                          static_cast<std::size_t>(file.spec.record_length));
   }
   return facts;
 }

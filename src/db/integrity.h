@@ -28,7 +28,7 @@ enum class Remedy {
 // record number as the screens show it (the file's record number - 1), 0 for none.
 struct Finding {
   std::string kind;
-  std::string file;     // "PLAYER.DBI", "CHARTER.DBR", "KS.INI"
+  std::string file;  // "PLAYER.DBI", "CHARTER.DBR", "KS.INI"
   int record = 0;
   std::string field;    // the field's label without ": ", "" for none
   std::string value;    // the value as the record form shows it (UTF-8), "" for none

@@ -36,9 +36,14 @@ Finding about_record(const FileFacts& file, std::string kind, std::string name, 
                      std::string problem, Remedy remedy) {
   const state::FieldSpec& first = file.spec.fields[0];
   const std::string bytes = file.record(record);
-  return {std::move(kind), std::move(name), record - 1, label_of(first),
-          shown_value(first, std::string_view(bytes).substr(0, static_cast<std::size_t>(first.length))),
-          std::move(problem), remedy};
+  return {
+      std::move(kind),
+      std::move(name),
+      record - 1,
+      label_of(first),
+      shown_value(first, std::string_view(bytes).substr(0, static_cast<std::size_t>(first.length))),
+      std::move(problem),
+      remedy};
 }
 
 // Entry keys in the file's stored index order.
@@ -59,8 +64,9 @@ class KeyBuilder {
   // True when the stored order is one this file has (order 1 for files without orders).
   bool order_known() const {
     if (file_.ix == 1) return true;
-    return rules_.order_key && rules_.order_key(file_.file, file_.ix, std::string(
-                                                    static_cast<std::size_t>(file_.entry_length - 2), ' '));
+    return rules_.order_key &&
+           rules_.order_key(file_.file, file_.ix,
+                            std::string(static_cast<std::size_t>(file_.entry_length - 2), ' '));
   }
 
  private:
@@ -110,8 +116,8 @@ void diagnose_entries(const FileFacts& file, std::string_view stored, const Expe
       out.push_back(about_record(file, "index-deleted", name, r, at + " names a deleted record",
                                  Remedy::Reindex));
     } else if (seen[static_cast<std::size_t>(r)] != 0) {
-      out.push_back(about_record(file, "index-duplicate", name, r, at + " names a record indexed before it",
-                                 Remedy::Reindex));
+      out.push_back(about_record(file, "index-duplicate", name, r,
+                                 at + " names a record indexed before it", Remedy::Reindex));
     } else {
       seen[static_cast<std::size_t>(r)] = 1;
       const std::string today = keys.key(r).value_or("");
@@ -123,7 +129,8 @@ void diagnose_entries(const FileFacts& file, std::string_view stored, const Expe
     }
   }
   for (int r = 2; r < static_cast<int>(expected.key_of.size()); ++r) {
-    if (!expected.key_of[static_cast<std::size_t>(r)].empty() && seen[static_cast<std::size_t>(r)] == 0) {
+    if (!expected.key_of[static_cast<std::size_t>(r)].empty() &&
+        seen[static_cast<std::size_t>(r)] == 0) {
       out.push_back(about_record(file, "index-missing", name, r, "the record is not in the index",
                                  Remedy::Reindex));
     }
@@ -138,19 +145,20 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
   const KeyBuilder keys(file, rules);
   if (file.ix != 1 && !rules.order_key) return;
   if (!keys.order_known()) {
-    out.push_back({"index-order", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).ix),
-                   std::to_string(file.ix),
-                   std::string(file_name(file.file)) + " has no sort order " + std::to_string(file.ix),
-                   Remedy::Reindex});
+    out.push_back(
+        {"index-order", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).ix),
+         std::to_string(file.ix),
+         std::string(file_name(file.file)) + " has no sort order " + std::to_string(file.ix),
+         Remedy::Reindex});
     return;
   }
   const ExpectedIndex expected = expected_index(file, keys);
   if (file.nt != expected.count) {
-    out.push_back({"live-count", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).nt),
-                   std::to_string(file.nt),
+    out.push_back({"live-count", record_file(state::CHARTER), 0,
+                   charter_label(counter_fields(file.file).nt), std::to_string(file.nt),
                    "the index of " + std::string(file_name(file.file)) + " is counted as " +
-                       std::to_string(file.nt) + " entries; the file has " + std::to_string(expected.count) +
-                       " live records to index",
+                       std::to_string(file.nt) + " entries; the file has " +
+                       std::to_string(expected.count) + " live records to index",
                    Remedy::Reindex});
     return;
   }
@@ -166,9 +174,10 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
   const auto length = static_cast<std::size_t>(file.entry_length);
   std::size_t i = 0;
   while (static_cast<std::uint8_t>(stored[i]) == expected.entries[i]) ++i;
-  out.push_back({"index-sort", index_file(file.file), 0, "", "",
-                 "the entries are out of sort order from entry " + std::to_string(i / length + 1) + " on",
-                 Remedy::Reindex});
+  out.push_back(
+      {"index-sort", index_file(file.file), 0, "", "",
+       "the entries are out of sort order from entry " + std::to_string(i / length + 1) + " on",
+       Remedy::Reindex});
 }
 
 // Records past the count (an older, longer list, a last odd byte) mean nothing and are
@@ -185,8 +194,8 @@ void check_deleted_list(const FileFacts& file, std::string_view list, std::vecto
   const int room = static_cast<int>(list.size() / 2) - 1;
   if (count < 0 || count > room) {
     out.push_back({"deleted-list-size", name, 0, "", "",
-                   "the list counts " + std::to_string(count) + " deleted records but has room for " +
-                       std::to_string(room),
+                   "the list counts " + std::to_string(count) +
+                       " deleted records but has room for " + std::to_string(room),
                    Remedy::Reindex});
     return;
   }
@@ -199,28 +208,29 @@ void check_deleted_list(const FileFacts& file, std::string_view list, std::vecto
     ascending = ascending && r > previous;
     previous = r;
     if (!file.in_use(r)) {
-      out.push_back({"deleted-list-range", name, screen_number(r), "", "",
-                     "the list names no record in use (number " + std::to_string(r) + " in the file)",
-                     Remedy::Reindex});
+      out.push_back(
+          {"deleted-list-range", name, screen_number(r), "", "",
+           "the list names no record in use (number " + std::to_string(r) + " in the file)",
+           Remedy::Reindex});
     } else if (!file.deleted(r)) {
       out.push_back(about_record(file, "deleted-list-live", name, r, "the list names a live record",
                                  Remedy::Reindex));
     } else if (listed[static_cast<std::size_t>(r)] != 0) {
-      out.push_back(about_record(file, "deleted-list-duplicate", name, r, "the list names the record twice",
-                                 Remedy::Reindex));
+      out.push_back(about_record(file, "deleted-list-duplicate", name, r,
+                                 "the list names the record twice", Remedy::Reindex));
     } else {
       listed[static_cast<std::size_t>(r)] = 1;
     }
   }
   for (int r = 2; r < file.nx; ++r) {
     if (file.deleted(r) && listed[static_cast<std::size_t>(r)] == 0) {
-      out.push_back({"deleted-list-missing", name, r - 1, "", "", "the deleted record is not in the list",
-                     Remedy::Reindex});
+      out.push_back({"deleted-list-missing", name, r - 1, "", "",
+                     "the deleted record is not in the list", Remedy::Reindex});
     }
   }
   if (out.size() == before && !ascending) {
-    out.push_back({"deleted-list-sort", name, 0, "", "", "the records are not listed in ascending order",
-                   Remedy::Reindex});
+    out.push_back({"deleted-list-sort", name, 0, "", "",
+                   "the records are not listed in ascending order", Remedy::Reindex});
   }
 }
 

@@ -84,19 +84,20 @@ class RecordCheck {
         case state::kTypeMoney:
         case state::kTypeDecimal:
         case state::kTypeComputed:
-          if (!std::isfinite(value.real)) add("bad-number", f, "the number is not finite", Remedy::EditRecord);
+          if (!std::isfinite(value.real))
+            add("bad-number", f, "the number is not finite", Remedy::EditRecord);
           break;
         case state::kTypeText:
         case state::kTypeName:
           if (int at = control_code_at(value.raw); at >= 0) {
             add("control-character", f,
-                "the text holds the control code " + hex(static_cast<unsigned char>(value.raw[at])) +
-                    " at character " + std::to_string(at + 1),
+                "the text holds the control code " +
+                    hex(static_cast<unsigned char>(value.raw[at])) + " at character " +
+                    std::to_string(at + 1),
                 Remedy::EditRecord);
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -104,9 +105,10 @@ class RecordCheck {
   // A finding about field f of this record, its value as the form shows it.
   void add(std::string kind, int f, std::string problem, Remedy remedy) {
     const state::FieldSpec& field = file_.spec.fields[static_cast<std::size_t>(f)];
-    out_.push_back({std::move(kind), record_file(file_.file), file_.file == state::CHARTER ? 0 : record_ - 1,
-                    label_of(field), shown_value(field, image_[static_cast<std::size_t>(f)].raw),
-                    std::move(problem), remedy});
+    out_.push_back({std::move(kind), record_file(file_.file),
+                    file_.file == state::CHARTER ? 0 : record_ - 1, label_of(field),
+                    shown_value(field, image_[static_cast<std::size_t>(f)].raw), std::move(problem),
+                    remedy});
   }
 
   bool date_ok(int f) const {
@@ -127,7 +129,8 @@ void collect(const FileFacts& file, int field, std::set<std::string>& names) {
   for (int r = 2; r < file.nx; ++r) {
     if (file.deleted(r)) continue;
     const std::string bytes = file.record(r);
-    names.insert(trimmed(bytes.substr(static_cast<std::size_t>(spec.offset), static_cast<std::size_t>(spec.length))));
+    names.insert(trimmed(bytes.substr(static_cast<std::size_t>(spec.offset),
+                                      static_cast<std::size_t>(spec.length))));
   }
 }
 
@@ -138,18 +141,21 @@ class PlayerCheck {
     collect(facts.files[state::LEAGUE], kLeagueGroup, leagues_);
     collect(facts.files[state::TEAMS], kTeamName, teams_);
     const FieldRow& cutoff = file_table(state::CHARTER).fields[field::kCharterAgeCutoff];
-    cutoff_ = facts.charter.substr(static_cast<std::size_t>(cutoff.offset), static_cast<std::size_t>(cutoff.length));
+    cutoff_ = facts.charter.substr(static_cast<std::size_t>(cutoff.offset),
+                                   static_cast<std::size_t>(cutoff.length));
   }
 
   void check(RecordCheck& player) const {
     const state::RecordImage& image = player.image();
     const std::string league = trimmed(image[field::kPlayerLeague].raw);
     if (!league.empty() && !leagues_.contains(league)) {
-      player.add("unknown-league", field::kPlayerLeague, "no LEAGUE record has this league", Remedy::EditRecord);
+      player.add("unknown-league", field::kPlayerLeague, "no LEAGUE record has this league",
+                 Remedy::EditRecord);
     }
     const std::string team = trimmed(image[field::kPlayerTeam].raw);
     if (!team.empty() && !teams_.contains(team)) {
-      player.add("unknown-team", field::kPlayerTeam, "no TEAMS record has this team", Remedy::EditRecord);
+      player.add("unknown-team", field::kPlayerTeam, "no TEAMS record has this team",
+                 Remedy::EditRecord);
     }
     check_age(player);
   }
@@ -161,9 +167,10 @@ class PlayerCheck {
     if (!player.date_ok(field::kPlayerDob)) return;
     const AgeVerdict verdict = rules_.league_age(player.image(), cutoff_);
     if (verdict.born_after_cutoff) {
-      player.add("born-after-cutoff", field::kPlayerDob, "the birth date lies after the charter's age cut-off date",
-                 Remedy::EditRecord);
-    } else if (verdict.league_age && *verdict.league_age != player.image()[field::kPlayerLgAge].raw) {
+      player.add("born-after-cutoff", field::kPlayerDob,
+                 "the birth date lies after the charter's age cut-off date", Remedy::EditRecord);
+    } else if (verdict.league_age &&
+               *verdict.league_age != player.image()[field::kPlayerLgAge].raw) {
       player.add("league-age", field::kPlayerLgAge,
                  "the birth date and the cut-off date give the league age " + *verdict.league_age,
                  Remedy::RecalcAges);

@@ -34,22 +34,25 @@ void check_record_file(const FolderBytes& bytes, const FileFacts& file, std::vec
   if (file.whole_records >= last || (file.file != state::CHARTER && last < 2)) return;
   if (!present) {
     out.push_back({"file-missing", name, 0, "", "",
-                   file.file == state::CHARTER ? "the charter record file is missing" + elsewhere(bytes)
-                                               : "the record file is missing; the charter counts records up to " +
-                                                     std::to_string(last - 1),
+                   file.file == state::CHARTER
+                       ? "the charter record file is missing" + elsewhere(bytes)
+                       : "the record file is missing; the charter counts records up to " +
+                             std::to_string(last - 1),
                    Remedy::RestoreBackup});
     return;
   }
   if (file.file == state::CHARTER) {
     out.push_back({"record-file-cut", name, 0, "", "",
                    "the file holds " + std::to_string(file.records.size()) +
-                       " bytes, less than the charter record's " + std::to_string(file.spec.record_length),
+                       " bytes, less than the charter record's " +
+                       std::to_string(file.spec.record_length),
                    Remedy::RestoreBackup});
     return;
   }
   const std::string holds = file.whole_records <= 1
                                 ? std::string("the file holds no whole data record")
-                                : "the file ends after record " + std::to_string(file.whole_records - 1);
+                                : "the file ends after record " +
+                                      std::to_string(file.whole_records - 1);
   out.push_back({"record-file-cut", name, file.whole_records, "", "",
                  holds + "; the charter counts records up to " + std::to_string(last - 1),
                  Remedy::RestoreBackup});
@@ -67,8 +70,8 @@ void check_index_shape(const FolderBytes& bytes, const FileFacts& file, std::vec
   if (static_cast<long>(index->size()) != expected) {
     out.push_back({"index-size", index_file(file.file), 0, "", "",
                    "the index file holds " + std::to_string(index->size()) + " bytes; " +
-                       std::to_string(file.mx) + " entries of " + std::to_string(file.entry_length) +
-                       " bytes are " + std::to_string(expected),
+                       std::to_string(file.mx) + " entries of " +
+                       std::to_string(file.entry_length) + " bytes are " + std::to_string(expected),
                    Remedy::Reindex});
   }
 }
@@ -92,8 +95,8 @@ void check_shape(const FolderBytes& bytes, const FolderFacts& facts, std::vector
       check_record_file(bytes, file, out);
       check_index_shape(bytes, file, out);
       if (!bytes.deleted[static_cast<std::size_t>(f)]) {
-        out.push_back({"file-missing", deleted_file(f), 0, "", "", "the deleted-record list is missing",
-                       Remedy::Reindex});
+        out.push_back({"file-missing", deleted_file(f), 0, "", "",
+                       "the deleted-record list is missing", Remedy::Reindex});
       }
     }
   }
@@ -105,16 +108,17 @@ void check_counters(const FolderFacts& facts, std::vector<Finding>& out) {
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const FileFacts& file = facts.files[static_cast<std::size_t>(f)];
     if (file.nx < 2) {
-      out.push_back({"next-record", record_file(state::CHARTER), 0, charter_label(counter_fields(f).nx),
-                     std::to_string(file.nx),
+      out.push_back({"next-record", record_file(state::CHARTER), 0,
+                     charter_label(counter_fields(f).nx), std::to_string(file.nx),
                      "the next-record number of " + std::string(file_name(f)) + " is below 2",
                      Remedy::RestoreBackup});
     }
     if (f != state::LEAGUE && !file.index_loads()) {
-      out.push_back({"capacity", record_file(state::CHARTER), 0, charter_label(counter_fields(f).mx),
-                     std::to_string(file.mx),
-                     "the maximum records of " + std::string(file_name(f)) + " give no index of at most " +
-                         std::to_string(state::kIndexBufferMax) + " bytes",
+      out.push_back({"capacity", record_file(state::CHARTER), 0,
+                     charter_label(counter_fields(f).mx), std::to_string(file.mx),
+                     "the maximum records of " + std::string(file_name(f)) +
+                         " give no index of at most " + std::to_string(state::kIndexBufferMax) +
+                         " bytes",
                      Remedy::RestoreBackup});
       continue;
     }
@@ -122,8 +126,8 @@ void check_counters(const FolderFacts& facts, std::vector<Finding>& out) {
     if (live > file.capacity) {
       out.push_back({"over-capacity", record_file(f), 0, "", "",
                      std::to_string(live) + " live records; the index holds only " +
-                         std::to_string(file.capacity) + ", so " + std::to_string(live - file.capacity) +
-                         " stay out of it",
+                         std::to_string(file.capacity) + ", so " +
+                         std::to_string(live - file.capacity) + " stay out of it",
                      Remedy::EditRecord});
     }
   }

@@ -22,7 +22,8 @@ namespace db {
 class Journal {
  public:
   Journal(std::string job, std::string data_dir)
-      : job_(std::move(job)), data_dir_(std::move(data_dir)),
+      : job_(std::move(job)),
+        data_dir_(std::move(data_dir)),
         log_(data_dir_ + "/" + std::string(kLogName)) {}
 
   const std::string& job() const { return job_; }
@@ -121,7 +122,8 @@ class Journal {
     std::string tail = " - NOTHING CHANGED ";
     std::string where = made.where;
     const std::size_t fixed = head.size() + tail.size();
-    const std::size_t room = std::max<std::size_t>(fixed < kMessageWidth ? kMessageWidth - fixed : 0, 4);
+    const std::size_t room = std::max<std::size_t>(
+        fixed < kMessageWidth ? kMessageWidth - fixed : 0, 4);
     if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
     toolkit::MSGBOX(fit(head + where + tail), s.monochrome, s.mouse);
     throw console::BackToMenu{};
@@ -161,7 +163,8 @@ std::string base_name(const std::string& path) {
 
 // The host path of a file of the data directory.
 std::string data_file(const state::SharedState& s, int file, unsigned part) {
-  return console::host_path(s.data_dir + std::string(file_name(file)) + std::string(extension(part)));
+  return console::host_path(s.data_dir + std::string(file_name(file)) +
+                            std::string(extension(part)));
 }
 
 void add_files(const state::SharedState& s, Journal& journal, const std::vector<JobFile>& files) {
@@ -176,7 +179,8 @@ void add_files(const state::SharedState& s, Journal& journal, const std::vector<
 
 std::vector<JobFile> reindex_files() {
   std::vector<JobFile> files{{state::CHARTER, kRecordFile}};
-  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) files.push_back({f, kIndexFile | kDeletedFile});
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f)
+    files.push_back({f, kIndexFile | kDeletedFile});
   return files;
 }
 
@@ -231,8 +235,10 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
 void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
                             std::string_view new_bytes) {
   if (s.journal == nullptr) return;
-  const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes, new_bytes);
-  const std::string which = file == state::CHARTER ? "charter record" : "record " + std::to_string(record - 1);
+  const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes,
+                                               new_bytes);
+  const std::string which = file == state::CHARTER ? "charter record"
+                                                   : "record " + std::to_string(record - 1);
   s.journal->written(std::string(file_name(file)) + " " + which);
   if (changes == kNoChange) return;
   s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);

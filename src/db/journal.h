@@ -72,13 +72,12 @@ void journal_before_write(state::SharedState& s, const std::string& host_path);
 
 // Before record `record` of `file` is written on the descriptor: the backup as above;
 // returns the record's bytes as they are now (empty outside a job or past the file's end).
-std::string journal_before_record(state::SharedState& s, int fd, int file, int record,
-                                  int length);
+std::string journal_before_record(state::SharedState& s, int fd, int file, int record, int length);
 
 // After the record was written: its log line with the fields that changed (none when
 // nothing did), or with every value of a new record (old_bytes empty).
-void journal_record_written(state::SharedState& s, int file, int record,
-                            std::string_view old_bytes, std::string_view new_bytes);
+void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
+                            std::string_view new_bytes);
 
 // The current job has done all its work: what comes after (its last prompt, the way
 // back to the menu) does not cut it short.

@@ -1,6 +1,6 @@
 // LOADSPEC: one file's specification into the shared state, its record file opened.
-#include "console/sys_flags.h"
 #include "db/loadspec.h"
+#include "console/sys_flags.h"
 
 #include <cerrno>
 

@@ -20,7 +20,8 @@ double number_of(std::string_view text) {
   }
   std::size_t i = 0;
   std::string number;
-  if (i < cleaned.size() && (cleaned[i] == '-' || cleaned[i] == '+')) number.push_back(cleaned[i++]);
+  if (i < cleaned.size() && (cleaned[i] == '-' || cleaned[i] == '+'))
+    number.push_back(cleaned[i++]);
   bool point = false;
   for (; i < cleaned.size(); ++i) {
     char c = cleaned[i];

@@ -15,7 +15,9 @@ constexpr std::int64_t kIndexMax = 65000;
 // An open index file, closed when the owner goes.
 class IndexFile {
  public:
-  IndexFile(const std::string& host, int access) { console::FOPEN(host, access, 0, handle_, error_); }
+  IndexFile(const std::string& host, int access) {
+    console::FOPEN(host, access, 0, handle_, error_);
+  }
   ~IndexFile() {
     if (error_ == 0) console::FCLOSE(handle_);
   }
@@ -42,7 +44,8 @@ int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int en
   if (file.error() != 0) return file.error();
   std::int64_t bytes = transfer_size(entry_length, entry_count);
   if (bytes > kIndexMax) return kIndexTooBig;
-  if (buffer.size() < static_cast<std::size_t>(bytes)) buffer.resize(static_cast<std::size_t>(bytes));
+  if (buffer.size() < static_cast<std::size_t>(bytes))
+    buffer.resize(static_cast<std::size_t>(bytes));
   int done = 0;
   int error = 0;
   if (bytes > 0) {
@@ -66,8 +69,10 @@ int WRITEINDEX(const std::string& path, std::span<const std::uint8_t> buffer, in
   if (bytes > kIndexMax) return kIndexTooBig;
   if (buffer.size() < static_cast<std::size_t>(bytes)) return console::kFileShort;
   std::string contents;
-  if (int err = read_whole_file(host, contents); err != 0) return console::file_error_for_errno(err);
-  if (contents.size() < static_cast<std::size_t>(bytes)) contents.resize(static_cast<std::size_t>(bytes));
+  if (int err = read_whole_file(host, contents); err != 0)
+    return console::file_error_for_errno(err);
+  if (contents.size() < static_cast<std::size_t>(bytes))
+    contents.resize(static_cast<std::size_t>(bytes));
   std::copy_n(buffer.begin(), bytes, contents.begin());
   if (int err = replace_file(host, contents); err != 0) return console::file_error_for_errno(err);
   return console::kFileOk;

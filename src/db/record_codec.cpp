@@ -50,19 +50,11 @@ std::string pack_record(const state::FileSpec& spec, const state::RecordImage& i
     switch (field.type) {
       case state::kTypeMoney:
       case state::kTypeDecimal:
-      case state::kTypeComputed:
-        raw = le_bytes(std::bit_cast<std::uint64_t>(value.real), 8);
-        break;
+      case state::kTypeComputed: raw = le_bytes(std::bit_cast<std::uint64_t>(value.real), 8); break;
       case state::kTypeInteger:
-      case state::kTypeWhole:
-        raw = integer_bytes(value.integer);
-        break;
-      case state::kTypeStamp:
-        raw = std::string(stamp);
-        break;
-      default:
-        raw = value.raw;
-        break;
+      case state::kTypeWhole: raw = integer_bytes(value.integer); break;
+      case state::kTypeStamp: raw = std::string(stamp); break;
+      default: raw = value.raw; break;
     }
     record.replace(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.length),
                    fitted(raw, field.length));
@@ -81,15 +73,10 @@ void unpack_record(const state::FileSpec& spec, std::string_view bytes, state::R
     switch (field.type) {
       case state::kTypeMoney:
       case state::kTypeDecimal:
-      case state::kTypeComputed:
-        value.real = std::bit_cast<double>(from_le(value.raw));
-        break;
+      case state::kTypeComputed: value.real = std::bit_cast<double>(from_le(value.raw)); break;
       case state::kTypeInteger:
-      case state::kTypeWhole:
-        value.integer = static_cast<std::int16_t>(from_le(value.raw));
-        break;
-      default:
-        break;
+      case state::kTypeWhole: value.integer = static_cast<std::int16_t>(from_le(value.raw)); break;
+      default: break;
     }
   }
 }

@@ -77,8 +77,8 @@ void GETREC(state::SharedState& s, int channel, int file, int record) {
   int length = checked_length(s, channel, file);
   check_record_number(s, channel, record);
   std::string bytes(static_cast<std::size_t>(length), ' ');
-  console::sys::IoResult r =
-      console::sys::pread_full(ch.fd, bytes.data(), bytes.size(), record_offset(record, length));
+  console::sys::IoResult r = console::sys::pread_full(ch.fd, bytes.data(), bytes.size(),
+                                                      record_offset(record, length));
   if (r.error != 0) fail(s, channel, console::runtime_error_for_errno(r.error));
   unpack_record(s.specs[file], bytes, s.image[file]);
 }
@@ -105,8 +105,8 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   const std::string old_bytes = journal_before_record(s, ch.fd, file, record, length);
   const bool appending = record > records_now;
   const off_t offset = record_offset(record, length);
-  const std::string before =
-      appending || !old_bytes.empty() ? old_bytes : bytes_on_disk(ch.fd, offset, length);
+  const std::string before = appending || !old_bytes.empty() ? old_bytes
+                                                             : bytes_on_disk(ch.fd, offset, length);
   console::sys::IoResult r = console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), offset);
   if (r.error != 0) {
     if (r.done > 0) undo_partial_write(ch.fd, offset, appending, before);
@@ -131,8 +131,9 @@ std::string today_stamp() {
 // Whole records in the file on the channel, from its size.
 int record_count(const state::SharedState& s, int channel) {
   const state::Channel& ch = open_channel(s, channel);
-  struct stat st{};
-  if (console::sys::fstat(ch.fd, &st) != 0) fail(s, channel, console::runtime_error_for_errno(errno));
+  struct stat st {};
+  if (console::sys::fstat(ch.fd, &st) != 0)
+    fail(s, channel, console::runtime_error_for_errno(errno));
   if (ch.record_length <= 0) return 0;
   return static_cast<int>(st.st_size / ch.record_length);
 }

@@ -1,6 +1,6 @@
 // REINDEX: every file but the charter reindexed from its record file, one row each.
-#include "console/sys_flags.h"
 #include "db/reindex.h"
+#include "console/sys_flags.h"
 
 #include <sys/stat.h>
 
@@ -66,7 +66,8 @@ int writable(const std::string& host) {
 // new one is sound: its tail is left from an earlier, longer list.
 std::string deleted_list_damage(bool exists, const std::string& bytes) {
   if (!exists) return "missing";
-  if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::to_string(bytes.size()) + " bytes, cut short";
+  if (bytes.size() < 2 || bytes.size() % 2 != 0)
+    return std::to_string(bytes.size()) + " bytes, cut short";
   return "";
 }
 
@@ -155,7 +156,8 @@ void report_index_error(const state::SharedState& s, int code) {
   console::BELL();
   console::SETCURSOR(20, 1);
   console::PRINTTEXT("Probas Error (" + number_text(code) + " ) Continuing anyway!", true);
-  toolkit::MSGBOX(" " + s.file_name + ".DBI NOT WRITTEN: ITS INDEX IS NOT ON DISK ", s.monochrome, s.mouse);
+  toolkit::MSGBOX(" " + s.file_name + ".DBI NOT WRITTEN: ITS INDEX IS NOT ON DISK ", s.monochrome,
+                  s.mouse);
 }
 
 // More live records than the index holds: the rest stay in the record file, unindexed.
@@ -188,8 +190,9 @@ void reindex_file(state::SharedState& s, int f) {
 
   DeletedList deleted(console::host_path(base + ".DEL"));
   const int length = s.cur_entry_length;
-  const int capacity =
-      length > 0 ? std::min<int>(s.cur_max_records, static_cast<int>(s.index_buffer.size()) / length) : 0;
+  const int capacity = length > 0 ? std::min<int>(s.cur_max_records,
+                                                  static_cast<int>(s.index_buffer.size()) / length)
+                                  : 0;
   std::span<std::uint8_t> buffer(s.index_buffer);
   int d = 0;
   int nt = 0;
@@ -233,7 +236,8 @@ void reindex_file(state::SharedState& s, int f) {
   if (!index_damage.empty() && s.file_error == 0) {
     journal_note(s, "rebuilt " + s.file_name + ".DBI (" + index_damage + ")");
   }
-  if (!deleted.damage().empty()) journal_note(s, "rebuilt " + s.file_name + ".DEL (" + deleted.damage() + ")");
+  if (!deleted.damage().empty())
+    journal_note(s, "rebuilt " + s.file_name + ".DEL (" + deleted.damage() + ")");
   log_counts(s, nt, d, left_out);
 }
 

@@ -63,7 +63,8 @@ void remove_stale_copies(const std::string& host_path) {
 
 // Writes, flushes and closes the new copy, a file of its own and never a link.
 int write_copy(const std::string& temp, std::string_view contents, mode_t mode) {
-  sys::UniqueFd out(sys::open_file(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  sys::UniqueFd out(
+      sys::open_file(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
   if (r.error != 0) return r.error;
@@ -79,10 +80,11 @@ int replace_file(const std::string& host_path, std::string_view contents) {
   std::string target;
   if (int err = resolve_links(host_path, target); err != 0) return err;
   mode_t mode = 0666;
-  struct stat st{};
+  struct stat st {};
   if (sys::stat(target, &st) == 0) mode = st.st_mode & 07777;
   remove_stale_copies(target);
-  std::string temp = target + std::string(kCopyMark) + std::to_string(console::process::current_id());
+  std::string temp = target + std::string(kCopyMark) +
+                     std::to_string(console::process::current_id());
   int err = write_copy(temp, contents, mode);
   if (err == 0 && sys::rename(temp, target) != 0) err = errno;
   if (err != 0) {
@@ -98,9 +100,10 @@ int read_whole_file(const std::string& host_path, std::string& contents) {
   contents.clear();
   sys::UniqueFd in(sys::open_file(host_path, O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno == ENOENT ? 0 : errno;
-  struct stat st{};
+  struct stat st {};
   if (sys::fstat(in.get(), &st) != 0) return errno;
-  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(name_of(host_path))) return EOVERFLOW;
+  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(name_of(host_path)))
+    return EOVERFLOW;
   contents.resize(static_cast<std::size_t>(st.st_size));
   sys::IoResult r = sys::pread_full(in.get(), contents.data(), contents.size(), 0);
   if (r.error != 0) return r.error;

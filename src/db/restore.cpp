@@ -23,13 +23,16 @@ constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;
 
 constexpr std::string_view kJournalHeader = "KESTREL RESTORE 1";
 constexpr std::size_t kJournalMax = 4096;
-constexpr std::array<std::string_view, 6> kSuiteFiles{"CHARTER", "LEAGUE", "TEAMS", "ADULTS", "PLAYER", "SPONSORS"};
+constexpr std::array<std::string_view, 6> kSuiteFiles{"CHARTER", "LEAGUE", "TEAMS",
+                                                      "ADULTS",  "PLAYER", "SPONSORS"};
 constexpr std::array<std::string_view, 3> kSuiteParts{".DBR", ".DBI", ".DEL"};
 // The data files get the permissions of a new file the program makes; a mode bit beyond
 // these (executable, set-id, sticky) never survives a restore.
 constexpr mode_t kDataFileBits = 0666;
 
-std::string backup_root(const std::string& data_dir) { return data_dir + "/" + std::string(kBackupDir); }
+std::string backup_root(const std::string& data_dir) {
+  return data_dir + "/" + std::string(kBackupDir);
+}
 
 std::string journal_path(const std::string& data_dir) {
   return backup_root(data_dir) + "/" + std::string(kRestoreJournalName);
@@ -45,7 +48,8 @@ int sync_folder(const std::string& dir) {
 
 std::string upper(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
   return out;
 }
 
@@ -58,8 +62,8 @@ struct Journal {
 // Written whole under a name of its own and renamed into place: a journal that exists
 // is complete. A copy left by a kill before the rename is written over next time.
 int write_journal(const std::string& data_dir, const Journal& journal) {
-  const std::string text = std::string(kJournalHeader) + "\nbackup " + journal.backup + "\nbefore " +
-                           journal.before + "\nend\n";
+  const std::string text = std::string(kJournalHeader) + "\nbackup " + journal.backup +
+                           "\nbefore " + journal.before + "\nend\n";
   const std::string path = journal_path(data_dir);
   const std::string copy = path + ".new";
   sys::UniqueFd out(sys::open_file(copy, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, 0600));
@@ -95,8 +99,8 @@ std::string read_journal(const std::string& data_dir, Journal& journal) {
   std::getline(lines, backup);
   std::getline(lines, before);
   std::getline(lines, end);
-  if (header != kJournalHeader || !backup.starts_with("backup ") || !before.starts_with("before ") ||
-      end != "end") {
+  if (header != kJournalHeader || !backup.starts_with("backup ") ||
+      !before.starts_with("before ") || end != "end") {
     return path + " is damaged";
   }
   journal.backup = backup.substr(7);
@@ -120,7 +124,7 @@ std::string drop_extra_mode_bits(const std::string& data_dir, const BackupInfo& 
   for (const BackupFile& file : backup.files) {
     const std::string path = data_dir + "/" + file.name;
     sys::UniqueFd fd(sys::open_file(path, O_RDONLY | O_CLOEXEC));  // a data file may be a link
-    struct stat st{};
+    struct stat st {};
     if (fd.get() < 0 || sys::fstat(fd.get(), &st) != 0) continue;
     if ((st.st_mode & 07777 & ~kDataFileBits) == 0) continue;
     if (sys::fchmod(fd.get(), st.st_mode & kDataFileBits) != 0) {
@@ -150,7 +154,8 @@ bool is_suite_data_file(std::string_view name) {
 
 std::string restorable(const BackupInfo& backup) {
   for (const BackupFile& file : backup.files) {
-    if (!is_suite_data_file(file.name)) return "the manifest names " + file.name + ", which is not a data file of the suite";
+    if (!is_suite_data_file(file.name))
+      return "the manifest names " + file.name + ", which is not a data file of the suite";
   }
   return "";
 }
@@ -164,9 +169,10 @@ std::string restore_with_journal(const std::string& data_dir, const BackupInfo& 
   }
   if (std::string why = put_back(data_dir, backup); !why.empty()) return why;
   ChangeLog log(data_dir + "/" + std::string(kLogName));
-  log_line(log, "backup " + in_backups(backup.folder) + " put back (" + std::to_string(backup.files.size()) +
-                    (backup.files.size() == 1 ? " file" : " files") + "); the files as they were are in " +
-                    in_backups(before));
+  log_line(log, "backup " + in_backups(backup.folder) + " put back (" +
+                    std::to_string(backup.files.size()) +
+                    (backup.files.size() == 1 ? " file" : " files") +
+                    "); the files as they were are in " + in_backups(before));
   log_files(log, backup);
   if (int err = remove_journal(data_dir); err != 0) {
     return "cannot remove " + journal_path(data_dir) + ": " + std::strerror(err);
@@ -177,7 +183,7 @@ std::string restore_with_journal(const std::string& data_dir, const BackupInfo& 
 // A journal that is a link to a file, or a FIFO, is still one left behind (and then
 // refused when it is read).
 bool restore_interrupted(const std::string& data_dir) {
-  struct stat st{};
+  struct stat st {};
   return sys::stat(journal_path(data_dir), &st) == 0;
 }
 
@@ -228,8 +234,8 @@ std::string recovery_text(const Recovery& recovery) {
     case Recovery::Kind::Finished:
       return "an interrupted restore of " + in_backups(recovery.backup) + " was finished";
     case Recovery::Kind::RolledBack:
-      return "an interrupted restore of " + in_backups(recovery.backup) + " was undone (" + recovery.problem +
-             "): the files are as they were before it";
+      return "an interrupted restore of " + in_backups(recovery.backup) + " was undone (" +
+             recovery.problem + "): the files are as they were before it";
     case Recovery::Kind::Failed:
       return "an interrupted restore could not be finished: " + recovery.problem;
   }

@@ -314,7 +314,7 @@ state::FileSpec make_spec(int file, int max_records) {
   spec.page_count = static_cast<int>(table.pages.size());
   for (int i = 0; i < spec.field_count; ++i) {
     const FieldRow& row = table.fields[i];
-    spec.fields[i] = {std::string(row.label), row.type, row.offset, row.length,
+    spec.fields[i] = {std::string(row.label),   row.type, row.offset, row.length,
                       std::string(row.picture), row.width};
   }
   for (int p = 0; p < spec.page_count; ++p) {

@@ -17,7 +17,7 @@ namespace {
 
 namespace keys = console::keys;
 
-constexpr int kTop = 3;      // interior rows 3..22, columns 2..79
+constexpr int kTop = 3;  // interior rows 3..22, columns 2..79
 constexpr int kBottom = 22;
 constexpr int kLeft = 2;
 constexpr int kRight = 79;
@@ -49,8 +49,8 @@ std::vector<std::string> field_list_lines(const state::SharedState& state) {
   const state::FileSpec& spec = state.specs[static_cast<std::size_t>(state.file)];
   const int last = spec.last_field;
   std::vector<std::string> lines;
-  lines.push_back(" FIELDS AVAILABLE AND THEIR LENGTHS FOR `" + state.file_name + "' DATABASE FILE    " +
-                  state.heading);
+  lines.push_back(" FIELDS AVAILABLE AND THEIR LENGTHS FOR `" + state.file_name +
+                  "' DATABASE FILE    " + state.heading);
   lines.emplace_back();
   const int half = last / 2;
   for (int i = 0; i <= half; ++i) {
@@ -76,7 +76,8 @@ void show_field_list(state::SharedState& state) {
   int grow = 0;
   int shadow = 0;
   std::string title = " FIELDS OF " + state.file_name + " ";
-  console::OPENWINDOW(kTop, kLeft, kBottom, kRight, style, state.fg, state.bg, grow, shadow, -1, title);
+  console::OPENWINDOW(kTop, kLeft, kBottom, kRight, style, state.fg, state.bg, grow, shadow, -1,
+                      title);
   console::SCRWRITE(kHint, kBottom + 1, kLeft + (kWidth - static_cast<int>(kHint.size())) / 2,
                     state.attr.reverse);
   int top = 0;

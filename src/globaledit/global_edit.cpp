@@ -171,8 +171,7 @@ bool convert(const state::FieldSpec& field, Change& change) {
       change.numeric = true;
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -258,7 +257,8 @@ void record_display(state::SharedState& st, int position, int record) {
   db::COMPUTEFIELDS(st, st.file);
   toolkit::SHOWPAGE(st, st.file, 0, st.attr.normal, st.attr.reverse);
   if (st.cur_nt < 1 || record == 1) return;
-  const std::string text = "Record: " + toolkit::number_text(position) + " of " + toolkit::number_text(st.cur_nt);
+  const std::string text = "Record: " + toolkit::number_text(position) + " of " +
+                           toolkit::number_text(st.cur_nt);
   const int col = 80 - static_cast<int>(text.size());
   console::SCRWRITE(std::string(text.size(), ' '), 4, col, st.attr.bar);
   console::SCRWRITE(text, 4, col, st.attr.bar);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/control.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/printer.h"
 #include "console/screen.h"
 #include "globaledit/field_list_window.h"
@@ -38,8 +38,8 @@ void print_entry(const state::FieldSpec& field, int number, int length_col) {
 
 }  // namespace
 
-bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome,
-             int notice_attr, int erase_attr, console::KeyEvent* answer) {
+bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome, int notice_attr,
+             int erase_attr, console::KeyEvent* answer) {
   if (printer::PRINTERREADY(1) == 0) {
     const console::KeyEvent key = toolkit::MSGBOX(" PRINTER NOT READY - PLEASE CORRECT! ",
                                                   monochrome, console::MOUSEINIT() >= 1 ? 1 : 0);
@@ -77,7 +77,8 @@ void print_field_list(state::SharedState& state) {
     printer::Printout printout;
     printer::PRINTERTEXT(state.printer_start, true);
     printer::PRINTERTEXT(" FIELDS AVAILABLE AND THEIR LENGTHS FOR `" + state.file_name +
-                         "' DATABASE FILE    " + state.heading, true);
+                             "' DATABASE FILE    " + state.heading,
+                         true);
     printer::PRINTERTEXT("", true);
     const int half = last / 2;
     for (int i = 0; i <= half; ++i) {

@@ -16,8 +16,8 @@ inline constexpr int kPrintingDone = 2;
 // Tests printer port 1. Not ready: the " PRINTER NOT READY " message, and true comes
 // back (with the key that closed the message in *answer when given). Ready: shows
 // (mode 1) or erases (mode 2) the "Printing to" notice at (row, col).
-bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome,
-             int notice_attr, int erase_attr, console::KeyEvent* answer = nullptr);
+bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome, int notice_attr,
+             int erase_attr, console::KeyEvent* answer = nullptr);
 
 // Runs PRTTEST at row 22, column 20 until the printer is ready (true), or until the user
 // gives up with Esc or a right click at the not-ready message (false).

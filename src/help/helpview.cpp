@@ -10,8 +10,8 @@
 #include "console/cursor.h"
 #include "console/files.h"
 #include "console/key_services.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpfile.h"
@@ -122,8 +122,8 @@ void open_frame(int left, int right, int title_colour, std::string title) {
   int style = console::kFrameDoubleTop;
   int grow = 0;
   int shadow = 0;
-  console::OPENWINDOW(kFirstRow, left, kFirstRow + kPageRows - 1, right, style, kFrameFg, 0,
-                      grow, shadow, title_colour, title);
+  console::OPENWINDOW(kFirstRow, left, kFirstRow + kPageRows - 1, right, style, kFrameFg, 0, grow,
+                      shadow, title_colour, title);
 }
 
 // The viewer's state while it is open: selected topic s, first listed topic f and the

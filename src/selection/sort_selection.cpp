@@ -65,9 +65,8 @@ int ask_for_order(state::SharedState& state, std::span<const SortDefinition> ord
   const int item_attr = console::MAKEATTR(mono ? 0 : 4, 7);
   const int highlight_attr = console::MAKEATTR(mono ? 7 : 12, 0);
   const int prompt_attr = console::MAKEATTR(0, 7);
-  return toolkit::PICKLIST(state, items, 7, 10, mono ? 0 : 4, 7, 1,
-                           static_cast<int>(orders.size()), 1, state.mouse, item_attr,
-                           highlight_attr, prompt_attr);
+  return toolkit::PICKLIST(state, items, 7, 10, mono ? 0 : 4, 7, 1, static_cast<int>(orders.size()),
+                           1, state.mouse, item_attr, highlight_attr, prompt_attr);
 }
 
 }  // namespace
@@ -101,8 +100,7 @@ void rebuild_entries(std::vector<std::uint8_t>& buffer, int count, int entry_len
 }
 
 void sort_entries(std::vector<std::uint8_t>& buffer, int count, int entry_length) {
-  console::SORTRECS(buffer, entry_length, 1, entry_length,
-                    entries_in(buffer, count, entry_length));
+  console::SORTRECS(buffer, entry_length, 1, entry_length, entries_in(buffer, count, entry_length));
 }
 
 void select_sort_order(state::SharedState& state) {

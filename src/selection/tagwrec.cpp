@@ -11,8 +11,8 @@
 #include "console/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
@@ -30,8 +30,24 @@ constexpr std::string_view kHelpLine2Tail =
 constexpr int kLabelCol = 17;
 
 // What one key or button asks the browser to do.
-enum class Action { None, Abort, Select, Up, Down, PageUp, PageDown, Middle, Home, End,
-                    TagMode, TagAll, Done, Help, Letter, Other };
+enum class Action {
+  None,
+  Abort,
+  Select,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  Middle,
+  Home,
+  End,
+  TagMode,
+  TagAll,
+  Done,
+  Help,
+  Letter,
+  Other
+};
 
 // The colours of the browser, by the monochrome flag.
 struct Palette {
@@ -42,10 +58,14 @@ struct Palette {
 
 Palette palette_for(int monochrome) {
   const bool mono = monochrome == 1;
-  return Palette{mono ? 0 : 4, 7,
-                 console::MAKEATTR(0, 7), console::MAKEATTR(0, 15),
-                 console::MAKEATTR(7, 0), console::MAKEATTR(15, 0),
-                 console::MAKEATTR(0, mono ? 7 : 3), console::MAKEATTR(mono ? 0 : 4, 7),
+  return Palette{mono ? 0 : 4,
+                 7,
+                 console::MAKEATTR(0, 7),
+                 console::MAKEATTR(0, 15),
+                 console::MAKEATTR(7, 0),
+                 console::MAKEATTR(15, 0),
+                 console::MAKEATTR(0, mono ? 7 : 3),
+                 console::MAKEATTR(mono ? 0 : 4, 7),
                  console::MAKEATTR(7, mono ? 0 : 4)};
 }
 
@@ -163,8 +183,10 @@ class Browser {
   }
 
   std::string listing(int n) const {
-    if (n < 1 || n > nt_) return std::string(static_cast<std::size_t>(std::max(length_ - 2, 0)), ' ');
-    return console::BLOCKGET(rq_.index, n, length_).substr(0, static_cast<std::size_t>(length_ - 2));
+    if (n < 1 || n > nt_)
+      return std::string(static_cast<std::size_t>(std::max(length_ - 2, 0)), ' ');
+    return console::BLOCKGET(rq_.index, n, length_)
+        .substr(0, static_cast<std::size_t>(length_ - 2));
   }
 
   void draw() {
@@ -219,7 +241,8 @@ class Browser {
   // Returns false when nothing moved (at the first entry), which is not redrawn.
   bool up() {
     if (line_ < 2 && top_ < 2) return false;
-    if (line_ > 1) --line_; else --top_;
+    if (line_ > 1) --line_;
+    else --top_;
     if (tag_mode_) toggle(current());
     paging_down() = false;
     return true;
@@ -342,13 +365,17 @@ class Browser {
   // Carries out one action; returns false when the page needs no redraw.
   bool perform(Action action, int ascii) {
     switch (action) {
-      case Action::Select: toggle(current()); down(); return true;
+      case Action::Select:
+        toggle(current());
+        down();
+        return true;
       case Action::Up: return up();
       case Action::Down: down(); return true;
       case Action::PageUp: page_up(); return true;
       case Action::PageDown: page_down(); return true;
       case Action::Middle:
-        if (paging_down()) page_down(); else page_up();
+        if (paging_down()) page_down();
+        else page_up();
         return true;
       case Action::Home: home(); return true;
       case Action::End: end(); return true;
@@ -380,7 +407,8 @@ class Browser {
     for (;;) {
       const console::KeyEvent key = console::POLLKEY(rq_.mouse);
       std::vector<Action> actions;
-      if (const Action a = action_of_key(key, name_column_); a != Action::None) actions.push_back(a);
+      if (const Action a = action_of_key(key, name_column_); a != Action::None)
+        actions.push_back(a);
       if (key.right > 0) actions.push_back(Action::Abort);
       if (key.left > 0) actions.push_back(Action::Select);
       if (key.middle > 0) actions.push_back(Action::Middle);

@@ -20,10 +20,10 @@ struct TagRequest {
   int top_row = 5;
   int left_col = 1;
   int bottom_row = 20;
-  std::string title;                    // column heading, shown as the window title
-  int mouse = 0;                        // nonzero: mouse movement and buttons act as keys
+  std::string title;  // column heading, shown as the window title
+  int mouse = 0;      // nonzero: mouse movement and buttons act as keys
   int monochrome = 0;
-  int start_entry = 1;                  // the entry highlighted first
+  int start_entry = 1;  // the entry highlighted first
 };
 
 // What the user tagged.

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/files.h"
-#include "console/sys_io.h"
 #include "console/screen.h"
+#include "console/sys_io.h"
 
 namespace shell {
 namespace {

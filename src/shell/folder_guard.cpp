@@ -42,7 +42,8 @@ void tell(const state::SharedState& s, const std::string& message) {
 void finish_restore(const state::SharedState& s, const std::string& dir) {
   if (!db::restore_interrupted(dir)) return;
   for (int c = 1; c <= state::kFileCount; ++c) {
-    if (s.channels[c].fd >= 0) return tell(s, " INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
+    if (s.channels[c].fd >= 0)
+      return tell(s, " INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
   }
   const db::Recovery recovery = db::finish_interrupted_restore(dir);
   switch (recovery.kind) {
@@ -73,8 +74,7 @@ void guard_data_folder(state::SharedState& s) {
       s.lock_fd = lock.fd();
       run_lock() = std::move(lock);
       break;
-    default:
-      break;
+    default: break;
   }
   finish_restore(s, dir);
 }

@@ -40,21 +40,18 @@ class AttachedTerminal {
 
 int main(int argc, char** argv) {
   const char* variable = std::getenv("KESTREL_DATA");
-  const shell::Options options =
-      shell::read_options(std::vector<std::string>(argv + 1, argv + argc), variable != nullptr ? variable : "");
+  const shell::Options options = shell::read_options(
+      std::vector<std::string>(argv + 1, argv + argc), variable != nullptr ? variable : "");
   // These answers come before the terminal or any data file is touched.
   switch (options.action) {
-    case shell::Options::Action::Help:
-      std::fputs(shell::usage_text(), stdout);
-      return 0;
+    case shell::Options::Action::Help: std::fputs(shell::usage_text(), stdout); return 0;
     case shell::Options::Action::Version:
       std::fputs(console::version_text("kestrel").c_str(), stdout);
       return 0;
     case shell::Options::Action::Refuse:
       std::fprintf(stderr, "kestrel: %s\n%s", options.problem.c_str(), shell::usage_text());
       return 2;
-    case shell::Options::Action::Run:
-      break;
+    case shell::Options::Action::Run: break;
   }
   state::SharedState s;
   std::string farewell;
@@ -62,8 +59,9 @@ int main(int argc, char** argv) {
   try {
     HostTerminal terminal;
     AttachedTerminal attached(terminal);
-    farewell = shell::run(s, options.data_dir,
-                          options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);
+    farewell = shell::run(
+        s, options.data_dir,
+        options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);
   } catch (const console::TerminalClosed&) {
     return 0;
   } catch (const console::RuntimeError& error) {

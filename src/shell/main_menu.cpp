@@ -30,8 +30,9 @@ bool main_menu(state::SharedState& s) {
   console::MOUSEINIT();
   console::SETTEXTCOLOR(s.fg, s.bg);
   console::CLEARSCREEN();
-  MENUBAR(s, s.menu_texts, menu, item, s.data_dir, s.counters[state::PLAYER].nt, s.counters[state::ADULTS].nt,
-          s.counters[state::TEAMS].nt, s.counters[state::LEAGUE].nt, s.mouse, s.monochrome);
+  MENUBAR(s, s.menu_texts, menu, item, s.data_dir, s.counters[state::PLAYER].nt,
+          s.counters[state::ADULTS].nt, s.counters[state::TEAMS].nt, s.counters[state::LEAGUE].nt,
+          s.mouse, s.monochrome);
   if (menu == 0) {
     // Esc does not leave the program.
     toolkit::BEEP();

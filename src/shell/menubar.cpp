@@ -8,8 +8,8 @@
 
 #include "console/control.h"
 #include "console/key_services.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
@@ -147,11 +147,8 @@ class MenuBar {
         switch (pull_down(menu, item)) {
           case PullResult::Chosen:
           case PullResult::NoItems:
-          case PullResult::DoesNotFit:
-            return menu;
-          case PullResult::Closed:
-            highlight(menu);
-            break;
+          case PullResult::DoesNotFit: return menu;
+          case PullResult::Closed: highlight(menu); break;
           case PullResult::NextTitle:
             move_to(next_title(menu), menu);
             open = true;
@@ -189,7 +186,9 @@ class MenuBar {
     if (mouse_) events_.set_reference(2, title_mouse_col(m));
   }
 
-  int title_mouse_col(int m) const { return title(m).start + (static_cast<int>(title(m).text.size()) + 1) / 2; }
+  int title_mouse_col(int m) const {
+    return title(m).start + (static_cast<int>(title(m).text.size()) + 1) / 2;
+  }
 
   // The viewer confines and moves the mouse for itself: the menu's limits and place
   // come back, so that its moves do not count as the user's.
@@ -230,7 +229,8 @@ class MenuBar {
     int shadow = 0;
     std::string no_title;
     console::OPENWINDOW(5, left, n + 4, right, style, 7, 0, grow, shadow, -1, no_title);
-    for (int i = 1; i <= n; ++i) console::SCRWRITE(fit(items[i - 1], w), i + 4, start + 1, attrs_.plain);
+    for (int i = 1; i <= n; ++i)
+      console::SCRWRITE(fit(items[i - 1], w), i + 4, start + 1, attrs_.plain);
     const auto close = [&] { console::RESTAREA(saved, 4, left - 1, n + 5, right + 1); };
     const int mouse_col = start - 1 + (width + 2) / 2;
 
@@ -242,7 +242,8 @@ class MenuBar {
       if (mouse_) events_.set_reference(current + 4, mouse_col);
     };
     for (;;) {
-      for (int i = 1; i <= n; ++i) console::SCRWRITE(items[i - 1].substr(0, 1), i + 4, start + 1, attrs_.hot);
+      for (int i = 1; i <= n; ++i)
+        console::SCRWRITE(items[i - 1].substr(0, 1), i + 4, start + 1, attrs_.hot);
       console::PAINTAREA(current + 4, left, current + 4, right, attrs_.selection);
       const Event e = events_.next();
       if (e.is_key(keys::kEsc) || e.right) {
@@ -253,7 +254,8 @@ class MenuBar {
         item = current;
         return PullResult::Chosen;
       }
-      if (e.is_key(keys::kTab) || e.is_key(keys::kSpace) || e.is_key(keys::kCtrlX) || e.is_ext(keys::kDown)) {
+      if (e.is_key(keys::kTab) || e.is_key(keys::kSpace) || e.is_key(keys::kCtrlX) ||
+          e.is_ext(keys::kDown)) {
         go(current == n ? 1 : current + 1);
       } else if (e.is_key(keys::kCtrlO) || e.is_key(keys::kBackspace) || e.is_key(keys::kCtrlE) ||
                  e.is_ext(keys::kUp)) {
@@ -289,8 +291,8 @@ class MenuBar {
   std::vector<Title> titles_;
 };
 
-void draw_status(const Attrs& a, int mono, std::string_view data_dir, int players, int adults, int teams,
-                 int leagues) {
+void draw_status(const Attrs& a, int mono, std::string_view data_dir, int players, int adults,
+                 int teams, int leagues) {
   int style = console::kFrameDoubleTop;
   int grow = 0;
   int shadow = 0;
@@ -298,8 +300,9 @@ void draw_status(const Attrs& a, int mono, std::string_view data_dir, int player
   console::OPENWINDOW(2, 2, 2, 79, style, 7, 0, grow, shadow, -1, no_title);
   std::string title = "File Contents";
   console::OPENWINDOW(24, 2, 24, 79, style, 7, 0, grow, shadow, mono == 1 ? 15 : 14, title);
-  console::SCRWRITE("Leagues:    Teams:     Players:      Adults:     DataDir:                     ", 24, 2,
-                    a.plain);
+  console::SCRWRITE(
+      "Leagues:    Teams:     Players:      Adults:     DataDir:                     ", 24, 2,
+      a.plain);
   console::SCRWRITE(number_text(leagues), 24, 10, a.selection);
   console::SCRWRITE(number_text(teams), 24, 20, a.selection);
   console::SCRWRITE(number_text(players), 24, 33, a.selection);
@@ -310,11 +313,13 @@ void draw_status(const Attrs& a, int mono, std::string_view data_dir, int player
 }  // namespace
 
 // The main menu's choice of the next thing to do.
-void MENUBAR(state::SharedState& s, const MenuTexts& texts, int& menu, int& item, std::string_view data_dir,
-             int players, int adults, int teams, int leagues, int mouse, int monochrome) {
+void MENUBAR(state::SharedState& s, const MenuTexts& texts, int& menu, int& item,
+             std::string_view data_dir, int players, int adults, int teams, int leagues, int mouse,
+             int monochrome) {
   console::SETBLINK(0);
   const bool mono = monochrome == 1;
-  const Attrs attrs{console::MAKEATTR(7, 0), mono ? console::MAKEATTR(0, 7) : console::MAKEATTR(0, 6),
+  const Attrs attrs{console::MAKEATTR(7, 0),
+                    mono ? console::MAKEATTR(0, 7) : console::MAKEATTR(0, 6),
                     mono ? console::MAKEATTR(15, 0) : console::MAKEATTR(14, 0)};
   s.attr.menu_selection = attrs.selection;
   draw_status(attrs, monochrome, data_dir, players, adults, teams, leagues);

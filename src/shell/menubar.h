@@ -16,7 +16,7 @@ using MenuTexts = std::array<std::array<std::string, 11>, 4>;
 // the chosen item, 0 when that menu has no items. F1 shows the online help with the
 // help file and topic of the state; the selection attribute is stored into the state.
 void MENUBAR(state::SharedState& s, const MenuTexts& texts, int& menu, int& item,
-             std::string_view data_dir, int players, int adults, int teams, int leagues,
-             int mouse, int monochrome);
+             std::string_view data_dir, int players, int adults, int teams, int leagues, int mouse,
+             int monochrome);
 
 }  // namespace shell

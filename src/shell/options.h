@@ -12,7 +12,7 @@ struct Options {
   Action action = Action::Run;
   std::string data_dir;  // --data, else KESTREL_DATA; empty when neither is given
   bool data_from_option = false;
-  std::string problem;   // with Refuse: what was wrong, for standard error
+  std::string problem;  // with Refuse: what was wrong, for standard error
 };
 
 // Reads the arguments (without argv[0]) and the KESTREL_DATA value (empty when unset).

@@ -55,7 +55,8 @@ void show_notice(const state::SharedState& s, const std::vector<std::string>& pa
                  const std::string& headline) {
   std::vector<std::string> lines;
   for (const std::string& paragraph : paragraphs) {
-    for (std::string& line : toolkit::wrap_text(paragraph, kNoticeWidth)) lines.push_back(std::move(line));
+    for (std::string& line : toolkit::wrap_text(paragraph, kNoticeWidth))
+      lines.push_back(std::move(line));
   }
   lines.push_back(headline);
   toolkit::NOTICEBOX(lines, s.monochrome, s.mouse);
@@ -79,19 +80,21 @@ std::string source_text(FolderSource source) {
 void report_missing_folder(const state::SharedState& s, FolderSource source) {
   const std::string host = console::host_path(s.data_dir);
   if (is_folder(host)) return;
-  show_notice(s, {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) +
-                      " IS NOT THERE (LOOKED FOR AS `" + host + "').",
-                  "TO WORK ON ANOTHER FOLDER, START kestrel --data FOLDER, OR START KESTREL "
-                  "INSIDE THE DATA FOLDER WITH A KS.INI WHOSE DATA FOLDER IS `.\\'."},
+  show_notice(s,
+              {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) +
+                   " IS NOT THERE (LOOKED FOR AS `" + host + "').",
+               "TO WORK ON ANOTHER FOLDER, START kestrel --data FOLDER, OR START KESTREL "
+               "INSIDE THE DATA FOLDER WITH A KS.INI WHOSE DATA FOLDER IS `.\\'."},
               " DATA FOLDER NOT FOUND ");
 }
 
 // No charter, and the utilities program that would make one could not be started.
 void report_no_charter(const state::SharedState& s) {
-  show_notice(s, {"THERE IS NO CHARTER.DBR (OR IT CANNOT BE READ) IN THE DATA FOLDER `" +
-                      s.data_dir + "' (`" + console::host_path(s.data_dir) + "').",
-                  "kestrel-sample FOLDER MAKES A DEMO DATA SET; kestrel --data FOLDER WORKS ON "
-                  "A DATA FOLDER ELSEWHERE."},
+  show_notice(s,
+              {"THERE IS NO CHARTER.DBR (OR IT CANNOT BE READ) IN THE DATA FOLDER `" + s.data_dir +
+                   "' (`" + console::host_path(s.data_dir) + "').",
+               "kestrel-sample FOLDER MAKES A DEMO DATA SET; kestrel --data FOLDER WORKS ON "
+               "A DATA FOLDER ELSEWHERE."},
               " NO CHARTER.DBR IN THE DATA FOLDER ");
 }
 
@@ -114,9 +117,10 @@ void start_alone(state::SharedState& s, const std::string& data_folder, FolderSo
   console::BELL();
   const std::string config_problem = READCONFIG(s);
   if (!config_problem.empty()) {
-    show_notice(s, {"KS.INI IS THERE BUT CANNOT BE READ: " + config_problem + ".",
-                    "KESTREL GOES ON AS WITHOUT KS.INI: COLOURS WHITE ON BLUE, THE DATA IN THE "
-                    "STARTING FOLDER."},
+    show_notice(s,
+                {"KS.INI IS THERE BUT CANNOT BE READ: " + config_problem + ".",
+                 "KESTREL GOES ON AS WITHOUT KS.INI: COLOURS WHITE ON BLUE, THE DATA IN THE "
+                 "STARTING FOLDER."},
                 " KS.INI CANNOT BE READ ");
   }
   if (!data_folder.empty()) {

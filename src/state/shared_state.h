@@ -78,9 +78,9 @@ struct SharedState {
   int lock_fd = -1;  // the data folder's lock, held for the run and handed on
   std::array<Counters, kFileCount> counters{};
   std::array<int, kFileCount> entry_length{32, 20, 62, 69, 52, 32};
-  std::string age_cutoff;   // 3-byte stored date
+  std::string age_cutoff;  // 3-byte stored date
   std::string charter_name;
-  std::string edit_stamp;   // 3-byte stored date
+  std::string edit_stamp;  // 3-byte stored date
   std::string heading;
   std::string printer_end;
   std::array<std::string, 2> answer_keys{};

@@ -44,7 +44,8 @@ using Idx = std::array<int, 3>;
 constexpr Dims kNone{};
 constexpr Dims kFiles{1, {0}, {state::kFileCount}};
 constexpr Dims kFields{2, {0, 0}, {state::kFileCount, state::kMaxFields}};
-constexpr Dims kPositions{3, {0, 0, 0}, {state::kFileCount, state::kMaxPages, state::kMaxPositions}};
+constexpr Dims kPositions{
+    3, {0, 0, 0}, {state::kFileCount, state::kMaxPages, state::kMaxPositions}};
 constexpr Dims kRules{2, {0, 0}, {state::kFileCount, state::kMaxRules}};
 constexpr Dims kRecordChannels{1, {1}, {state::kFileCount}};
 constexpr Dims kConfigTexts{1, {0}, {10}};
@@ -79,12 +80,17 @@ const std::vector<IntItem>& int_items() {
       {"fg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.fg; }},
       {"bg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.bg; }},
       {"monochrome", kNone, 0, 1, [](SharedState& s, const Idx&) -> int& { return s.monochrome; }},
-      {"attr.normal", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.normal; }},
-      {"attr.reverse", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.reverse; }},
-      {"attr.blink", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.blink; }},
+      {"attr.normal", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.normal; }},
+      {"attr.reverse", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.reverse; }},
+      {"attr.blink", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.blink; }},
       {"attr.bar", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.bar; }},
-      {"attr.accent", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.accent; }},
-      {"attr.cursor", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.cursor; }},
+      {"attr.accent", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.accent; }},
+      {"attr.cursor", kNone, 0, 255,
+       [](SharedState& s, const Idx&) -> int& { return s.attr.cursor; }},
       {"attr.menu_selection", kNone, 0, 255,
        [](SharedState& s, const Idx&) -> int& { return s.attr.menu_selection; }},
       {"config_number", kNone, kInt16Min, kInt16Max,
@@ -132,26 +138,36 @@ const std::vector<IntItem>& int_items() {
       {"channel.record_length", kRecordChannels, 0, static_cast<long long>(kRawMax),
        [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].record_length; }},
       {"lock.fd", kNone, -1, 65535, [](SharedState& s, const Idx&) -> int& { return s.lock_fd; }},
-      {"counters.nt", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
-      {"counters.nx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
-      {"counters.ix", kFiles, 0, 255, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
-      {"counters.mx", kFiles, 0, 65535, [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].mx; }},
-      {"entry_length", kFiles, 3, 1024, [](SharedState& s, const Idx& i) -> int& { return s.entry_length[i[0]]; }},
-      {"help_topic", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.help_topic; }},
-      {"mouse", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.mouse; }},
+      {"counters.nt", kFiles, 0, 65535,
+       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
+      {"counters.nx", kFiles, 0, 65535,
+       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
+      {"counters.ix", kFiles, 0, 255,
+       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
+      {"counters.mx", kFiles, 0, 65535,
+       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].mx; }},
+      {"entry_length", kFiles, 3, 1024,
+       [](SharedState& s, const Idx& i) -> int& { return s.entry_length[i[0]]; }},
+      {"help_topic", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.help_topic; }},
+      {"mouse", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.mouse; }},
       {"display_page", kNone, kInt16Min, kInt16Max,
        [](SharedState& s, const Idx&) -> int& { return s.display_page; }},
-      {"fast_write", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.fast_write; }},
+      {"fast_write", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.fast_write; }},
       {"request_code", kNone, kInt16Min, kInt16Max,
        [](SharedState& s, const Idx&) -> int& { return s.request_code; }},
-      {"return_flag", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.return_flag; }},
+      {"return_flag", kNone, kInt16Min, kInt16Max,
+       [](SharedState& s, const Idx&) -> int& { return s.return_flag; }},
   };
   return items;
 }
 
 const std::vector<TextItem>& text_items() {
   static const std::vector<TextItem> items = {
-      {"data_dir", kNone, kDataDirMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
+      {"data_dir", kNone, kDataDirMax, false,
+       [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
       {"printer_device", kNone, kTextMax, true,
        [](SharedState& s, const Idx&) -> std::string& { return s.printer_device; }},
       {"printer_start", kNone, kTextMax, true,
@@ -161,28 +177,37 @@ const std::vector<TextItem>& text_items() {
       {"program_dir", kNone, kTextMax, false,
        [](SharedState& s, const Idx&) -> std::string& { return s.program_dir; }},
       {"spec.field.label", kFields, 80, true,
-       [](SharedState& s, const Idx& i) -> std::string& { return s.specs[i[0]].fields[i[1]].label; }},
+       [](SharedState& s, const Idx& i) -> std::string& {
+         return s.specs[i[0]].fields[i[1]].label;
+       }},
       {"spec.field.picture", kFields, 80, true,
-       [](SharedState& s, const Idx& i) -> std::string& { return s.specs[i[0]].fields[i[1]].picture; }},
+       [](SharedState& s, const Idx& i) -> std::string& {
+         return s.specs[i[0]].fields[i[1]].picture;
+       }},
       {"image.raw", kFields, kRawMax, true,
        [](SharedState& s, const Idx& i) -> std::string& { return s.image[i[0]][i[1]].raw; }},
-      {"age_cutoff", kNone, 3, true, [](SharedState& s, const Idx&) -> std::string& { return s.age_cutoff; }},
+      {"age_cutoff", kNone, 3, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.age_cutoff; }},
       {"charter_name", kNone, kTextMax, true,
        [](SharedState& s, const Idx&) -> std::string& { return s.charter_name; }},
-      {"edit_stamp", kNone, 3, true, [](SharedState& s, const Idx&) -> std::string& { return s.edit_stamp; }},
-      {"heading", kNone, kTextMax, true, [](SharedState& s, const Idx&) -> std::string& { return s.heading; }},
+      {"edit_stamp", kNone, 3, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.edit_stamp; }},
+      {"heading", kNone, kTextMax, true,
+       [](SharedState& s, const Idx&) -> std::string& { return s.heading; }},
       {"printer_end", kNone, kTextMax, true,
        [](SharedState& s, const Idx&) -> std::string& { return s.printer_end; }},
       {"answer_key", kAnswerKeys, 2, true,
        [](SharedState& s, const Idx& i) -> std::string& { return s.answer_keys[i[0]]; }},
-      {"help_file", kNone, kTextMax, false, [](SharedState& s, const Idx&) -> std::string& { return s.help_file; }},
+      {"help_file", kNone, kTextMax, false,
+       [](SharedState& s, const Idx&) -> std::string& { return s.help_file; }},
   };
   return items;
 }
 
 const std::vector<RealItem>& real_items() {
   static const std::vector<RealItem> items = {
-      {"image.real", kFields, [](SharedState& s, const Idx& i) -> double& { return s.image[i[0]][i[1]].real; }},
+      {"image.real", kFields,
+       [](SharedState& s, const Idx& i) -> double& { return s.image[i[0]][i[1]].real; }},
   };
   return items;
 }
@@ -339,18 +364,24 @@ std::string check_consistency(const SharedState& s) {
       const auto& field = spec.fields[k];
       // An empty field too: its offset is still where the record is cut.
       if (field.offset + field.length > spec.record_length)
-        return "file " + std::to_string(f) + " field " + std::to_string(k) + " lies outside its record";
+        return "file " + std::to_string(f) + " field " + std::to_string(k) +
+               " lies outside its record";
     }
     for (int p = 0; p < state::kMaxPages; ++p)
       if (spec.pages[p][0].field >= state::kMaxPositions)
-        return "file " + std::to_string(f) + " page " + std::to_string(p) + " has too many positions";
-    if (spec.rules[0].target >= state::kMaxRules) return "file " + std::to_string(f) + " has too many rules";
+        return "file " + std::to_string(f) + " page " + std::to_string(p) +
+               " has too many positions";
+    if (spec.rules[0].target >= state::kMaxRules)
+      return "file " + std::to_string(f) + " has too many rules";
     const auto& channel = s.channels[f + 1];
     if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
-    if (channel.fd >= 0 && channel.record_length <= 0) return "open record file without a record length";
-    if (s.lock_fd >= 0 && s.lock_fd == channel.fd) return "folder lock on a record file's descriptor";
+    if (channel.fd >= 0 && channel.record_length <= 0)
+      return "open record file without a record length";
+    if (s.lock_fd >= 0 && s.lock_fd == channel.fd)
+      return "folder lock on a record file's descriptor";
     if (channel.fd >= 0 && spec.record_length > 0 && channel.record_length != spec.record_length)
-      return "file " + std::to_string(f) + " is open with another record length than its specification's";
+      return "file " + std::to_string(f) +
+             " is open with another record length than its specification's";
   }
   if (s.lock_fd >= 0 && s.lock_fd < 3) return "folder lock on a standard descriptor";
   if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
@@ -367,8 +398,10 @@ void each_value(const Items& items, Fn fn) {
 void copy_carried(SharedState& from, SharedState& to) {
   SharedState& src = from;
   each_value(int_items(), [&](const IntItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
-  each_value(text_items(), [&](const TextItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
-  each_value(real_items(), [&](const RealItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+  each_value(text_items(),
+             [&](const TextItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+  each_value(real_items(),
+             [&](const RealItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
 }
 
 }  // namespace
@@ -448,7 +481,8 @@ std::string check_shapes(const SharedState& s, const FileShapes& shapes) {
     const std::string file = std::string(shape.name);
     const int spec_length = s.specs[f].record_length;
     if (spec_length != 0 && spec_length != shape.record_length)
-      return file + " records of " + std::to_string(spec_length) + " bytes, not " + std::to_string(shape.record_length);
+      return file + " records of " + std::to_string(spec_length) + " bytes, not " +
+             std::to_string(shape.record_length);
     const int channel_length = s.channels[f + 1].record_length;
     if (s.channels[f + 1].fd >= 0 && channel_length != shape.record_length)
       return file + " open with records of " + std::to_string(channel_length) + " bytes";
@@ -472,7 +506,8 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
     const std::string path = console::host_path(s.data_dir + name);
-    if (console::sys::stat(path, &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+    if (console::sys::stat(path, &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino)
       return "channel " + std::to_string(c) + " is not " + name + " of the data folder";
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     for (const auto& other : files)
@@ -482,7 +517,9 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
   return "";
 }
 
-std::string write_state_file(const SharedState& s) { return host::write_private_file(format_state(s)); }
+std::string write_state_file(const SharedState& s) {
+  return host::write_private_file(format_state(s));
+}
 
 Received receive_state(SharedState& s, const FileShapes& shapes) {
   const char* value = std::getenv(kStateVariable);
@@ -490,15 +527,17 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   const std::string path = value;
   // The variable is for this start only: never hand a stale one on.
   host::clear_variable(kStateVariable);
-  const auto malformed = [](std::string problem) { return Received{Received::Kind::Malformed, std::move(problem)}; };
+  const auto malformed = [](std::string problem) {
+    return Received{Received::Kind::Malformed, std::move(problem)};
+  };
   if (path.empty()) return malformed("no state file named");
   // A FIFO in the file's place is refused without waiting for a writer.
   console::sys::UniqueFd fd(console::sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return malformed("state file cannot be opened");
   struct stat st {};
   std::string bytes;
-  const bool ok =
-      console::sys::fstat(fd.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) <= kStateFileMax;
+  const bool ok = console::sys::fstat(fd.get(), &st) == 0 &&
+                  static_cast<std::size_t>(st.st_size) <= kStateFileMax;
   if (ok) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
     bytes.resize(console::sys::read_full(fd.get(), bytes.data(), bytes.size()).done);

@@ -81,7 +81,8 @@ class Editor {
   // Past the last character the cursor is shown on the last one.
   int display_col() const { return at_end() ? std::max(start_, end_ - 1) : pos_; }
   void draw_at_cursor(int attr) const {
-    if (!at_end()) console::SCRWRITE(text_.substr(static_cast<std::size_t>(index()), 1), row_, pos_, attr);
+    if (!at_end())
+      console::SCRWRITE(text_.substr(static_cast<std::size_t>(index()), 1), row_, pos_, attr);
   }
   void redraw() const { console::SCRWRITE(text_, row_, start_, text_attr_); }
 

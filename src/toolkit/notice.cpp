@@ -24,7 +24,8 @@ console::KeyEvent NOTICEBOX(const std::vector<std::string>& lines, int monochrom
   const SavedScreen saved;
   const std::size_t count = std::min(lines.size(), kLinesMax);
   std::size_t widest = kPrompt.size();
-  for (std::size_t k = 0; k < count; ++k) widest = std::max(widest, std::min(lines[k].size(), kLineMax));
+  for (std::size_t k = 0; k < count; ++k)
+    widest = std::max(widest, std::min(lines[k].size(), kLineMax));
   const int width = static_cast<int>(widest) + 2;
   const int left = (78 - width) / 2;
   const int right = left + width - 1;
@@ -42,8 +43,8 @@ console::KeyEvent NOTICEBOX(const std::vector<std::string>& lines, int monochrom
     console::SCRWRITE(std::string_view(lines[k]).substr(0, kLineMax), top + static_cast<int>(k),
                       left + 1, attr);
   }
-  console::SCRWRITE(kPrompt, kLastRow + 1, left + (right - left - static_cast<int>(kPrompt.size())) / 2,
-                    attr);
+  console::SCRWRITE(kPrompt, kLastRow + 1,
+                    left + (right - left - static_cast<int>(kPrompt.size())) / 2, attr);
   BEEP();
   return console::WAITKEY(mouse);
 }

@@ -40,8 +40,8 @@ std::string numeric_prefix(std::string_view text) {
     pos += 1 + fraction;
   }
   if (whole + fraction == 0) return "";
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                            text[pos] == 'd')) {
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     std::size_t exp_pos = pos + 1;
     std::string sign;
     if (exp_pos < text.size() && (text[exp_pos] == '+' || text[exp_pos] == '-')) {

@@ -7,8 +7,8 @@
 
 #include "console/cursor.h"
 #include "console/key_services.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "toolkit/mouse_motion.h"
@@ -18,8 +18,7 @@ namespace {
 
 namespace keys = console::keys;
 
-constexpr std::string_view kPrompt =
-    " Select using UP,DOWN,HOME,END,1st character - Press ENTER";
+constexpr std::string_view kPrompt = " Select using UP,DOWN,HOME,END,1st character - Press ENTER";
 
 // The list on the screen: item k stands on row top + k - 1.
 struct Layout {
@@ -85,8 +84,8 @@ int first_with(const std::vector<std::string>& items, int n, char ch) {
 }
 
 // Lets the user choose; returns the choice, 0 or n + 1.
-int choose(state::SharedState& st, std::vector<std::string>& items, const Layout& at,
-           int selection, int mouse) {
+int choose(state::SharedState& st, std::vector<std::string>& items, const Layout& at, int selection,
+           int mouse) {
   int shown = selection;
   for (;;) {
     at.draw(items, shown, at.item_attr);

@@ -18,7 +18,9 @@ namespace {
 const std::string kEnterKey(1, static_cast<char>(console::keys::kEnter));
 const std::string kEscKey(1, static_cast<char>(console::keys::kEsc));
 
-bool wants_out(const console::KeyEvent& key) { return key.ascii == console::keys::kEsc || key.right > 0; }
+bool wants_out(const console::KeyEvent& key) {
+  return key.ascii == console::keys::kEsc || key.right > 0;
+}
 
 }  // namespace
 

@@ -19,22 +19,18 @@ constexpr int kSubscriptOutOfRange = 9;
 std::string value_text(const state::FieldSpec& field, const state::FieldValue& value) {
   switch (field.type) {
     case state::kTypeText:
-    case state::kTypeName:
-      return value.raw;
+    case state::kTypeName: return value.raw;
     case state::kTypeDate:
     case state::kTypeStamp: {
       const std::string text = DATESTR(value.raw);
       return text == "00/00/00" ? "MO/DY/YR" : text;
     }
-    case state::kTypeInteger:
-      return NUMFORM(field.picture, value.integer);
+    case state::kTypeInteger: return NUMFORM(field.picture, value.integer);
     case state::kTypeMoney:
     case state::kTypeDecimal:
     case state::kTypeComputed:
-    case state::kTypeWhole:
-      return NUMFORM(field.picture, value.real);
-    default:
-      return {};
+    case state::kTypeWhole: return NUMFORM(field.picture, value.real);
+    default: return {};
   }
 }
 

@@ -79,7 +79,9 @@ void expect_records(const JobHarness& h, const std::vector<Player>& players,
   }
 }
 
-std::string name25(const char* name) { return std::string(name).append(25 - std::string(name).size(), ' '); }
+std::string name25(const char* name) {
+  return std::string(name).append(25 - std::string(name).size(), ' ');
+}
 
 TEST(FeeSchedule, SetsTheFeesOfEachGroupAndCountsTheRest) {
   JobHarness h;
@@ -143,12 +145,15 @@ TEST(FeeSchedule, FirstMatchingGroupWinsAndTheMarkerFeeChangesNothing) {
   } cases[] = {
       {"overlapping groups, start above end",
        {{"05", "10", "30"}, {"08", "12", "50"}, {"14", "13", "99"}},
-       {{"A", "09", 10.0, 1.0, 30.0}, {"B", "11", 10.0, 2.0, 50.0},
-        {"C", "14", 10.0, 0.0, std::nullopt}, {"D", "13", 10.0, 0.0, std::nullopt}},
+       {{"A", "09", 10.0, 1.0, 30.0},
+        {"B", "11", 10.0, 2.0, 50.0},
+        {"C", "14", 10.0, 0.0, std::nullopt},
+        {"D", "13", 10.0, 0.0, std::nullopt}},
        " CHANGED 2  RECORDS - NO CHANGE ON 2  RECORDS"},
       {"a fee of -10 and a fee of 0.00",
        {{"05", "08", "-10"}, {"09", "12", "0.00"}, {"20", "20", "1"}},
-       {{"A", "07", 40.0, 0.0, std::nullopt}, {"B", "10", 40.0, 15.0, 0.0},
+       {{"A", "07", 40.0, 0.0, std::nullopt},
+        {"B", "10", 40.0, 15.0, 0.0},
         {"C", "00", 40.0, 0.0, std::nullopt}},
        " CHANGED 1  RECORDS - NO CHANGE ON 2  RECORDS"},
   };
@@ -172,7 +177,7 @@ TEST(FeeSchedule, AFeeOutOfRangeIsAnOverflowAndTheConfirmationNeverWraps) {
   const struct {
     const char* fee;
     const char* shown;  // the confirmation's fee, or nullptr for a refused one
-  } cases[] = {{"1E999", nullptr}, {"1E20", nullptr},  {"10000", nullptr},
+  } cases[] = {{"1E999", nullptr}, {"1E20", nullptr},      {"10000", nullptr},
                {"-1000", nullptr}, {"9999.9", "$9999.90"}, {"-999.9", "$-999.90"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fee);
@@ -184,10 +189,12 @@ TEST(FeeSchedule, AFeeOutOfRangeIsAnOverflowAndTheConfirmationNeverWraps) {
     if (c.shown != nullptr) {
       type_group(h.term(), {"", "", ""});
       type_group(h.term(), {"", "", ""});
-      h.term().then([&] {
-        EXPECT_EQ(trimmed(h.row(7)).substr(52), std::string("  NEW FEE: ") + c.shown);
-        EXPECT_EQ(h.row(8).substr(0, 11), "AGE GROUP 2");
-      }).key(kEsc);
+      h.term()
+          .then([&] {
+            EXPECT_EQ(trimmed(h.row(7)).substr(52), std::string("  NEW FEE: ") + c.shown);
+            EXPECT_EQ(h.row(8).substr(0, 11), "AGE GROUP 2");
+          })
+          .key(kEsc);
     }
     int error = 0;
     try {

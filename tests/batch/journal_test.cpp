@@ -73,7 +73,9 @@ TEST(ZeroOutJournal, RecordsAppendedToTheFileAreLoggedAsNewWithTheirValues) {
   EXPECT_EQ(lines[1].substr(0, 46), " | zero-statistics | PLAYER | record 1 | BB: \"");
   for (int r = 2; r <= 4; ++r) {
     const std::string& line = lines[static_cast<std::size_t>(r)];
-    EXPECT_EQ(line.find(" | PLAYER | record " + std::to_string(r) + " | new record; BB: \"0\""), 18u) << line;
+    EXPECT_EQ(line.find(" | PLAYER | record " + std::to_string(r) + " | new record; BB: \"0\""),
+              18u)
+        << line;
     EXPECT_EQ(line.find("->"), std::string::npos) << line;
   }
 }

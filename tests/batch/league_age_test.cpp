@@ -88,7 +88,8 @@ TEST_F(LeagueAgeJob, RewritesChangedAgesCountsThemAndReindexes) {
       .then([&] {
         EXPECT_EQ(batch_test::trimmed(h.row(6)),
                   "  This function will RECALCULATE a player's LEAGUE AGE based");
-        EXPECT_EQ(batch_test::trimmed(h.row(7)), "  on the Cut-Off-Date stored in the CHARTER file.");
+        EXPECT_EQ(batch_test::trimmed(h.row(7)),
+                  "  on the Cut-Off-Date stored in the CHARTER file.");
       })
       .key(' ')
       .then([&] {
@@ -172,9 +173,12 @@ TEST_F(LeagueAgeJob, EscAtTheLastPromptKeepsTheNewAgesWithoutReindex) {
 
 TEST_F(LeagueAgeJob, ALeapDayCutoffIsADate) {
   add_players("02/29/96");
-  h.term().key(' ').then([&] {
-    EXPECT_EQ(batch_test::trimmed(h.row(5)), "Processing PLAYER LEAGUE AGE RECALCULATION");
-  }).key(kEsc);
+  h.term()
+      .key(' ')
+      .then([&] {
+        EXPECT_EQ(batch_test::trimmed(h.row(5)), "Processing PLAYER LEAGUE AGE RECALCULATION");
+      })
+      .key(kEsc);
   EXPECT_EQ(h.run(batch::recalc_league_ages), Ended::Menu);
   EXPECT_EQ(h.record(2).raw(kLgAge), "10");  // born 03/15/85
 }

@@ -88,8 +88,10 @@ TEST(ZeroOut, EachJobClearsItsFieldsInEveryRecordOfItsRange) {
         .key(' ')
         .then([&] {
           EXPECT_EQ(trimmed(h.row(5)), std::string(" Processing PLAYER") + c.title);
-          EXPECT_EQ(h.text(7, 1, 18), " RECORD " + std::string(last == 6 ? " 6" : " 4") + "   DONE ");
-          EXPECT_EQ(h.row(11).substr(0, 20), " CHANGED" + std::string(last == 6 ? " 6 " : " 4 ") + " RECORDS ");
+          EXPECT_EQ(h.text(7, 1, 18),
+                    " RECORD " + std::string(last == 6 ? " 6" : " 4") + "   DONE ");
+          EXPECT_EQ(h.row(11).substr(0, 20),
+                    " CHANGED" + std::string(last == 6 ? " 6 " : " 4 ") + " RECORDS ");
         })
         .key(' ');
     EXPECT_EQ(h.run(c.job), Ended::Returned);
@@ -100,8 +102,8 @@ TEST(ZeroOut, EachJobClearsItsFieldsInEveryRecordOfItsRange) {
       SCOPED_TRACE(r);
       const std::size_t at = static_cast<std::size_t>(r - 1) * kRecordLength;
       // Records past the old end of the file read as blanks.
-      const std::string old_record =
-          at < before.size() ? before.substr(at, kRecordLength) : std::string(kRecordLength, ' ');
+      const std::string old_record = at < before.size() ? before.substr(at, kRecordLength)
+                                                        : std::string(kRecordLength, ' ');
       EXPECT_EQ(after.substr(at, kRecordLength), c.expected(old_record));
     }
   }

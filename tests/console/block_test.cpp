@@ -45,7 +45,10 @@ TEST(Block, ReadsBeyondTheBlockGiveNulBytes) {
 TEST(Block, WritesOutsideTheBlockAreRefusedWhole) {
   Bytes block = bytes("AAABBBCC");
   const Bytes before = block;
-  struct Case { const char* what; std::function<void()> fn; };
+  struct Case {
+    const char* what;
+    std::function<void()> fn;
+  };
   const Case cases[] = {
       {"put past the end", [&] { console::BLOCKPUT(block, 3, "xyz"); }},
       {"put far past the end", [&] { console::BLOCKPUT(block, 70000, "xyz"); }},
@@ -81,9 +84,13 @@ TEST(Block, DeleteAndInsertMoveEntries) {
 }
 
 TEST(SortRecs, SignedBytesAndWholeEntries) {
-  Bytes block = bytes("AB\xC8" "BAA");
+  Bytes block = bytes(
+      "AB\xC8"
+      "BAA");
   console::SORTRECS(block, 2, 1, 2, 3);
-  EXPECT_EQ(text(block), "\xC8" "BAAAB");
+  EXPECT_EQ(text(block),
+            "\xC8"
+            "BAAAB");
 
   block = bytes("B2A9A1");
   console::SORTRECS(block, 2, 1, 1, 3);  // key column 1 only
@@ -184,13 +191,16 @@ TEST(SortRecs, MatchesTheStepByStepSortOnRandomEntries) {
 
     auto key_of = [&](const std::string& e) {
       std::string k = e.substr(k1 - 1, k2 - k1 + 1);
-      for (auto& ch : k) ch = static_cast<char>(static_cast<std::uint8_t>(ch) ^ 0x80);  // signed order
+      for (auto& ch : k)
+        ch = static_cast<char>(static_cast<std::uint8_t>(ch) ^ 0x80);  // signed order
       return k;
     };
     auto stable = entries;
-    std::stable_sort(stable.begin(), stable.end(),
-                     [&](const std::string& a, const std::string& b) { return key_of(a) < key_of(b); });
-    for (int n = 0; n < count; ++n) ASSERT_EQ(key_of(got[n]), key_of(stable[n])) << "round " << round;
+    std::stable_sort(stable.begin(), stable.end(), [&](const std::string& a, const std::string& b) {
+      return key_of(a) < key_of(b);
+    });
+    for (int n = 0; n < count; ++n)
+      ASSERT_EQ(key_of(got[n]), key_of(stable[n])) << "round " << round;
   }
 }
 

@@ -16,8 +16,8 @@ TEST(Cp437, GlyphsOfControlCodesLinesShadesAndLetters) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0x00, U' '},    {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x18, U'\u2191'}, {0x19, U'\u2193'},
-      {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {'A', U'A'},     {0x7F, U'\u2302'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x18, U'\u2191'}, {0x19, U'\u2193'},
+      {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {'A', U'A'},       {0x7F, U'\u2302'},
       {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xB3, U'\u2502'},
       {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDA, U'\u250C'},
       {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
@@ -38,8 +38,8 @@ TEST(Cp437, EveryByteComesBackFromItsGlyph) {
 TEST(Cp437, Utf8IsTheGlyphsEncoding) {
   EXPECT_EQ(to_utf8('A'), "A");
   EXPECT_EQ(to_utf8(0x00), " ");
-  EXPECT_EQ(to_utf8(0x82), "\xc3\xa9");        // e acute, two bytes
-  EXPECT_EQ(to_utf8(0xC9), "\xe2\x95\x94");    // the double top-left corner, three
+  EXPECT_EQ(to_utf8(0x82), "\xc3\xa9");      // e acute, two bytes
+  EXPECT_EQ(to_utf8(0xC9), "\xe2\x95\x94");  // the double top-left corner, three
 }
 
 }  // namespace

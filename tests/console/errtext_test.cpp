@@ -5,7 +5,10 @@
 namespace {
 
 TEST(ErrText, NumberRightAlignedThenMessage) {
-  struct Case { int number; const char* text; };
+  struct Case {
+    int number;
+    const char* text;
+  };
   const Case cases[] = {
       {53, "Error: 53 File not found"},
       {7, "Error:  7 Out of memory"},
@@ -24,11 +27,21 @@ TEST(ErrText, NumberRightAlignedThenMessage) {
 
 TEST(ErrText, EveryTableEntryHasItsNumber) {
   // Spot checks along the table catch an entry slipped by one place.
-  struct Case { int number; const char* message; };
-  const Case cases[] = {{9, "Subscript out of range"}, {27, "Out of paper"}, {38, "Array not defined"},
-                        {39, "CASE ELSE expected"}, {50, "FIELD overflow"}, {61, "Disk full"},
-                        {64, "Bad file name"}, {67, "Too many files"}, {76, "Path not found"},
-                        {80, "Feature removed"}, {86, "Duplicate value for unique index"}};
+  struct Case {
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {{9, "Subscript out of range"},
+                        {27, "Out of paper"},
+                        {38, "Array not defined"},
+                        {39, "CASE ELSE expected"},
+                        {50, "FIELD overflow"},
+                        {61, "Disk full"},
+                        {64, "Bad file name"},
+                        {67, "Too many files"},
+                        {76, "Path not found"},
+                        {80, "Feature removed"},
+                        {86, "Duplicate value for unique index"}};
   for (Case c : cases) {
     EXPECT_EQ(console::ERRTEXT(c.number).substr(10), c.message) << c.number;
   }

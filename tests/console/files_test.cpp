@@ -216,10 +216,8 @@ TEST_F(Files, HostFailuresDuringTransfers) {
     int error;
   } cases[] = {
       {ENOSPC, 4, true, 4, kFileShort},  // a full disk is a short write
-      {EDQUOT, 0, true, 0, kFileShort},
-      {EIO, 0, true, 0, kDriveNotReady},
-      {EIO, 3, false, 3, kDriveNotReady},
-      {ENXIO, 0, false, 0, kDriveNotReady},
+      {EDQUOT, 0, true, 0, kFileShort},   {EIO, 0, true, 0, kDriveNotReady},
+      {EIO, 3, false, 3, kDriveNotReady}, {ENXIO, 0, false, 0, kDriveNotReady},
   };
   for (const auto& c : cases) {
     const int h = open_ok(path, kAccessReadWrite);
@@ -244,10 +242,10 @@ TEST(FileErrors, ErrnoToCodes) {
     int file_error;
     int runtime_error;
   } cases[] = {
-      {ENOENT, 2, 53},  {ENOTDIR, 3, 76}, {ENAMETOOLONG, 3, 64}, {EMFILE, 4, 67},
-      {ENFILE, 4, 67},  {EACCES, 5, 70},  {EPERM, 5, 70},        {EROFS, 5, 70},
-      {EISDIR, 5, 75},  {EBADF, 6, 52},   {EINVAL, 12, 75},      {EIO, 21, 57},
-      {ENOSPC, -1, 61}, {EFBIG, -1, 61},  {ENOMEDIUM, 21, 71},   {EXDEV, 12, 74},
+      {ENOENT, 2, 53},  {ENOTDIR, 3, 76},    {ENAMETOOLONG, 3, 64}, {EMFILE, 4, 67},
+      {ENFILE, 4, 67},  {EACCES, 5, 70},     {EPERM, 5, 70},        {EROFS, 5, 70},
+      {EISDIR, 5, 75},  {EBADF, 6, 52},      {EINVAL, 12, 75},      {EIO, 21, 57},
+      {ENOSPC, -1, 61}, {EFBIG, -1, 61},     {ENOMEDIUM, 21, 71},   {EXDEV, 12, 74},
       {ENOMEM, 12, 7},  {ETIMEDOUT, 12, 57},
   };
   for (const auto& c : cases) {

@@ -30,7 +30,8 @@ TEST(Pastes, TypeTheirCharactersIntoAnOpenLineEditorOnly) {
   std::string got;
   {
     const console::PasteTarget editor;
-    for (KeyEvent k = console::WAITKEY(0); k.ascii != '\r'; k = console::WAITKEY(0)) got += static_cast<char>(k.ascii);
+    for (KeyEvent k = console::WAITKEY(0); k.ascii != '\r'; k = console::WAITKEY(0))
+      got += static_cast<char>(k.ascii);
   }
   EXPECT_EQ(got, "ABC");
   EXPECT_EQ(s.term().bells(), 1);

@@ -46,7 +46,8 @@ class TimedTerminal final : public console::Terminal {
   std::string shown(int row, int col, int len) {
     std::lock_guard lock(mutex_);
     std::string text;
-    for (int i = 0; i < len; ++i) text += static_cast<char>(last_[(row - 1) * console::kCols + col - 1 + i].ch);
+    for (int i = 0; i < len; ++i)
+      text += static_cast<char>(last_[(row - 1) * console::kCols + col - 1 + i].ch);
     return text;
   }
   int presents() {
@@ -70,7 +71,8 @@ TEST(PresentPacing, TextWrittenBeforeALongComputationIsShownWithoutAnotherWrite)
   console::SCRWRITE("Sorting  Index ...", 12, 30, 0x1F);
   // The program computes now and writes nothing; the frame comes all the same.
   const auto until = Clock::now() + std::chrono::seconds(2);
-  while (term.presents() == before && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (term.presents() == before && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(term.shown(12, 30, 18), "Sorting  Index ...");
   console::attach_terminal(nullptr);
 }
@@ -78,7 +80,10 @@ TEST(PresentPacing, TextWrittenBeforeALongComputationIsShownWithoutAnotherWrite)
 TEST(PresentPacing, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
   ScriptedSession s;
   // The key comes long after the last frame.
-  s.term().then([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }).key('a').key('b');
+  s.term()
+      .then([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); })
+      .key('a')
+      .key('b');
   console::WAITKEY(0);
   const int before = s.term().presents();
   for (int row = 1; row <= 25; ++row) console::SCRWRITE(std::string(80, 'x'), row, 1, 0x1F);

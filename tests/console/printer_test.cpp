@@ -46,7 +46,10 @@ TEST_F(Printer, APrintoutArrivesAsOneJobWithExactlyThePrintedBytes) {
   const std::string full_line(132, 'F');
   {
     Printout printout;
-    PRINTERTEXT("\x1b" "E", true);  // a printer start text with a control code
+    PRINTERTEXT(
+        "\x1b"
+        "E",
+        true);  // a printer start text with a control code
     PRINTERTEXT("  5 = ");
     PRINTERTEXT("WON: ");
     PRINTTAB(30);
@@ -64,10 +67,13 @@ TEST_F(Printer, APrintoutArrivesAsOneJobWithExactlyThePrintedBytes) {
   }
   EXPECT_EQ(end_printout(), 0);  // nothing left to send
 
-  const std::string expected = "\x1b" "E\r\n" "  5 = WON: " + std::string(18, ' ') +
-                               "Length= 3 " + std::string(20, ' ') + "\xc4\xcd\r\n" +
-                               std::string(132, 'L') + "\r\n" + std::string(8, 'L') + "\r\n" +
-                               full_line + "\r\n" + "\r\n" + "\f";
+  const std::string expected =
+      "\x1b"
+      "E\r\n"
+      "  5 = WON: " +
+      std::string(18, ' ') + "Length= 3 " + std::string(20, ' ') + "\xc4\xcd\r\n" +
+      std::string(132, 'L') + "\r\n" + std::string(8, 'L') + "\r\n" + full_line + "\r\n" + "\r\n" +
+      "\f";
   EXPECT_EQ(finished_jobs(), std::vector<int>{IPP_JSTATE_COMPLETED});
   EXPECT_EQ(read_file(output_), expected);
 }

@@ -24,7 +24,9 @@ TEST(Scrwrite, EmptyTextChangesNothing) {
 }
 
 TEST(Attributes, MakeAttrTable) {
-  struct Case { int fg, bg, attr; };
+  struct Case {
+    int fg, bg, attr;
+  };
   for (Case c : {Case{14, 1, 0x1E}, Case{31, 0, 0x8F}, Case{15, 12, 0xCF}, Case{31, 15, 0xFF},
                  Case{7, 0, 0x07}, Case{0, 7, 0x70}}) {
     EXPECT_EQ(console::MAKEATTR(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;

@@ -7,7 +7,12 @@
 namespace {
 
 TEST(Trim, ModesMoveKeptCharactersToTheFront) {
-  struct Case { std::string text; int mode; int length; std::string front; };
+  struct Case {
+    std::string text;
+    int mode;
+    int length;
+    std::string front;
+  };
   const Case cases[] = {
       {"  AB  ", 3, 2, "AB"},
       {"  AB  ", 2, 4, "  AB"},

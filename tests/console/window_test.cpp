@@ -37,7 +37,8 @@ TEST(OpenWindow, SingleFrameAroundInterior) {
   Window w;
   w.open();
   EXPECT_EQ(s.text(9, 19, 12), chars({218}) + repeat(196, 10) + chars({191}));
-  for (int r = 10; r <= 12; ++r) EXPECT_EQ(s.text(r, 19, 12), chars({179}) + repeat(' ', 10) + chars({179}));
+  for (int r = 10; r <= 12; ++r)
+    EXPECT_EQ(s.text(r, 19, 12), chars({179}) + repeat(' ', 10) + chars({179}));
   EXPECT_EQ(s.text(13, 19, 12), chars({192}) + repeat(196, 10) + chars({217}));
   for (int c = 19; c <= 30; ++c) EXPECT_EQ(s.attr(11, c), 0x17);
   EXPECT_EQ(s.text(11, 18, 1), " ");
@@ -46,7 +47,11 @@ TEST(OpenWindow, SingleFrameAroundInterior) {
 }
 
 TEST(OpenWindow, StylesAndInvalidStyleFallsBackToBlank) {
-  struct Case { int style; std::string top, side, bottom; int stored; };
+  struct Case {
+    int style;
+    std::string top, side, bottom;
+    int stored;
+  };
   const Case cases[] = {
       {0, "   ", " ", "   ", 0},
       {2, chars({201, 205, 187}), chars({186}), chars({200, 205, 188}), 2},
@@ -122,7 +127,10 @@ TEST(OpenWindow, LowerLeftShadows) {
     for (int r = 8; r <= 15; ++r) {
       for (int c = 15; c <= 32; ++c) {
         if (in_shadow(r, c)) {
-          EXPECT_EQ(s.attr(r, c), shadow == -1 ? 0x00 : shadow == -2 ? 0x08 : 0x05) << r << "," << c;
+          EXPECT_EQ(s.attr(r, c), shadow == -1   ? 0x00
+                                  : shadow == -2 ? 0x08
+                                                 : 0x05)
+              << r << "," << c;
           EXPECT_EQ(s.text(r, c, 1), shadow > 0 ? repeat(176, 1) : "x") << r << "," << c;
         } else if (r < 9 || r > 13 || c < 19 || c > 30) {
           EXPECT_EQ(s.attr(r, c), 0x4E) << shadow << ": " << r << "," << c;
@@ -171,14 +179,21 @@ TEST(OpenWindow, ClipsFrameAndShadowAtScreenEdges) {
 }
 
 TEST(OpenWindow, GrowingEndsWithTheFullWindow) {
-  Window at_once{.top = 5, .left = 10, .bottom = 9, .right = 49, .style = 2, .shadow = -2, .title = "Grow"};
+  Window at_once{
+      .top = 5, .left = 10, .bottom = 9, .right = 49, .style = 2, .shadow = -2, .title = "Grow"};
   ScriptedSession s;
   at_once.open();
   const console::ScreenCells expected = console::screen();
 
   for (int grow : {-1, 1}) {
     ScriptedSession g;
-    Window w{.top = 5, .left = 10, .bottom = 9, .right = 49, .style = 2, .grow = grow, .shadow = -2,
+    Window w{.top = 5,
+             .left = 10,
+             .bottom = 9,
+             .right = 49,
+             .style = 2,
+             .grow = grow,
+             .shadow = -2,
              .title = "Grow"};
     w.open();
     EXPECT_EQ(console::screen(), expected) << grow;

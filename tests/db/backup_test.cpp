@@ -38,7 +38,8 @@ TEST(Backup, CopiesListsAbsentFilesAndRestoresTheExactBytes) {
   TempDir dir;
   const std::string old_bytes("\x00\x01 old \xFF", 9);
   write_file(dir.file("TEAMS.DBR"), old_bytes);
-  db::BackupResult made = db::make_backup(dir.path(), "global edit/TEAMS", {"TEAMS.DBR", "TEAMS.DEL"}, kNoon);
+  db::BackupResult made = db::make_backup(dir.path(), "global edit/TEAMS",
+                                          {"TEAMS.DBR", "TEAMS.DEL"}, kNoon);
   ASSERT_EQ(made.error, 0) << made.where;
   // The job name is made safe for a folder name.
   EXPECT_TRUE(made.info.folder.ends_with("_global-edit-TEAMS")) << made.info.folder;
@@ -173,7 +174,8 @@ TEST(Backup, TwoCopiesInTheSameSecondNeverSpoilEachOthersBackups) {
   for (pid_t pid : copies) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed steps: " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "failed steps: " << WEXITSTATUS(status);
   }
   const std::vector<std::string> left = db::list_backups(dir.path());
   EXPECT_EQ(left.size(), static_cast<std::size_t>(db::kBackupsKept));
@@ -256,7 +258,13 @@ TEST(ReplaceFile, ALinkIsKeptAndTheFileItPointsToReplaced) {
 TEST(ChangeLog, ChangedFieldsAreDescribedAsTheFormShowsThem) {
   const state::FileSpec spec = db::make_spec(state::PLAYER, 0);
   testing_support::Record before(state::PLAYER);
-  before.set("NAME", "M\x9A" "LLER, \"AL\"").set("DUES", 40.0).set("BB", 3).set("D.O.B", "03/15/86");
+  before
+      .set("NAME",
+           "M\x9A"
+           "LLER, \"AL\"")
+      .set("DUES", 40.0)
+      .set("BB", 3)
+      .set("D.O.B", "03/15/86");
   testing_support::Record after = before;
   after.set("NAME", "MILLER, AL").set("DUES", 45.5).set("BB", 0).set("D.O.B", "");
   EXPECT_EQ(db::describe_changes(spec, before.bytes(), after.bytes()),
@@ -266,7 +274,8 @@ TEST(ChangeLog, ChangedFieldsAreDescribedAsTheFormShowsThem) {
             "DUES: \"$ 40.00\" -> \"$ 45.50\"");
   EXPECT_EQ(db::describe_changes(spec, after.bytes(), after.bytes()), "no change");
   // A new record: the values written, blank fields left out.
-  EXPECT_EQ(db::describe_changes(spec, "", after.bytes()).substr(0, 30), "new record; NAME: \"MILLER, AL\"");
+  EXPECT_EQ(db::describe_changes(spec, "", after.bytes()).substr(0, 30),
+            "new record; NAME: \"MILLER, AL\"");
 }
 
 }  // namespace

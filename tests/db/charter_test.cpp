@@ -17,7 +17,10 @@ TEST_F(DbTest, OpencharterTakesCountersCapacitiesAndTexts) {
   data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
   data.max_records(state::PLAYER, 600);
   open();
-  struct Case { int file; state::Counters c; };
+  struct Case {
+    int file;
+    state::Counters c;
+  };
   for (Case c : {Case{state::CHARTER, {1, 1, 0, 1}}, Case{state::LEAGUE, {0, 2, 0, 16}},
                  Case{state::TEAMS, {1, 3, 0, 100}}, Case{state::ADULTS, {0, 2, 1, 350}},
                  Case{state::PLAYER, {3, 6, 1, 600}}, Case{state::SPONSORS, {0, 2, 0, 100}}}) {
@@ -59,13 +62,16 @@ TEST_F(DbTest, SavecountersWritesEveryCounterAndTheStamp) {
   s.channel = 3;
   db::SAVECOUNTERS(s);
   auto rec = testing_support::read_record(dir.path(), state::CHARTER, 1);
-  struct Case { int field; int value; };
-  for (Case c : {Case{kCharterMxPl, 700}, Case{kCharterMxAd, 400}, Case{kCharterMxTm, 120},
-                 Case{kCharterNtPl, 31}, Case{kCharterNxPl, 33}, Case{kCharterNtAd, 21},
-                 Case{kCharterNxAd, 23}, Case{kCharterNtTm, 11}, Case{kCharterNxTm, 13},
-                 Case{kCharterNtLg, 5}, Case{kCharterNxLg, 7}, Case{kCharterIxPl, 2},
-                 Case{kCharterIxLg, 4}, Case{kCharterNtSp, 41}, Case{kCharterNxSp, 43},
-                 Case{kCharterMxSp, 90}}) {
+  struct Case {
+    int field;
+    int value;
+  };
+  for (Case c :
+       {Case{kCharterMxPl, 700}, Case{kCharterMxAd, 400}, Case{kCharterMxTm, 120},
+        Case{kCharterNtPl, 31}, Case{kCharterNxPl, 33}, Case{kCharterNtAd, 21},
+        Case{kCharterNxAd, 23}, Case{kCharterNtTm, 11}, Case{kCharterNxTm, 13},
+        Case{kCharterNtLg, 5}, Case{kCharterNxLg, 7}, Case{kCharterIxPl, 2}, Case{kCharterIxLg, 4},
+        Case{kCharterNtSp, 41}, Case{kCharterNxSp, 43}, Case{kCharterMxSp, 90}}) {
     EXPECT_EQ(rec.integer(c.field), c.value) << c.field;
   }
   EXPECT_EQ(rec.raw(kCharterLastEdit), std::string({96, 1, 2}));

@@ -1,5 +1,5 @@
-#include "console/control.h"
 #include "db/computefields.h"
+#include "console/control.h"
 #include "db/specs.h"
 #include "db_fixture.h"
 
@@ -9,7 +9,10 @@ using db_test::runtime_error_of;
 using namespace db::field;
 
 TEST(Computefields, TeamGamesAndPct) {
-  struct Case { int won, lost, tied; double games, pct; };
+  struct Case {
+    int won, lost, tied;
+    double games, pct;
+  };
   for (Case c : {Case{3, 1, 0, 4, 0.75}, Case{0, 0, 0, 0, 0}, Case{2, 1, 1, 4, 0.5}}) {
     state::SharedState s;
     s.specs[state::TEAMS] = db::make_spec(state::TEAMS, 0);
@@ -34,7 +37,10 @@ TEST(Computefields, PlayerOwes) {
 }
 
 TEST(Computefields, EveryOperationCode) {
-  struct Case { int op; double a, b, result; };
+  struct Case {
+    int op;
+    double a, b, result;
+  };
   for (Case c : {Case{1, 6, 2, 8}, Case{2, 6, 2, 4}, Case{3, 6, 2, 12}, Case{4, 6, 2, 3},
                  Case{4, 6, 0, 0}, Case{5, 6, 2, -4}, Case{6, 1, 4, 25}, Case{6, 1, 0, 0}}) {
     state::SharedState s;

@@ -63,11 +63,16 @@ TEST(FolderLock, ALinkAFifoOrAFolderInPlaceOfTheLockFileIsRefused) {
     void (*make)(const std::string& lock, const std::string& target);
   };
   const Case cases[] = {
-      {"link", [](const std::string& lock, const std::string& target) { std::filesystem::create_symlink(target, lock); }},
+      {"link", [](const std::string& lock,
+                  const std::string& target) { std::filesystem::create_symlink(target, lock); }},
       {"dangling link",
-       [](const std::string& lock, const std::string& target) { std::filesystem::create_symlink(target + ".new", lock); }},
-      {"fifo", [](const std::string& lock, const std::string&) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
-      {"folder", [](const std::string& lock, const std::string&) { std::filesystem::create_directory(lock); }},
+       [](const std::string& lock, const std::string& target) {
+         std::filesystem::create_symlink(target + ".new", lock);
+       }},
+      {"fifo", [](const std::string& lock,
+                  const std::string&) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& lock,
+                    const std::string&) { std::filesystem::create_directory(lock); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

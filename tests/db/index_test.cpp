@@ -20,7 +20,8 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
 
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -34,7 +35,8 @@ TEST_F(DbTest, SelectfileLoadsTheWholeIndexAndTheCounters) {
   s.file = state::PLAYER;
   db::SELECTFILE(s);
   EXPECT_EQ(s.index_buffer.size(), 26000u);
-  EXPECT_EQ(std::string(s.index_buffer.begin(), s.index_buffer.end()), read_file(path("PLAYER.DBI")));
+  EXPECT_EQ(std::string(s.index_buffer.begin(), s.index_buffer.end()),
+            read_file(path("PLAYER.DBI")));
   EXPECT_EQ(s.file_name, "PLAYER");
   EXPECT_EQ(s.channel, 5);
   EXPECT_EQ(s.cur_nt, 2);
@@ -52,7 +54,11 @@ TEST_F(DbTest, SelectfileReportsMissingShortAndOversizedIndexes) {
   open();
   write_file(path("TEAMS.DBI"), std::string(100, 'x'));
   std::filesystem::remove(path("SPONSORS.DBI"));
-  struct Case { int file; const char* message; int code; };
+  struct Case {
+    int file;
+    const char* message;
+    int code;
+  };
   for (Case c : {Case{state::ADULTS, " ProBas ERROR no  255", 255},
                  Case{state::TEAMS, " ProBas ERROR no -1", -1},
                  Case{state::SPONSORS, " ProBas ERROR no  2", 2}}) {
@@ -63,7 +69,8 @@ TEST_F(DbTest, SelectfileReportsMissingShortAndOversizedIndexes) {
     EXPECT_EQ(s.file_error, c.code);
     EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
     EXPECT_EQ(shown.find(std::string(c.message) + "5"), std::string::npos);
-    EXPECT_NE(shown.find(std::string(db::file_name(c.file)) + ".DBI' "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(db::file_name(c.file)) + ".DBI' "), std::string::npos)
+        << shown;
   }
   EXPECT_EQ(read_file(path("TEAMS.DBI")), std::string(100, 'x'));
   EXPECT_FALSE(std::filesystem::exists(path("SPONSORS.DBI")));

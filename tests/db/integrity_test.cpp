@@ -15,7 +15,9 @@ using db_test::DbTest;
 using testing_support::read_file;
 using testing_support::write_file;
 
-std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)}; }
+std::string le16(int n) {
+  return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
 
 class Integrity : public DbTest {
  protected:
@@ -27,7 +29,8 @@ class Integrity : public DbTest {
   }
   static std::string kinds(const std::vector<db::Finding>& found) {
     std::string out;
-    for (const db::Finding& f : found) out += f.kind + " " + f.file + " " + std::to_string(f.record) + "; ";
+    for (const db::Finding& f : found)
+      out += f.kind + " " + f.file + " " + std::to_string(f.record) + "; ";
     return out;
   }
   void add_players() {
@@ -42,8 +45,10 @@ class Integrity : public DbTest {
 // past the next-record number, the contents of deleted records.
 TEST_F(Integrity, WhatNoProgramReadsIsNotJudged) {
   add_players();
-  data.records(state::PLAYER)[1].raw(testing_support::field_number(state::PLAYER, "D.O.B"), "\x63\x0d\x20");
-  data.records(state::PLAYER)[3].raw(testing_support::field_number(state::PLAYER, "ADDRESS"), "\x01\x02");
+  data.records(state::PLAYER)[1].raw(testing_support::field_number(state::PLAYER, "D.O.B"),
+                                     "\x63\x0d\x20");
+  data.records(state::PLAYER)[3].raw(testing_support::field_number(state::PLAYER, "ADDRESS"),
+                                     "\x01\x02");
   data.write();
   std::string index = read_file(path("PLAYER.DBI"));
   std::fill(index.begin() + 2 * 52, index.end(), 'Q');
@@ -86,17 +91,25 @@ TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
   console::sys::ScopedFileSystem scope(fs);
   std::string shown;
   session.term().key(13);  // the held "Probas Error" of the index that was not written
-  session.term().then([&] {
-    for (int row = 1; row <= 25; ++row) shown += session.row(row) + "\n";
-  }).key(13);
+  session.term()
+      .then([&] {
+        for (int row = 1; row <= 25; ++row) shown += session.row(row) + "\n";
+      })
+      .key(13);
   EXPECT_THROW(db::REINDEX(s), console::BackToMenu);
-  EXPECT_NE(shown.find("SELF-CHECK AFTER THE REINDEX: 4 PROBLEMS - SEE KESTREL.LOG"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("SELF-CHECK AFTER THE REINDEX: 4 PROBLEMS - SEE KESTREL.LOG"),
+            std::string::npos)
+      << shown;
   const std::string log = read_file(path("KESTREL.LOG"));
-  EXPECT_NE(log.find("self-check: PLAYER.DBI: entry 1 names no record in use"), std::string::npos) << log;
-  EXPECT_NE(log.find("self-check: PLAYER.DBI record 3: the record is not in the index"), std::string::npos) << log;
+  EXPECT_NE(log.find("self-check: PLAYER.DBI: entry 1 names no record in use"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("self-check: PLAYER.DBI record 3: the record is not in the index"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("self-check: TEAMS"), std::string::npos) << log;
   EXPECT_EQ(kinds(findings(true)),
-            "index-range PLAYER.DBI 0; index-range PLAYER.DBI 0; index-missing PLAYER.DBI 1; index-missing PLAYER.DBI 3; ");
+            "index-range PLAYER.DBI 0; index-range PLAYER.DBI 0; index-missing PLAYER.DBI 1; "
+            "index-missing PLAYER.DBI 3; ");
 }
 
 TEST_F(Integrity, ReindexOfStaleFilesLeavesNothingForItsCheck) {

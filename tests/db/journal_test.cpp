@@ -46,7 +46,8 @@ class FullBackupDisk : public console::sys::PassThroughFileSystem {
     if (fd >= 0 && path.find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
     return fd;
   }
-  int openat(const console::sys::Folder& dir, const std::string& name, int flags, mode_t mode) override {
+  int openat(const console::sys::Folder& dir, const std::string& name, int flags,
+             mode_t mode) override {
     int fd = inner().openat(dir, name, flags, mode);
     if (fd >= 0 && dir.path_of(name).find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
     return fd;
@@ -142,15 +143,16 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
                          "rebuilt LEAGUE.DEL (missing)", "rebuilt TEAMS.DEL (missing)",
                          "rebuilt ADULTS.DEL (missing)", "rebuilt PLAYER.DEL (missing)",
                          "rebuilt SPONSORS.DEL (missing)"}));
-  EXPECT_EQ(counts, (std::vector<std::string>{
-                        "reindexed LEAGUE: 1 live records, 0 deleted records",
-                        "reindexed TEAMS: 1 live records, 0 deleted records",
-                        "reindexed ADULTS: 0 live records, 0 deleted records",
-                        "reindexed PLAYER: 1 live records, 1 deleted records",
-                        "reindexed SPONSORS: 0 live records, 0 deleted records"}));
+  EXPECT_EQ(counts,
+            (std::vector<std::string>{"reindexed LEAGUE: 1 live records, 0 deleted records",
+                                      "reindexed TEAMS: 1 live records, 0 deleted records",
+                                      "reindexed ADULTS: 0 live records, 0 deleted records",
+                                      "reindexed PLAYER: 1 live records, 1 deleted records",
+                                      "reindexed SPONSORS: 0 live records, 0 deleted records"}));
   // The charter is written once per file; only the first write, with the edit stamp, changes it.
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1].substr(19), " | reindex | CHARTER | charter record | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
+  EXPECT_EQ(lines[1].substr(19),
+            " | reindex | CHARTER | charter record | Last File Edit: \"MO/DY/YR\" -> \"01/02/96\"");
   // Later writes of the charter that change nothing are not logged.
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("no change"), std::string::npos) << line;
@@ -171,7 +173,8 @@ TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
   EXPECT_EQ(data_files(dir.path()), before);  // no log either: nothing was written
   EXPECT_TRUE(db::list_backups(dir.path()).empty());
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(path("BACKUP"))) left.push_back(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(path("BACKUP")))
+    left.push_back(e.path().string());
   EXPECT_TRUE(left.empty()) << left.front();
   EXPECT_EQ(s.journal, nullptr);
 }
@@ -183,7 +186,8 @@ TEST_F(Journal, ALogThatCannotBeWrittenIsToldOnceAndTheJobGoesOn) {
   session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
   reindex();
   EXPECT_NE(message.find("CHANGE LOG NOT WRITTEN (NO PERMISSION) - THE JOB GOES ON"),
-            std::string::npos) << message;
+            std::string::npos)
+      << message;
   EXPECT_TRUE(session.term().drained());  // one message box for the whole job
   EXPECT_EQ(testing_support::read_index(dir.path(), state::PLAYER, 1).at(0).record, 2);
   EXPECT_EQ(db::list_backups(dir.path()).size(), 1u);

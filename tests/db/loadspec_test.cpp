@@ -14,7 +14,15 @@ using db_test::DbTest;
 using db_test::runtime_error_of;
 
 TEST(Specs, RecordLengthsEntryLengthsAndDefaults) {
-  struct Case { int file; int length; int entry; int max; int fields; int pages; int rules; };
+  struct Case {
+    int file;
+    int length;
+    int entry;
+    int max;
+    int fields;
+    int pages;
+    int rules;
+  };
   for (Case c : {Case{0, 168, 32, 1, 25, 1, 0}, Case{1, 247, 20, 16, 27, 1, 0},
                  Case{2, 177, 62, 100, 16, 1, 2}, Case{3, 256, 69, 350, 18, 1, 0},
                  Case{4, 421, 52, 500, 71, 3, 1}, Case{5, 509, 32, 100, 23, 1, 0}}) {

@@ -22,18 +22,14 @@ void fill_every_field(Record& r) {
     switch (fields[f].type) {
       case state::kTypeText:
       case state::kTypeName:
-        r.set(f, std::string(static_cast<std::size_t>(fields[f].length), static_cast<char>('A' + f % 26)));
+        r.set(f, std::string(static_cast<std::size_t>(fields[f].length),
+                             static_cast<char>('A' + f % 26)));
         break;
       case state::kTypeDate:
-      case state::kTypeStamp:
-        r.set(f, "03/15/95");
-        break;
+      case state::kTypeStamp: r.set(f, "03/15/95"); break;
       case state::kTypeInteger:
-      case state::kTypeWhole:
-        r.set(f, -2 - f * 100);
-        break;
-      default:
-        r.set(f, 1.5 + f * 0.25);
+      case state::kTypeWhole: r.set(f, -2 - f * 100); break;
+      default: r.set(f, 1.5 + f * 0.25);
     }
   }
 }
@@ -105,7 +101,8 @@ TEST_F(DbTest, IntegerTooBigForItsFieldIsOverflowAndWritesNothing) {
   db::GETREC(s, 3, state::TEAMS, 2);
   s.image[state::TEAMS][db::field::kTeamWon].integer = 40000;
   EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 3, state::TEAMS, 2); }), 6);
-  EXPECT_EQ(testing_support::read_record(dir.path(), state::TEAMS, 2).integer(db::field::kTeamWon), 7);
+  EXPECT_EQ(testing_support::read_record(dir.path(), state::TEAMS, 2).integer(db::field::kTeamWon),
+            7);
 }
 
 TEST_F(DbTest, EmptyEditStampWritesTodaysDate) {
@@ -141,7 +138,8 @@ TEST_F(DbTest, RecordErrors) {
   EXPECT_EQ(runtime_error_of([&] { db::PUTREC(standalone, 3, state::TEAMS, 1); }), 52);
   // Each error names the record file of its channel, not the path last built.
   s.current_path = s.data_dir + "CHARTER.DBR";
-  EXPECT_EQ(runtime_error_path([&] { db::GETREC(s, 3, state::TEAMS, 0); }), s.data_dir + "TEAMS.DBR");
+  EXPECT_EQ(runtime_error_path([&] { db::GETREC(s, 3, state::TEAMS, 0); }),
+            s.data_dir + "TEAMS.DBR");
   standalone.data_dir = "C:\\LEAGUE\\";
   EXPECT_EQ(runtime_error_path([&] { db::PUTREC(standalone, 5, state::PLAYER, 1); }),
             "C:\\LEAGUE\\PLAYER.DBR");
@@ -153,7 +151,10 @@ TEST_F(DbTest, RecordInUseKeepsIndexNumbersInsideTheFile) {
   data.add(state::TEAMS).set("NAME", "SOX");
   open();
   s.counters[state::TEAMS].nx = 6;  // counters claiming more than the file holds
-  struct Case { int record; bool ok; };
+  struct Case {
+    int record;
+    bool ok;
+  };
   for (Case c : {Case{-1, false}, Case{0, false}, Case{1, false}, Case{2, true}, Case{3, true},
                  Case{4, false}, Case{5, false}, Case{6, false}}) {
     EXPECT_EQ(db::record_in_use(s, state::TEAMS, c.record), c.ok) << c.record;
@@ -161,17 +162,23 @@ TEST_F(DbTest, RecordInUseKeepsIndexNumbersInsideTheFile) {
 }
 
 TEST(Packdate, StoresYearMonthDay) {
-  struct Case { const char* text; std::string stored; };
-  for (const Case& c : {Case{"03/15/95", {95, 3, 15}}, Case{"12/31/99", {99, 12, 31}},
-                        Case{"MO/DY/YR", {0, 0, 0}}, Case{"  /  /  ", {0, 0, 0}},
-                        Case{" 7/ 4/ 1", {1, 7, 4}}}) {
+  struct Case {
+    const char* text;
+    std::string stored;
+  };
+  for (const Case& c :
+       {Case{"03/15/95", {95, 3, 15}}, Case{"12/31/99", {99, 12, 31}}, Case{"MO/DY/YR", {0, 0, 0}},
+        Case{"  /  /  ", {0, 0, 0}}, Case{" 7/ 4/ 1", {1, 7, 4}}}) {
     EXPECT_EQ(db::PACKDATE(c.text), c.stored) << c.text;
   }
   EXPECT_EQ(runtime_error_of([] { db::PACKDATE("-1/15/95"); }), 5);
 }
 
 TEST(Deleted, MarkIsStarDOrTwoBlanks) {
-  struct Case { const char* head; bool deleted; };
+  struct Case {
+    const char* head;
+    bool deleted;
+  };
   for (Case c : {Case{"*DSMITH", true}, Case{"  ", true}, Case{"   X", true}, Case{" A", false},
                  Case{"AB", false}, Case{"*d", false}, Case{"D*", false}}) {
     EXPECT_EQ(db::is_deleted(c.head), c.deleted) << c.head;

@@ -48,30 +48,35 @@ TEST(Indexkey, KeysAreFieldsAtFullLengthWithSeparators) {
   EXPECT_EQ(db::INDEXKEY(league, state::LEAGUE), "AA:MINORS:9 -10:4 ");
   for (int f = 0; f < state::kFileCount; ++f) {
     EXPECT_EQ(static_cast<int>(db::INDEXKEY(state::RecordImage{}, f).size()),
-              db::file_table(f).entry_length - 2) << f;
+              db::file_table(f).entry_length - 2)
+        << f;
   }
   EXPECT_EQ(runtime_error_of([] { db::INDEXKEY(state::RecordImage{}, 6); }), 39);
 }
 
 TEST_F(Reindex, DeletedRecordIsListedAndLeftOutOfTheIndex) {
-  auto& baker = data.add(state::PLAYER).set("NAME", "BAKER, ANN").set("STATUS", "A").set("TEAM", "CUBS");
+  auto& baker =
+      data.add(state::PLAYER).set("NAME", "BAKER, ANN").set("STATUS", "A").set("TEAM", "CUBS");
   data.add(state::PLAYER).set("NAME", "GONE, AL").deleted();
-  auto& adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("STATUS", "A").set("LG.AGE", "10");
-  auto expected = index_bytes(state::PLAYER, {{expected_key(baker), 2}, {expected_key(adams), 4}}, 500, 'Q');
+  auto& adams =
+      data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("STATUS", "A").set("LG.AGE", "10");
+  auto expected = index_bytes(state::PLAYER, {{expected_key(baker), 2}, {expected_key(adams), 4}},
+                              500, 'Q');
   open();
   write_file(path("PLAYER.DBI"), std::string(26000, 'Q'));
   write_file(path("PLAYER.DEL"), testing_support::del_bytes({9, 9, 9, 9}));
   run();
   EXPECT_EQ(read_file(path("PLAYER.DBI")), expected);
   // The list is the count and the numbers; an older, longer list keeps its tail.
-  EXPECT_EQ(testing_support::read_del(dir.path(), state::PLAYER), (std::vector<int>{1, 3, 9, 9, 9}));
+  EXPECT_EQ(testing_support::read_del(dir.path(), state::PLAYER),
+            (std::vector<int>{1, 3, 9, 9, 9}));
   EXPECT_EQ(charter_int(kCharterNtPl), 2);
   EXPECT_EQ(charter_int(kCharterNxPl), 5);
   EXPECT_EQ(charter_int(kCharterIxPl), 1);
   // "Reindexing " at 5, the name in 8 at 16, "   processing: " at 25, r - 1 in 5 at 40,
   // " Deleted records: " at 55 and the count at 74.
-  EXPECT_EQ(session.text(10, 5, 71), "Reindexing PLAYER      processing:     3" + std::string(10, ' ') +
-                                         " Deleted records:   1");
+  EXPECT_EQ(session.text(10, 5, 71), "Reindexing PLAYER      processing:     3" +
+                                         std::string(10, ' ') + " Deleted records:   1");
   EXPECT_EQ(session.attr(10, 5), kNormal);
   EXPECT_EQ(session.attr(10, 16), kReverse);
   EXPECT_EQ(session.attr(10, 25), kNormal);
@@ -128,17 +133,21 @@ TEST_F(Reindex, EqualKeysOrderByRecordNumberBytes) {
 }
 
 TEST_F(Reindex, MoreLiveRecordsThanTheIndexHoldsAreReportedNotWrittenPastIt) {
-  for (const char* name : {"DD", "CC", "BB", "AA"}) data.add(state::TEAMS).set("IDNO", name).set("NAME", name);
+  for (const char* name : {"DD", "CC", "BB", "AA"})
+    data.add(state::TEAMS).set("IDNO", name).set("NAME", name);
   data.max_records(state::TEAMS, 2);
   open();
   std::string records = read_file(path("TEAMS.DBR"));
   std::string shown;
   session.term().then([&] { shown = session.text(23, 1, 80); }).key(13);
   run();
-  EXPECT_NE(shown.find("TEAMS: 2 RECORDS NOT INDEXED - INDEX HOLDS ONLY 2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TEAMS: 2 RECORDS NOT INDEXED - INDEX HOLDS ONLY 2"), std::string::npos)
+      << shown;
   EXPECT_EQ(read_file(path("TEAMS.DBI")),
-            index_bytes(state::TEAMS, {{expected_key(data.records(state::TEAMS)[0]), 2},
-                                       {expected_key(data.records(state::TEAMS)[1]), 3}}, 2));
+            index_bytes(state::TEAMS,
+                        {{expected_key(data.records(state::TEAMS)[0]), 2},
+                         {expected_key(data.records(state::TEAMS)[1]), 3}},
+                        2));
   EXPECT_EQ(charter_int(kCharterNtTm), 2);
   EXPECT_EQ(charter_int(kCharterNxTm), 6);
   EXPECT_EQ(read_file(path("TEAMS.DBR")), records);
@@ -155,10 +164,12 @@ TEST_F(Reindex, IndexWriteErrorIsShownAndTheJobContinues) {
   std::vector<std::string> shown;
   std::vector<std::string> hints;
   for (int file = state::LEAGUE; file <= state::SPONSORS; ++file) {
-    session.term().then([&] {
-      shown.push_back(session.text(20, 1, 37));
-      hints.push_back(session.text(23, 1, 80));
-    }).key(13);
+    session.term()
+        .then([&] {
+          shown.push_back(session.text(20, 1, 37));
+          hints.push_back(session.text(23, 1, 80));
+        })
+        .key(13);
   }
   run();
   ASSERT_EQ(hints.size(), 5u);
@@ -187,17 +198,21 @@ TEST_F(Reindex, MissingCutAndOverlongFilesAreMadeAnew) {
   const int mx_tm = data.max_records(state::TEAMS);
   const int mx_ad = data.max_records(state::ADULTS);
   const int mx_pl = data.max_records(state::PLAYER);
-  EXPECT_EQ(read_file(path("TEAMS.DBI")), index_bytes(state::TEAMS, {{expected_key(cubs), 2}}, mx_tm, ' '));
-  EXPECT_EQ(read_file(path("ADULTS.DBI")), index_bytes(state::ADULTS, {{expected_key(coach), 2}}, mx_ad, ' '));
-  EXPECT_EQ(read_file(path("PLAYER.DBI")), index_bytes(state::PLAYER, {{expected_key(adams), 2}}, mx_pl, ' '));
+  EXPECT_EQ(read_file(path("TEAMS.DBI")),
+            index_bytes(state::TEAMS, {{expected_key(cubs), 2}}, mx_tm, ' '));
+  EXPECT_EQ(read_file(path("ADULTS.DBI")),
+            index_bytes(state::ADULTS, {{expected_key(coach), 2}}, mx_ad, ' '));
+  EXPECT_EQ(read_file(path("PLAYER.DBI")),
+            index_bytes(state::PLAYER, {{expected_key(adams), 2}}, mx_pl, ' '));
   EXPECT_EQ(read_file(path("ADULTS.DEL")), testing_support::del_bytes({3}));
   EXPECT_EQ(read_file(path("PLAYER.DEL")), testing_support::del_bytes({}));
   EXPECT_EQ(charter_int(kCharterNtAd), 1);
   const std::string log = read_file(path("KESTREL.LOG"));
-  for (const std::string& line : {"rebuilt TEAMS.DBI (" + std::to_string(mx_tm * 62 + 4) + " bytes",
-                                 std::string("rebuilt ADULTS.DBI (5 bytes"), std::string("rebuilt PLAYER.DBI (missing)"),
-                                 std::string("rebuilt ADULTS.DEL (3 bytes, cut short)"),
-                                 std::string("rebuilt PLAYER.DEL (missing)")}) {
+  for (const std::string& line :
+       {"rebuilt TEAMS.DBI (" + std::to_string(mx_tm * 62 + 4) + " bytes",
+        std::string("rebuilt ADULTS.DBI (5 bytes"), std::string("rebuilt PLAYER.DBI (missing)"),
+        std::string("rebuilt ADULTS.DEL (3 bytes, cut short)"),
+        std::string("rebuilt PLAYER.DEL (missing)")}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
 }

@@ -28,14 +28,16 @@ class Restoring : public ::testing::Test {
   void SetUp() override {
     write_file(dir.file("PLAYER.DBR"), "old");
     write_file(dir.file("PLAYER.DBI"), "old index");
-    backup = db::make_backup(dir.path(), "zero-paid", {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, kNoon);
+    backup = db::make_backup(dir.path(), "zero-paid", {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"},
+                             kNoon);
     ASSERT_EQ(backup.error, 0);
     write_file(dir.file("PLAYER.DBR"), "new");
     write_file(dir.file("PLAYER.DBI"), "new index");
     write_file(dir.file("PLAYER.DEL"), "made by the job");
     std::filesystem::permissions(dir.file("PLAYER.DBR"), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
-    before = db::make_backup(dir.path(), "before-restore", {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, kNoon + 60);
+    before = db::make_backup(dir.path(), "before-restore",
+                             {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, kNoon + 60);
     ASSERT_EQ(before.error, 0);
   }
 
@@ -71,17 +73,19 @@ class Restoring : public ::testing::Test {
 TEST_F(Restoring, PutsTheBackupBackWithoutExecutableBitsAndLogsEachFile) {
   ASSERT_EQ(db::restore_with_journal(dir.path(), backup.info, before.info.folder), "");
   expect_backup_back();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(dir.file("PLAYER.DBR").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0111, 0u);
   EXPECT_FALSE(db::restore_interrupted(dir.path()));
   const std::string text = log();
   EXPECT_NE(text.find(" | restore | backup BACKUP/" + backup.info.folder +
-                      " put back (3 files); the files as they were are in BACKUP/" + before.info.folder + "\n"),
+                      " put back (3 files); the files as they were are in BACKUP/" +
+                      before.info.folder + "\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(" | restore | PLAYER.DBR | restored\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" | restore | PLAYER.DEL | removed (not in the backup)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" | restore | PLAYER.DEL | removed (not in the backup)\n"), std::string::npos)
+      << text;
   EXPECT_EQ(db::finish_interrupted_restore(dir.path()).kind, db::Recovery::Kind::None);
 }
 
@@ -95,7 +99,8 @@ TEST_F(Restoring, ACutShortRestoreIsFoundAndFinishedFromItsBackup) {
   EXPECT_EQ(r.backup, backup.info.folder);
   expect_backup_back();
   EXPECT_FALSE(db::restore_interrupted(dir.path()));
-  EXPECT_NE(log().find(" | restore | interrupted restore of BACKUP/" + backup.info.folder + " finished\n"),
+  EXPECT_NE(log().find(" | restore | interrupted restore of BACKUP/" + backup.info.folder +
+                       " finished\n"),
             std::string::npos)
       << log();
   EXPECT_NE(db::recovery_text(r).find("was finished"), std::string::npos);
@@ -129,8 +134,8 @@ TEST_F(Restoring, AJournalThatIsALinkIsReportedAndNotFollowed) {
   GTEST_SKIP() << "the test makes a symbolic link, which needs a privilege there";
 #endif
   TempDir outside;
-  write_file(outside.file("journal"), "KESTREL RESTORE 1\nbackup " + backup.info.folder + "\nbefore " +
-                                          before.info.folder + "\nend\n");
+  write_file(outside.file("journal"), "KESTREL RESTORE 1\nbackup " + backup.info.folder +
+                                          "\nbefore " + before.info.folder + "\nend\n");
   std::filesystem::create_symlink(outside.file("journal"), dir.file("BACKUP/RESTORE.JNL"));
   ASSERT_TRUE(db::restore_interrupted(dir.path()));
   const db::Recovery r = db::finish_interrupted_restore(dir.path());
@@ -144,9 +149,10 @@ TEST(RestoreNames, OnlyTheSuitesDataFilesMayBePutBack) {
     const char* name;
     bool data;
   } cases[] = {
-      {"CHARTER.DBR", true}, {"sponsors.del", true}, {"Teams.Dbi", true}, {"ADULTS.DBR", true},
-      {"KS.INI", false},     {"KESTREL.LOG", false}, {"KESTREL.LCK", false}, {"PLAYER.DBR.new-1", false},
-      {"GAMES.DBR", false},  {"PLAYER", false},      {"XPLAYER.DBR", false},  {"PLAYER.EXE", false},
+      {"CHARTER.DBR", true},  {"sponsors.del", true},      {"Teams.Dbi", true},
+      {"ADULTS.DBR", true},   {"KS.INI", false},           {"KESTREL.LOG", false},
+      {"KESTREL.LCK", false}, {"PLAYER.DBR.new-1", false}, {"GAMES.DBR", false},
+      {"PLAYER", false},      {"XPLAYER.DBR", false},      {"PLAYER.EXE", false},
   };
   for (const auto& c : cases) EXPECT_EQ(db::is_suite_data_file(c.name), c.data) << c.name;
 }

@@ -54,7 +54,13 @@ class Sample : public ::testing::Test {
 TempDir* Sample::dir_ = nullptr;
 int Sample::status_ = -1;
 
-struct CounterFields { int file; int nt; int nx; int mx; int live; };
+struct CounterFields {
+  int file;
+  int nt;
+  int nx;
+  int mx;
+  int live;
+};
 constexpr CounterFields kCounters[] = {
     {state::LEAGUE, kCharterNtLg, kCharterNxLg, -1, 6},
     {state::TEAMS, kCharterNtTm, kCharterNxTm, kCharterMxTm, 40},
@@ -147,7 +153,8 @@ TEST_F(Sample, RefusesToOverwriteADataSet) {
 
 // Any one of the suite's files, in any case, marks a folder as someone's data.
 TEST(SampleTool, RefusesAFolderHoldingAnyOfTheSuitesFilesInAnyCase) {
-  for (const char* name : {"charter.dbr", "Player.Dbr", "teams.del", "ks.ini", "backup", "KESTREL.LOG"}) {
+  for (const char* name :
+       {"charter.dbr", "Player.Dbr", "teams.del", "ks.ini", "backup", "KESTREL.LOG"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const std::string path = dir.file(name);
@@ -161,7 +168,8 @@ TEST(SampleTool, RefusesAFolderHoldingAnyOfTheSuitesFilesInAnyCase) {
       EXPECT_EQ(read_file(path), "someone's data");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
   }
   TempDir other;
   write_file(other.file("notes.txt"), "not the suite's");

@@ -6,8 +6,8 @@
 #include <termios.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,9 @@ class Probe {
     if (pty.wait_for_text(number, 5000) && pty.row_text(10).starts_with(shown + " MOUSE ")) {
       return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "wanted \"" << shown << "\" as event" << number
-                                       << " screen:\n" << pty.dump();
+    return testing::AssertionFailure()
+           << "wanted \"" << shown << "\" as event" << number << " screen:\n"
+           << pty.dump();
   }
 
   e2e::PtyScreen pty;
@@ -78,12 +79,12 @@ const Term kTerms[] = {
 
 class BackendOn : public testing::TestWithParam<Term> {};
 
-INSTANTIATE_TEST_SUITE_P(Terms, BackendOn, testing::ValuesIn(kTerms),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n) if (c == '-') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terms, BackendOn, testing::ValuesIn(kTerms), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (c == '-') c = '_';
+  return n;
+});
 
 TEST_P(BackendOn, Cp437GlyphsComeOutAsTheirCharacters) {
   Probe p(GetParam().name);
@@ -176,24 +177,62 @@ TEST_P(BackendOn, KeysTheTerminalsSendArriveAsPcPairs) {
     int scan;
   };
   const Case cases[] = {
-      {e2e::keys::kF1, 0, 59},        {"\x1b[11~", 0, 59},           {"\x1bOQ", 0, 60},
-      {"\x1b[15~", 0, 63},            {e2e::keys::kF10, 0, 68},      {"\x1b[1;2P", 0, 84},
-      {"\x1b[1;5P", 0, 94},           {"\x1b[1;3P", 0, 104},         {e2e::keys::kAltF7, 0, 110},
-      {e2e::keys::kAltF10, 0, 113},   {e2e::keys::kCtrlEnd, 0, 117}, {"\x1b[1;5H", 0, 119},
-      {e2e::keys::kShiftTab, 0, 15},  {e2e::keys::kHome, 0, 71},     {"\x1b[H", 0, 71},
-      {e2e::keys::kHomeTmux, 0, 71},  {e2e::keys::kEnd, 0, 79},      {"\x1b[F", 0, 79},
-      {e2e::keys::kEndTmux, 0, 79},   {e2e::keys::kUp, 0, 72},       {"\x1b[A", 0, 72},
-      {e2e::keys::kDown, 0, 80},      {"\x1b[B", 0, 80},             {e2e::keys::kRight, 0, 77},
-      {"\x1b[C", 0, 77},              {e2e::keys::kLeft, 0, 75},     {"\x1b[D", 0, 75},
-      {"\x1b[1;5D", 0, 115},          {e2e::keys::kPgUp, 0, 73},     {e2e::keys::kPgDn, 0, 81},
-      {"\x1b[6;5~", 0, 118},          {e2e::keys::kIns, 0, 82},      {e2e::keys::kDel, 0, 83},
-      {e2e::keys::kAltM, 0, 50},      {"\x1bt", 0, 20},              {"\x1b" "a", 0, 30},
-      {"\x1bl", 0, 38},               {"\x13", 19, 31},              {"\x03", 3, 46},
-      {"\x0f", 15, 24},               {"\x19", 25, 21},              {"\x11", 17, 16},
-      {"\x16", 22, 47},               {"\x18", 24, 45},              {"\x04", 4, 32},
-      {"\x05", 5, 18},                {"\x12", 18, 19},              {e2e::keys::kEnter, 13, 28},
-      {"\t", 9, 15},                  {"\x7f", 8, 14},               {"\x08", 8, 14},
-      {"A", 'A', 30},                 {" ", 32, 57},                 {"\xc3\xa9", 0x82, 0},
+      {e2e::keys::kF1, 0, 59},
+      {"\x1b[11~", 0, 59},
+      {"\x1bOQ", 0, 60},
+      {"\x1b[15~", 0, 63},
+      {e2e::keys::kF10, 0, 68},
+      {"\x1b[1;2P", 0, 84},
+      {"\x1b[1;5P", 0, 94},
+      {"\x1b[1;3P", 0, 104},
+      {e2e::keys::kAltF7, 0, 110},
+      {e2e::keys::kAltF10, 0, 113},
+      {e2e::keys::kCtrlEnd, 0, 117},
+      {"\x1b[1;5H", 0, 119},
+      {e2e::keys::kShiftTab, 0, 15},
+      {e2e::keys::kHome, 0, 71},
+      {"\x1b[H", 0, 71},
+      {e2e::keys::kHomeTmux, 0, 71},
+      {e2e::keys::kEnd, 0, 79},
+      {"\x1b[F", 0, 79},
+      {e2e::keys::kEndTmux, 0, 79},
+      {e2e::keys::kUp, 0, 72},
+      {"\x1b[A", 0, 72},
+      {e2e::keys::kDown, 0, 80},
+      {"\x1b[B", 0, 80},
+      {e2e::keys::kRight, 0, 77},
+      {"\x1b[C", 0, 77},
+      {e2e::keys::kLeft, 0, 75},
+      {"\x1b[D", 0, 75},
+      {"\x1b[1;5D", 0, 115},
+      {e2e::keys::kPgUp, 0, 73},
+      {e2e::keys::kPgDn, 0, 81},
+      {"\x1b[6;5~", 0, 118},
+      {e2e::keys::kIns, 0, 82},
+      {e2e::keys::kDel, 0, 83},
+      {e2e::keys::kAltM, 0, 50},
+      {"\x1bt", 0, 20},
+      {"\x1b"
+       "a",
+       0, 30},
+      {"\x1bl", 0, 38},
+      {"\x13", 19, 31},
+      {"\x03", 3, 46},
+      {"\x0f", 15, 24},
+      {"\x19", 25, 21},
+      {"\x11", 17, 16},
+      {"\x16", 22, 47},
+      {"\x18", 24, 45},
+      {"\x04", 4, 32},
+      {"\x05", 5, 18},
+      {"\x12", 18, 19},
+      {e2e::keys::kEnter, 13, 28},
+      {"\t", 9, 15},
+      {"\x7f", 8, 14},
+      {"\x08", 8, 14},
+      {"A", 'A', 30},
+      {" ", 32, 57},
+      {"\xc3\xa9", 0x82, 0},
   };
   for (const Case& c : cases) EXPECT_TRUE(p.key(c.bytes, c.ascii, c.scan)) << c.bytes.substr(1);
 }
@@ -243,9 +282,12 @@ TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
   };
   // X10 reports have no button in a release.
   auto click = [&](int button, int row, int col) {
-    return press(button, row, col) + (sgr ? e2e::sgr_release(button, row, col) : e2e::x10_press(3, row, col));
+    return press(button, row, col) +
+           (sgr ? e2e::sgr_release(button, row, col) : e2e::x10_press(3, row, col));
   };
-  auto motion = [&](int row, int col) { return sgr ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col); };
+  auto motion = [&](int row, int col) {
+    return sgr ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col);
+  };
   EXPECT_TRUE(p.expect(click(0, 5, 10), "CLICK 1 0 0"));
   auto before = virtual_mouse(p.pty);
   EXPECT_TRUE(p.expect(click(2, 5, 10), "CLICK 0 0 1"));

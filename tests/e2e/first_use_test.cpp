@@ -31,7 +31,8 @@ void make_data(const std::string& dir) {
 }
 
 void write_ks_ini(const std::string& dir, const std::string& data_dir) {
-  testing_support::write_file(dir + "/KS.INI", testing_support::ks_ini_bytes({data_dir, "", {}, 0, 0, 0}));
+  testing_support::write_file(dir + "/KS.INI",
+                              testing_support::ks_ini_bytes({data_dir, "", {}, 0, 0, 0}));
 }
 
 // The program started on its own in `cwd`, with no printer to be found.
@@ -41,7 +42,9 @@ e2e::PtyScreen::Options start_in(const std::string& cwd, std::vector<std::string
   options.argv = {e2e::kestrel_binary()};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.cwd = cwd;
-  options.env = {{suite::kStateVariable, ""}, {"KESTREL_DATA", ""}, {"LPDEST", "kestrel-no-printer"},
+  options.env = {{suite::kStateVariable, ""},
+                 {"KESTREL_DATA", ""},
+                 {"LPDEST", "kestrel-no-printer"},
                  {"CUPS_SERVER", "/nonexistent/cups.sock"}};
   options.env.insert(options.env.end(), env.begin(), env.end());
   return options;
@@ -77,14 +80,16 @@ TEST(FirstUse, TheDataFolderIsReachedWithTheOptionOrTheEnvironment) {
     const std::string data = dir.file("league-data-of-the-volunteers-of-the-season");
     fs::create_directory(data);
     make_data(data);
-    write_ks_ini(dir.path(), "C:\\LEAGUE\\");  // still read, for the colours; its folder is not used
+    write_ks_ini(dir.path(),
+                 "C:\\LEAGUE\\");  // still read, for the colours; its folder is not used
     std::vector<std::string> args = c.args;
     if (args.size() == 2) args[1] = data;
     if (args.size() == 1 && args[0] == "--data=") args[0] += data;
     std::vector<std::pair<std::string, std::string>> env;
     if (c.environment) env.push_back({"KESTREL_DATA", data});
     e2e::PtyScreen pty(start_in(dir.path(), args, env));
-    ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 2"); })) << c.what << "\n" << pty.dump();
+    ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 2"); })) << c.what << "\n"
+                                                                               << pty.dump();
     EXPECT_NE(pty.row_text(24).find("Teams: 1"), std::string::npos) << c.what;
     quit(pty);
   }
@@ -111,7 +116,8 @@ TEST(FirstUse, AFolderGivenWithTheOptionThatIsNotThereIsNamed) {
   TempDir dir;
   e2e::PtyScreen pty(start_in(dir.path(), {"--data", "/nonexistent/league"}));
   ASSERT_TRUE(pty.wait_for_text("DATA FOLDER NOT FOUND")) << pty.dump();
-  EXPECT_NE(pty.dump().find("`/nonexistent/league\\' GIVEN WITH --data IS NOT THERE"), std::string::npos)
+  EXPECT_NE(pty.dump().find("`/nonexistent/league\\' GIVEN WITH --data IS NOT THERE"),
+            std::string::npos)
       << pty.dump();
 }
 
@@ -149,13 +155,15 @@ TEST(FirstUse, AnEmptyFolderShowsTheBoxNamingTheCharterAndTheSampleMaker) {
   // A job then names the file it needed.
   pty.send("GZ");
   ASSERT_TRUE(pty.wait_for_text("ProBas ERROR no  2")) << pty.dump();
-  EXPECT_NE(pty.dump().find("PLAYER.DBI IS NOT IN THE DATA FOLDER"), std::string::npos) << pty.dump();
+  EXPECT_NE(pty.dump().find("PLAYER.DBI IS NOT IN THE DATA FOLDER"), std::string::npos)
+      << pty.dump();
   pty.send("\r");
   ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 0"); })) << pty.dump();
   quit(pty);
   // Nothing was made in the folder but the lock that the run held.
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"KESTREL.LCK"});
 }
 
@@ -186,7 +194,8 @@ TEST(FirstUse, ARecordFileThatCannotBeOpenedIsReportedAndTheRestAreOpened) {
   pty.send("GZ");
   ASSERT_TRUE(pty.wait_for_text("ZERO out all player's STATISTICAL data")) << pty.dump();
   pty.send(e2e::keys::kEsc);  // a lone Esc: wait for it to leave the job before typing on
-  ASSERT_TRUE(pty.wait_until([&] { return pty.dump().find("STATISTICAL") == std::string::npos; })) << pty.dump();
+  ASSERT_TRUE(pty.wait_until([&] { return pty.dump().find("STATISTICAL") == std::string::npos; }))
+      << pty.dump();
   quit(pty);
 }
 
@@ -198,7 +207,8 @@ void reindex_in(const std::string& dir) {
   // The job is over when the log has its last file's line.
   const std::string log = dir + "/KESTREL.LOG";
   ASSERT_TRUE(pty.wait_until([&] {
-    return fs::exists(log) && testing_support::read_file(log).find("reindexed SPONSORS") != std::string::npos;
+    return fs::exists(log) &&
+           testing_support::read_file(log).find("reindexed SPONSORS") != std::string::npos;
   })) << pty.dump();
   ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 2"); })) << pty.dump();
   quit(pty);
@@ -230,7 +240,8 @@ TEST(FirstUse, ALostOrCutPlayerIndexIsRebuiltAsAReindexOfTheIntactFilesBuildsIt)
     EXPECT_EQ(live_entries(rebuilt, 2), live_entries(expected, 2)) << damage;
     EXPECT_EQ(rebuilt.substr(2 * 52), std::string(rebuilt.size() - 2 * 52, ' ')) << damage;
     EXPECT_EQ(testing_support::read_file(dir.file("PLAYER.DEL")),
-              testing_support::read_file(intact.file("PLAYER.DEL"))) << damage;
+              testing_support::read_file(intact.file("PLAYER.DEL")))
+        << damage;
     const std::string log = testing_support::read_file(dir.file("KESTREL.LOG"));
     EXPECT_NE(log.find("rebuilt PLAYER.DBI ("), std::string::npos) << log;
   }
@@ -260,8 +271,9 @@ TEST(FirstUse, WithoutAPrinterTheFieldListIsShownOnTheScreen) {
   pty.send("\x1bOQ");  // F2
   ASSERT_TRUE(pty.wait_for_text("FIELDS AVAILABLE AND THEIR LENGTHS FOR `TEAMS'")) << pty.dump();
   pty.send(e2e::keys::kEsc);
-  ASSERT_TRUE(pty.wait_until([&] { return pty.dump().find("FIELDS AVAILABLE") == std::string::npos; }))
-      << pty.dump();
+  ASSERT_TRUE(pty.wait_until([&] {
+    return pty.dump().find("FIELDS AVAILABLE") == std::string::npos;
+  })) << pty.dump();
   pty.send(e2e::keys::kEsc);  // leaves the job
   ASSERT_TRUE(pty.wait_until([&] { return menu_shows(pty, "Players: 2"); })) << pty.dump();
   quit(pty);

@@ -35,7 +35,8 @@ void make_folder(const TempDir& dir) {
   data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
   data.add(state::PLAYER).set("NAME", "BAKER, SUE");
   data.write();
-  testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 }
 
 // Every file below the folder and its bytes.
@@ -108,7 +109,8 @@ TEST(FolderLockEndToEnd, TheLockGoesWithTheHandOverBothWays) {
   caller = db::FolderLock{};
   close(s.lock_fd);
   for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
-  EXPECT_EQ(db::FolderLock::take(dir.file("DATA"), "KESTREL").status(), db::FolderLock::Status::Busy);
+  EXPECT_EQ(db::FolderLock::take(dir.file("DATA"), "KESTREL").status(),
+            db::FolderLock::Status::Busy);
 
   pty.send("QM");
   EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
@@ -121,13 +123,15 @@ TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
   TempDir dir;
   make_folder(dir);
   const std::string data = dir.file("DATA");
-  db::BackupResult backup = db::make_backup(data, "global-edit-PLAYER", {"PLAYER.DBR", "PLAYER.DBI"}, 1700000000);
+  db::BackupResult backup = db::make_backup(data, "global-edit-PLAYER",
+                                            {"PLAYER.DBR", "PLAYER.DBI"}, 1700000000);
   ASSERT_EQ(backup.error, 0);
   const std::string backed_up = read_file(data + "/PLAYER.DBR");
   std::string edited = backed_up;
   edited.replace(edited.find("ADAMS"), 5, "EVANS");
   testing_support::write_file(data + "/PLAYER.DBR", edited);
-  db::BackupResult before = db::make_backup(data, "before-restore", {"PLAYER.DBR", "PLAYER.DBI"}, 1700000060);
+  db::BackupResult before = db::make_backup(data, "before-restore", {"PLAYER.DBR", "PLAYER.DBI"},
+                                            1700000060);
   ASSERT_EQ(before.error, 0);
   {
     testing_support::FaultFileSystem fs;  // the first replacement fails: nothing is back yet
@@ -138,7 +142,8 @@ TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
   ASSERT_TRUE(db::restore_interrupted(data));
 
   e2e::PtyScreen pty(options_in(dir));
-  ASSERT_TRUE(pty.wait_for_text(" INTERRUPTED RESTORE FINISHED: " + backup.info.folder + " ")) << pty.dump();
+  ASSERT_TRUE(pty.wait_for_text(" INTERRUPTED RESTORE FINISHED: " + backup.info.folder + " "))
+      << pty.dump();
   EXPECT_EQ(read_file(data + "/PLAYER.DBR"), backed_up);
   EXPECT_FALSE(db::restore_interrupted(data));
   pty.send(e2e::keys::kEnter);

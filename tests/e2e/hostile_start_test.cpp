@@ -31,11 +31,13 @@ void make_folder(const TempDir& dir) {
   fs::create_directory(dir.file("DATA"));
   testing_support::DataSet data(dir.file("DATA"));
   data.max_records(state::PLAYER, 1250);
-  for (int n = 0; n < 1200; ++n) data.add(state::PLAYER).set("NAME", "P" + std::to_string(n)).set("BB", 3);
+  for (int n = 0; n < 1200; ++n)
+    data.add(state::PLAYER).set("NAME", "P" + std::to_string(n)).set("BB", 3);
   for (int n = 0; n < 3; ++n) data.add(state::ADULTS).set("NAME", "A" + std::to_string(n));
   data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS");
   data.write();
-  testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 }
 
 std::unique_ptr<e2e::PtyScreen> start(const TempDir& dir, const std::string& state_path = "") {
@@ -79,16 +81,20 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
     std::string state;
     const char* refusal;
   } cases[] = {
-      {"an empty field at offset 8192", with_line(sent, "spec.field.offset " + teams + " 3", "8192"),
-       "lies outside its record"},
+      {"an empty field at offset 8192",
+       with_line(sent, "spec.field.offset " + teams + " 3", "8192"), "lies outside its record"},
       {"TEAMS on the descriptor of ADULTS.DBR",
-       with_line(sent, "channel.fd " + std::to_string(state::TEAMS + 1), adults_fd), "is not TEAMS.DBR"},
-      {"index entries 1024 columns wide", with_line(sent, "entry_length " + teams, "1024"), "index entries of 1024"},
-      {"records longer than the file's", with_line(sent, "spec.record_length " + teams, "200"), "record length"},
+       with_line(sent, "channel.fd " + std::to_string(state::TEAMS + 1), adults_fd),
+       "is not TEAMS.DBR"},
+      {"index entries 1024 columns wide", with_line(sent, "entry_length " + teams, "1024"),
+       "index entries of 1024"},
+      {"records longer than the file's", with_line(sent, "spec.record_length " + teams, "200"),
+       "record length"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string before = read_file(dir.file("DATA/ADULTS.DBR")) + read_file(dir.file("DATA/TEAMS.DBR"));
+    const std::string before = read_file(dir.file("DATA/ADULTS.DBR")) +
+                               read_file(dir.file("DATA/TEAMS.DBR"));
     const std::string path = dir.file("handed.state");
     testing_support::write_file(path, c.state);
     auto pty = start(dir, path);
@@ -99,7 +105,8 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
     ASSERT_TRUE(pty->wait_for_text("Players: 1200")) << pty->dump();
     pty->send("QQ");
     EXPECT_EQ(pty->wait_for_exit(), 0) << pty->dump();
-    EXPECT_EQ(read_file(dir.file("DATA/ADULTS.DBR")) + read_file(dir.file("DATA/TEAMS.DBR")), before);
+    EXPECT_EQ(read_file(dir.file("DATA/ADULTS.DBR")) + read_file(dir.file("DATA/TEAMS.DBR")),
+              before);
     EXPECT_FALSE(fs::exists(dir.file("DATA/KESTREL.LOG")));
   }
   for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
@@ -107,7 +114,8 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
 
 // The number in "after PLAYER record N" of the log's cut-short line, or -1.
 int cut_after(const std::string& log) {
-  const std::string mark = "job cut short (the terminal was closed or the program was told to end) after PLAYER record ";
+  const std::string mark =
+      "job cut short (the terminal was closed or the program was told to end) after PLAYER record ";
   const std::size_t at = log.find(mark);
   return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + mark.size());
 }
@@ -131,7 +139,8 @@ TEST(HostileStart, AHangUpDuringAPlayerJobStopsAtARecordAndIsLogged) {
 
   const std::string log = read_file(dir.file("DATA/KESTREL.LOG"));
   const int last = cut_after(log);
-  std::cout << "[ hang-up ] " << (last < 0 ? "after the job's end" : "after record " + std::to_string(last)) << "\n";
+  std::cout << "[ hang-up ] "
+            << (last < 0 ? "after the job's end" : "after record " + std::to_string(last)) << "\n";
   if (last < 0) {
     // The job was over before the signal came: all of it is done, nothing is said.
     EXPECT_FALSE(while_running && log.find("PLAYER | record 1200 |") == std::string::npos) << log;
@@ -140,10 +149,13 @@ TEST(HostileStart, AHangUpDuringAPlayerJobStopsAtARecordAndIsLogged) {
   }
   EXPECT_LT(last, 1249);
   const std::string last_line = log.substr(log.rfind('\n', log.size() - 2) + 1);
-  EXPECT_NE(last_line.find("job cut short"), std::string::npos) << "not the last line: " << last_line;
+  EXPECT_NE(last_line.find("job cut short"), std::string::npos)
+      << "not the last line: " << last_line;
   for (int player = 1; player <= 1200; ++player) {
-    const int written = testing_support::read_record(dir.file("DATA"), state::PLAYER, player + 1).integer(bb);
-    ASSERT_EQ(written, player <= last ? 0 : 3) << "player " << player << " of a job cut after record " << last;
+    const int written =
+        testing_support::read_record(dir.file("DATA"), state::PLAYER, player + 1).integer(bb);
+    ASSERT_EQ(written, player <= last ? 0 : 3)
+        << "player " << player << " of a job cut after record " << last;
   }
 }
 

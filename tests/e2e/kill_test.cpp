@@ -69,7 +69,8 @@ void make_full_folder(const TempDir& dir, bool stale) {
     testing_support::write_file(base + ".DBI", std::string(index.rbegin(), index.rend()));
     testing_support::write_file(base + ".DEL", testing_support::del_bytes({1, 2}));
   }
-  testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 }
 
 void copy_folder(const std::string& from, const std::string& to) {
@@ -102,7 +103,8 @@ std::vector<KillJob> jobs() {
         {"\x1b[21;3~", "Marked= " + std::to_string(live(state::PLAYER))},
         {"\x1b[20~", "Print List of FIELD'S"},
         {"N\r" + dues + "\r45\r", "Auto or Manual"}},
-       "A\r", false},
+       "A\r",
+       false},
   };
 }
 
@@ -125,7 +127,6 @@ std::unique_ptr<e2e::PtyScreen> start(const std::string& folder, const KillJob& 
   }
   return pty;
 }
-
 
 // What keeps a data folder from loading: every record file opened as the calling
 // program opens them, every index loaded, every record read.
@@ -154,14 +155,16 @@ std::string load_problem(const std::string& data_dir) {
 std::vector<db::Finding> check_findings(const std::string& data_dir) {
   db::FolderBytes bytes;
   std::string failed;
-  if (db::read_folder(data_dir, bytes, failed) != 0) return {{"unreadable", failed, 0, "", "", "cannot be read", db::Remedy::RestoreBackup}};
+  if (db::read_folder(data_dir, bytes, failed) != 0)
+    return {{"unreadable", failed, 0, "", "", "cannot be read", db::Remedy::RestoreBackup}};
   return db::check_folder(bytes, {});
 }
 
 std::string check_problem(const std::string& data_dir) {
   auto first_finding = [&](bool any) -> std::string {
     for (const db::Finding& f : check_findings(data_dir)) {
-      if (any || f.remedy != db::Remedy::Reindex) return f.kind + " in " + f.file + ": " + f.problem;
+      if (any || f.remedy != db::Remedy::Reindex)
+        return f.kind + " in " + f.file + ": " + f.problem;
     }
     return "";
   };
@@ -185,8 +188,9 @@ std::string check_problem(const std::string& data_dir) {
 testing_support::Snapshot data_files(testing_support::Snapshot files) {
   std::erase_if(files, [](const auto& f) {
     const std::string& name = f.first;
-    return name.size() < 4 || (name.substr(name.size() - 4) != ".DBR" && name.substr(name.size() - 4) != ".DBI" &&
-                               name.substr(name.size() - 4) != ".DEL");
+    return name.size() < 4 ||
+           (name.substr(name.size() - 4) != ".DBR" && name.substr(name.size() - 4) != ".DBI" &&
+            name.substr(name.size() - 4) != ".DEL");
   });
   return files;
 }
@@ -243,8 +247,10 @@ TEST_P(KillDuringJob, EveryKillLeavesEveryFileLoadingAndWhole) {
     done += now == new_data ? 1 : 0;
     // A copy the killed run was writing may stay; the next replacement removes it.
     std::vector<std::string> problems = expected.damage(run.file("DATA"), true);
-    if (std::string p = load_problem(run.file("DATA")); !p.empty()) problems.push_back("does not load: " + p);
-    if (std::string p = check_problem(run.file("DATA")); !p.empty()) problems.push_back("check: " + p);
+    if (std::string p = load_problem(run.file("DATA")); !p.empty())
+      problems.push_back("does not load: " + p);
+    if (std::string p = check_problem(run.file("DATA")); !p.empty())
+      problems.push_back("check: " + p);
     if (!problems.empty() && ++damaged <= 5) {
       ADD_FAILURE() << job.name << ", kill " << k << " after " << at << " us: " << problems.front();
     }

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -123,7 +123,8 @@ struct PtyScreen::Emulator {
   }
 };
 
-PtyScreen::PtyScreen(const Options& options) : vt_(std::make_unique<Emulator>(options.rows, options.cols)) {
+PtyScreen::PtyScreen(const Options& options)
+    : vt_(std::make_unique<Emulator>(options.rows, options.cols)) {
   if (options.argv.empty()) throw std::invalid_argument("no program to run");
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> envp;
@@ -332,13 +333,13 @@ termios PtyScreen::modes() const {
 }
 
 std::string sgr_press(int button, int row, int col) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
-         std::to_string(row) + "M";
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" + std::to_string(row) +
+         "M";
 }
 
 std::string sgr_release(int button, int row, int col) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
-         std::to_string(row) + "m";
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" + std::to_string(row) +
+         "m";
 }
 
 std::string sgr_motion(int row, int col) {

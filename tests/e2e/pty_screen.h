@@ -49,7 +49,7 @@ class PtyScreen {
   struct Options {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string term = "xterm-256color";
-    std::string cwd;                // empty: the current directory
+    std::string cwd;  // empty: the current directory
     // Variables set (or, with an empty value, removed) in the child's environment on
     // top of the parent's; TERM and the locale are set from `term` and LC_ALL=C.UTF-8
     // unless given here.

@@ -29,7 +29,8 @@ void make_folder(const TempDir& dir) {
   data.add(state::PLAYER).set("NAME", "ADAMS, TOM");
   data.add(state::PLAYER).set("NAME", "BAKER, SUE");
   data.write();
-  testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 }
 
 TEST(ShellEndToEnd, TheMainMenuComesUpAndQuitEndsWithTheReminder) {
@@ -46,14 +47,15 @@ TEST(ShellEndToEnd, TheMainMenuComesUpAndQuitEndsWithTheReminder) {
            pty.row_text(24).find("DATA\\") != std::string::npos && pty.cell(2, 4).bg == 6;
   })) << pty.dump();
   EXPECT_EQ(pty.cell(1, 1).glyph, U'\u2552');  // the bar's frame: single sides, double top
-  EXPECT_EQ(pty.cell(2, 4).bg, 6);            // the first title highlighted
+  EXPECT_EQ(pty.cell(2, 4).bg, 6);             // the first title highlighted
   EXPECT_NE(pty.row_text(24).find("Players: 2"), std::string::npos) << pty.dump();
   EXPECT_NE(pty.row_text(24).find("DATA\\"), std::string::npos) << pty.dump();
 
   pty.send("G");
   ASSERT_TRUE(pty.wait_for_text("Zero out Player STATISTICS")) << pty.dump();
   pty.send(e2e::keys::kEsc);  // a lone Esc: wait for it to close before typing on
-  ASSERT_TRUE(pty.wait_until([&] { return pty.row_text(7).find("STATISTICS") == std::string::npos; }));
+  ASSERT_TRUE(
+      pty.wait_until([&] { return pty.row_text(7).find("STATISTICS") == std::string::npos; }));
   pty.send("QQ");
   ASSERT_TRUE(pty.wait_for_text("REMEMBER TO BACKUP YOUR DATA FILES OFTEN!")) << pty.dump();
   EXPECT_EQ(pty.wait_for_exit(), 0);
@@ -122,7 +124,8 @@ TEST(ShellEndToEnd, ASiblingThatCannotBeStartedLeavesTheMenuWorking) {
   pty.send(e2e::keys::kEnter);
   // The whole menu is drawn again and single keys reach it at once.
   ASSERT_TRUE(pty.wait_until([&] {
-    return pty.cell(1, 1).glyph == U'\u2552' && pty.row_text(2).find("  Reindex  GlobalEdit  Quit") != std::string::npos &&
+    return pty.cell(1, 1).glyph == U'\u2552' &&
+           pty.row_text(2).find("  Reindex  GlobalEdit  Quit") != std::string::npos &&
            pty.row_text(24).find("Players: 2") != std::string::npos;
   })) << pty.dump();
   EXPECT_EQ(pty.modes().c_lflag & (ICANON | ECHO), 0u);

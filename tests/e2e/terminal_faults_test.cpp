@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "db/specs.h"
@@ -34,10 +34,12 @@ void make_folder(const TempDir& dir) {
   for (int n = 0; n < 1200; ++n) {
     data.add(state::PLAYER).set("NAME", "P" + std::to_string((n * 7919) % 10007)).set("DUES", 20.0);
   }
-  for (int n = 0; n < 40; ++n) data.add(state::TEAMS).set("IDNO", std::to_string(n)).set("NAME", "T");
+  for (int n = 0; n < 40; ++n)
+    data.add(state::TEAMS).set("IDNO", std::to_string(n)).set("NAME", "T");
   data.write();
   testing_support::write_file(dir.file("DATA/PLAYER.DEL"), testing_support::del_bytes({7, 8, 9}));
-  testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
 }
 
 std::unique_ptr<e2e::PtyScreen> start(const TempDir& dir) {
@@ -51,7 +53,8 @@ std::unique_ptr<e2e::PtyScreen> start(const TempDir& dir) {
 // The main menu waiting for a choice, nothing pulled down.
 bool in_main_menu(const e2e::PtyScreen& pty) {
   return pty.row_text(24).find("Leagues:") != std::string::npos &&
-         pty.row_text(2).find("Quit") != std::string::npos && pty.row_text(12) == std::string(80, ' ');
+         pty.row_text(2).find("Quit") != std::string::npos &&
+         pty.row_text(12) == std::string(80, ' ');
 }
 
 // The tty modes as they were before the program started.
@@ -106,13 +109,17 @@ TEST(TerminalFaults, KeysTypedAtTheTooSmallNoticeRunNothing) {
     pty.send(key);
     pty.pump(50);
   }
-  ASSERT_TRUE(pty.wait_until([&] {
-    const std::string after = pty.output().substr(shown);
-    return std::count(after.begin(), after.end(), '\a') >= 5;
-  }, 3000)) << "a bell for every key refused";
+  ASSERT_TRUE(pty.wait_until(
+      [&] {
+        const std::string after = pty.output().substr(shown);
+        return std::count(after.begin(), after.end(), '\a') >= 5;
+      },
+      3000))
+      << "a bell for every key refused";
   pty.resize(25, 80);
   ASSERT_TRUE(pty.wait_until([&] { return in_main_menu(pty); })) << pty.dump();
-  EXPECT_TRUE(testing_support::snapshot(dir.file("DATA")) == before) << "a job ran behind the notice";
+  EXPECT_TRUE(testing_support::snapshot(dir.file("DATA")) == before)
+      << "a job ran behind the notice";
   pty.send("QQ");
   EXPECT_EQ(pty.wait_for_exit(), 0);
   expect_modes_back(pty);
@@ -127,7 +134,8 @@ TEST(TerminalFaults, APasteRunsNothingFromAMenu) {
   ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
   const std::size_t shown = pty->output().size();
   pty->send("\x1b[200~GZ\r\rY\r\x1b[201~");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->output().find('\a', shown) != std::string::npos; }, 3000))
+  ASSERT_TRUE(
+      pty->wait_until([&] { return pty->output().find('\a', shown) != std::string::npos; }, 3000))
       << "no bell for the paste";
   pty->pump(200);
   EXPECT_TRUE(in_main_menu(*pty)) << pty->dump();
@@ -139,7 +147,7 @@ TEST(TerminalFaults, APasteRunsNothingFromAMenu) {
 struct SignalCase {
   const char* name;
   int signo;
-  std::string job;   // keys that start the job from the main menu
+  std::string job;      // keys that start the job from the main menu
   std::string then;     // keys that set it running
   std::string running;  // what its screen shows while it runs
 };
@@ -172,7 +180,8 @@ TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
   testing_support::Expectation expected(testing_support::snapshot(dir.file("DATA")));
   {
     TempDir reference;
-    fs::copy(dir.path(), reference.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(dir.path(), reference.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     auto pty = start(reference);
     ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
     pty->send(c.job + c.then);
@@ -189,7 +198,8 @@ TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
   // never show it: the signal then finds the main menu).
   const bool while_running = pty->wait_for_text(c.running, 2000);
   pty->signal(c.signo);
-  std::cout << "[ signal ] " << c.name << ": sent " << (while_running ? "while the job ran" : "after it") << "\n";
+  std::cout << "[ signal ] " << c.name << ": sent "
+            << (while_running ? "while the job ran" : "after it") << "\n";
   const auto status = pty->wait_for_exit();
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << pty->dump();
   EXPECT_EQ(*status, 0);
@@ -209,10 +219,20 @@ TEST(TerminalFaults, GarbageAndCutShortSequencesLeaveTheMenuWorking) {
   auto pty = start(dir);
   ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
   const std::string_view garbage[] = {
-      "\x1b[",            "\x1b[1;",           "\x1b[99999999999999999999~", "\x1bO",
-      "\x1b[<",           "\x1b[<0;1",         "\x1b[<99999;99999;99999M",   "\x1b[M",
-      "\x1b[?2026;9$y",   "\xff\xfe\x80\xc3",  "\x1b\x1b\x1b",               "\x1b[21;99~",
-      "\x1b]0;title\x07", "\x1bP1$r\x1b\\",
+      "\x1b[",
+      "\x1b[1;",
+      "\x1b[99999999999999999999~",
+      "\x1bO",
+      "\x1b[<",
+      "\x1b[<0;1",
+      "\x1b[<99999;99999;99999M",
+      "\x1b[M",
+      "\x1b[?2026;9$y",
+      "\xff\xfe\x80\xc3",
+      "\x1b\x1b\x1b",
+      "\x1b[21;99~",
+      "\x1b]0;title\x07",
+      "\x1bP1$r\x1b\\",
   };
   for (std::string_view g : garbage) {
     pty->send(g);
@@ -220,7 +240,8 @@ TEST(TerminalFaults, GarbageAndCutShortSequencesLeaveTheMenuWorking) {
     // Whatever it was, the menu still takes the next key: G opens GlobalEdit.
     pty->send("G");
     EXPECT_TRUE(pty->wait_for_text("Zero out Player STATISTICS", 3000))
-        << "after " << testing::PrintToString(std::string(g)) << "\n" << pty->dump();
+        << "after " << testing::PrintToString(std::string(g)) << "\n"
+        << pty->dump();
     pty->send("\x1b");
     EXPECT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); }, 3000)) << pty->dump();
   }

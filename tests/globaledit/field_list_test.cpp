@@ -10,12 +10,12 @@
 
 #include "console/pc_keys.h"
 #include "db/index.h"
+#include "globaledit/field_list_window.h"
 #include "globaledit/global_edit.h"
 #include "support/fixtures.h"
 #include "support/print_server.h"
 #include "support/run_job.h"
 #include "support/session.h"
-#include "globaledit/field_list_window.h"
 
 namespace {
 
@@ -85,20 +85,21 @@ TEST_F(FieldList, TeamsPrintsEightLinesOfTwoFieldsFramedByTheConfiguredTexts) {
   edit_with_field_list(state::TEAMS);
   term.then([&] {
     EXPECT_EQ(session.text(7, 2, 29), "Which FIELD to GLOBAL CHANGE ");  // on after printing
-    EXPECT_EQ(session.text(22, 20, 23), std::string(23, ' '));       // notice erased
+    EXPECT_EQ(session.text(22, 20, 23), std::string(23, ' '));           // notice erased
   });
   term.key(keys::kEsc);
   ASSERT_EQ(run_job([&] { globaledit::global_edit(s); }), Ending::BackToMenu);
 
-  const char* labels[] = {"IDNO: ", "NAME: ",  "LEAGUE: ",  "SPONSOR: ", "COLOR: ", "WON: ",
-                          "LOST: ", "TIED: ",  "GAMES: ",   "PCT: ",     "MANAGER: ",
-                          "COACH1: ", "COACH2: ", "PH: ", "PH: ", "PH: "};
+  const char* labels[] = {
+      "IDNO: ",  "NAME: ", "LEAGUE: ",  "SPONSOR: ", "COLOR: ",  "WON: ", "LOST: ", "TIED: ",
+      "GAMES: ", "PCT: ",  "MANAGER: ", "COACH1: ",  "COACH2: ", "PH: ",  "PH: ",   "PH: "};
   const int widths[] = {4, 10, 6, 30, 6, 3, 3, 2, 3, 6, 25, 25, 25, 8, 8, 8};
-  std::string expected = "START\r\n FIELDS AVAILABLE AND THEIR LENGTHS FOR `TEAMS' DATABASE "
-                         "FILE    HEAD\r\n\r\n";
+  std::string expected =
+      "START\r\n FIELDS AVAILABLE AND THEIR LENGTHS FOR `TEAMS' DATABASE "
+      "FILE    HEAD\r\n\r\n";
   for (int i = 0; i <= 7; ++i) {
-    std::string line = to_col("  " + std::to_string(i) + " = " + labels[i], 30) + "Length= " +
-                       std::to_string(widths[i]) + " ";
+    std::string line = to_col("  " + std::to_string(i) + " = " + labels[i], 30) +
+                       "Length= " + std::to_string(widths[i]) + " ";
     line = to_col(line, 60);
     const int j = i + 8;
     line += to_col((j < 10 ? "  " : " ") + std::to_string(j) + " = " + labels[j], 30);
@@ -116,8 +117,9 @@ TEST_F(FieldList, PlayerHasThirtySixLinesAndTheLastHoldsFieldThirtyFiveAlone) {
   const auto lines = lines_of(printed());
   ASSERT_EQ(lines.size(), 3u + 36u + 2u);
   EXPECT_EQ(lines[1], " FIELDS AVAILABLE AND THEIR LENGTHS FOR `PLAYER' DATABASE FILE    HEAD");
-  EXPECT_EQ(lines[3], to_col(to_col(to_col("  0 = NAME: ", 30) + "Length= 25 ", 60) +
-                                " 36 = AB: ", 90) + "Length= 3 ");
+  EXPECT_EQ(lines[3],
+            to_col(to_col(to_col("  0 = NAME: ", 30) + "Length= 25 ", 60) + " 36 = AB: ", 90) +
+                "Length= 3 ");
   EXPECT_EQ(lines[3 + 5].substr(0, 12), "  5 = D.O.B:");
   EXPECT_EQ(lines[3 + 34].substr(59, 13), " 70 = MEDICAL");
   EXPECT_EQ(lines[3 + 35], to_col(to_col(" 35 = ERR: ", 30) + "Length= 2 ", 60));
@@ -211,7 +213,7 @@ TEST_F(FieldList, EscAtTheNotReadyMessageShowsTheListOnTheScreen) {
   EXPECT_EQ(pages[0].substr(79, 45), " 17 = BATS (R/L):         Length= 1     53 = ");
   EXPECT_EQ(pages[1].substr(0, 45), " 17 = BATS (R/L):         Length= 1     53 = ");
   EXPECT_EQ(pages[1].substr(79), std::string(78, ' '));  // the blank last line
-  EXPECT_EQ(pages[2], pages[1]);                          // no page past the end
+  EXPECT_EQ(pages[2], pages[1]);                         // no page past the end
   EXPECT_EQ(pages[3], pages[0]);
   EXPECT_EQ(pages[4], pages[1]);
 }

@@ -62,8 +62,13 @@ class GlobalEdit : public ::testing::Test {
 };
 
 TEST_F(GlobalEdit, TeamsWonSetAutomaticallyWithGamesAndPctRecalculated) {
-  const Record cubs = data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS")
-                          .set("WON", 1).set("LOST", 2).set("TIED", 1).set("GAMES", 4.0)
+  const Record cubs = data.add(state::TEAMS)
+                          .set("IDNO", "0001")
+                          .set("NAME", "CUBS")
+                          .set("WON", 1)
+                          .set("LOST", 2)
+                          .set("TIED", 1)
+                          .set("GAMES", 4.0)
                           .set("PCT", 0.25);
   const Record reds = data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS").set("WON", 7);
   const Record mets = data.add(state::TEAMS).set("IDNO", "0003").set("NAME", "METS");
@@ -93,8 +98,11 @@ TEST_F(GlobalEdit, TeamsWonSetAutomaticallyWithGamesAndPctRecalculated) {
 }
 
 TEST_F(GlobalEdit, PlayerDuesManualWithYesNoLowerCaseAndEsc) {
-  const Record adams = data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("DUES", 40.0)
-                           .set("PAID", 10.0).set("OWES", 30.0);
+  const Record adams = data.add(state::PLAYER)
+                           .set("NAME", "ADAMS, TOM")
+                           .set("DUES", 40.0)
+                           .set("PAID", 10.0)
+                           .set("OWES", 30.0);
   const Record baker = data.add(state::PLAYER).set("NAME", "BAKER, AL").set("PAID", 5.0);
   const Record clark = data.add(state::PLAYER).set("NAME", "CLARK, ED");
   open(state::PLAYER);
@@ -168,8 +176,8 @@ TEST_F(GlobalEdit, TypedDatesAreReadByCharacterPositions) {
     const char* typed;
     std::string stored;
   };
-  for (const Case& c : {Case{"03/15/95", {95, 3, 15}}, Case{"3/15/95", {5, 3, 5}},
-                        Case{"", {0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{"03/15/95", {95, 3, 15}}, Case{"3/15/95", {5, 3, 5}}, Case{"", {0, 0, 0}}}) {
     SCOPED_TRACE(c.typed);
     testing_support::TempDir here;
     testing_support::DataSet set(here.path());
@@ -196,8 +204,8 @@ TEST_F(GlobalEdit, TextFieldsAreBlankFilledOrCutToTheField) {
     SCOPED_TRACE(typed);
     testing_support::TempDir here;
     testing_support::DataSet set(here.path());
-    const Record team = set.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS")
-                                .set("COLOR", "ORANGE");
+    const Record team =
+        set.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS").set("COLOR", "ORANGE");
     set.write();
     state::SharedState st;
     testing_support::open_data_set(st, here.path());
@@ -271,13 +279,22 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
     bool esc;
   } cases[] = {
       {"one outside", {40, -1, -1}, 0, {" RECORD 39 IS NOT IN THE FILE - SKIPPED "}, false},
-      {"first record and two outside", {1, 40, 41}, 0,
+      {"first record and two outside",
+       {1, 40, 41},
+       0,
        {" RECORD 0 IS THE FILE'S FIRST RECORD AND HOLDS NO DATA - SKIPPED ",
-        " 2 RECORDS ARE NOT IN THE FILE - SKIPPED: 39 40 "}, false},
-      {"damaged counter, Esc", {-1, -1, -1}, -1,
-       {" 3 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 "}, true},
-      {"damaged counter, many", {-1, -1, -1, -1}, -1,
-       {" 4 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 ... "}, false},
+        " 2 RECORDS ARE NOT IN THE FILE - SKIPPED: 39 40 "},
+       false},
+      {"damaged counter, Esc",
+       {-1, -1, -1},
+       -1,
+       {" 3 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 "},
+       true},
+      {"damaged counter, many",
+       {-1, -1, -1, -1},
+       -1,
+       {" 4 RECORDS ARE NOT IN THE FILE - SKIPPED: 1 2 3 ... "},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +302,8 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
     testing_support::DataSet teams{folder.path()};
     std::vector<Record> before;
     for (std::size_t k = 0; k < c.points_at.size(); ++k) {
-      before.push_back(teams.add(state::TEAMS).set("IDNO", "000" + std::to_string(k + 1))
+      before.push_back(teams.add(state::TEAMS)
+                           .set("IDNO", "000" + std::to_string(k + 1))
                            .set("NAME", "TEAM" + std::to_string(k)));
     }
     teams.write();
@@ -293,7 +311,8 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
     testing_support::open_data_set(st, folder.path());
     testing_support::make_current(st, state::TEAMS);
     for (std::size_t k = 0; k < c.points_at.size(); ++k) {
-      if (c.points_at[k] >= 0) st.index_buffer[k * 62 + 60] = static_cast<std::uint8_t>(c.points_at[k]);
+      if (c.points_at[k] >= 0)
+        st.index_buffer[k * 62 + 60] = static_cast<std::uint8_t>(c.points_at[k]);
     }
     if (c.next_record != 0) st.counters[state::TEAMS].nx = c.next_record;
     const std::string bytes_before = testing_support::read_file(folder.file("TEAMS.DBR"));
@@ -303,7 +322,8 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
     keys_in.type("N").key(keys::kEnter).type("4").key(keys::kEnter);
     keys_in.type("RED").key(keys::kEnter).type("A").key(keys::kEnter);
     for (const std::string& message : c.messages) {
-      keys_in.then([&] { EXPECT_NE(screen.row(23).find(message), std::string::npos) << screen.row(23); });
+      keys_in.then(
+          [&] { EXPECT_NE(screen.row(23).find(message), std::string::npos) << screen.row(23); });
       keys_in.key(c.esc ? keys::kEsc : keys::kEnter);
     }
     int failure = 0;
@@ -336,7 +356,8 @@ TEST_F(GlobalEdit, EachFileListsItsEntriesUnderItsHeading) {
   };
   const Case cases[] = {
       {state::PLAYER, "3", 13, "S:LEAGUE  :TEAM NAME :  LAST, FIRST - PLAYER   :AG"},
-      {state::ADULTS, "1", 4, "S:  LAST, FIRST - ADULTS   :POSITION  :LEAGUE  :TEAM NAME : PHONE  "},
+      {state::ADULTS, "1", 4,
+       "S:  LAST, FIRST - ADULTS   :POSITION  :LEAGUE  :TEAM NAME : PHONE  "},
       {state::TEAMS, nullptr, 8, "IDNO:LEAGUE:TEAM NAME :  SPONSER NAME                :COLOR "},
       {state::LEAGUE, nullptr, 29, "GP:NAME  : AGES:#TEAMS"},
       {state::SPONSORS, nullptr, 23, "SPONSOR'S NAME"},
@@ -350,8 +371,7 @@ TEST_F(GlobalEdit, EachFileListsItsEntriesUnderItsHeading) {
     db::SELECTFILE(s);
     to_browser(c.order);
     term.then([&] {
-      EXPECT_EQ(session.text(4, c.left, static_cast<int>(c.title.size()) + 2),
-                "[" + c.title + "]");
+      EXPECT_EQ(session.text(4, c.left, static_cast<int>(c.title.size()) + 2), "[" + c.title + "]");
       EXPECT_EQ(console::SCREENCHAR(4, c.left - 1), 201);
       EXPECT_EQ(console::SCREENCHAR(5, c.left - 1), 186);
       EXPECT_EQ(console::SCREENCHAR(6, c.left - 1), 200);  // one entry: a one-line page

@@ -79,10 +79,12 @@ TEST_F(GlobalEditJournal, AnAutomaticEditLeavesABackupThatUndoesIt) {
   const auto lines = log();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " | global-edit-TEAMS | backup BACKUP/" + backups[0] + " of 1 file");
-  EXPECT_EQ(lines[1], " | global-edit-TEAMS | TEAMS | record 1 | WON: \"1\" -> \"3\"; "
-                      "GAMES: \"0\" -> \"4\"; PCT: \"0.000\" -> \"0.750\"");
-  EXPECT_EQ(lines[2], " | global-edit-TEAMS | TEAMS | record 2 | WON: \"0\" -> \"3\"; "
-                      "GAMES: \"0\" -> \"3\"; PCT: \"0.000\" -> \"1.000\"");
+  EXPECT_EQ(lines[1],
+            " | global-edit-TEAMS | TEAMS | record 1 | WON: \"1\" -> \"3\"; "
+            "GAMES: \"0\" -> \"4\"; PCT: \"0.000\" -> \"0.750\"");
+  EXPECT_EQ(lines[2],
+            " | global-edit-TEAMS | TEAMS | record 2 | WON: \"0\" -> \"3\"; "
+            "GAMES: \"0\" -> \"3\"; PCT: \"0.000\" -> \"1.000\"");
 }
 
 TEST_F(GlobalEditJournal, AManualEditLogsTheRecordsAnsweredYesOnly) {
@@ -97,8 +99,9 @@ TEST_F(GlobalEditJournal, AManualEditLogsTheRecordsAnsweredYesOnly) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(" | global-edit-PLAYER | backup BACKUP/"), std::string::npos);
   // BAKER is the second player: record 2 on the screens.
-  EXPECT_EQ(lines[1], " | global-edit-PLAYER | PLAYER | record 2 | DUES: \"$ 40.00\" -> \"$ 45.50\"; "
-                      "OWES: \"$ 40.00\" -> \"$ 45.50\"");
+  EXPECT_EQ(lines[1],
+            " | global-edit-PLAYER | PLAYER | record 2 | DUES: \"$ 40.00\" -> \"$ 45.50\"; "
+            "OWES: \"$ 40.00\" -> \"$ 45.50\"");
 }
 
 // The second record write of a pass fails on the device.

@@ -55,9 +55,8 @@ TEST(GlobalEditMenu, EachItemWarnsThenBrowsesItsFile) {
   auto& term = session.term();
   int seen = 0;
   for (const Case& c : cases) {
-    term.type("G").type(c.letter).then([&] {
-      EXPECT_EQ(session.text(5, 24, 18), "W A R N I N G !!! ") << c.letter;
-    });
+    term.type("G").type(c.letter).then(
+        [&] { EXPECT_EQ(session.text(5, 24, 18), "W A R N I N G !!! ") << c.letter; });
     term.key(keys::kEnter);
     if (std::string(c.letter) == "P" || std::string(c.letter) == "A") term.type("1");
     term.then([&] {

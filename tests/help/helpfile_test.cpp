@@ -41,8 +41,9 @@ TEST(HelpFile, TopicCountIsLimitedToTheDirectoryTheFileHas) {
   };
   for (const Case& c : {Case{3, 5, 0, 3}, Case{9, 2, 0, 2}, Case{9, 2, 55, 2}, Case{-5, 4, 0, 0},
                         Case{0x8000, 4, 0, 0}, Case{32767, 0, 10, 0}, Case{1, 0, 0, 0}}) {
-    const HelpFile file(header(c.declared),
-                        std::vector<std::uint8_t>(static_cast<std::size_t>(c.records * 56 + c.extra), 'x'));
+    const HelpFile file(
+        header(c.declared),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(c.records * 56 + c.extra), 'x'));
     EXPECT_EQ(file.topic_count(), c.topics) << c.declared << " " << c.records;
   }
   EXPECT_EQ(HelpFile("", {}).topic_count(), 0);
@@ -55,7 +56,8 @@ TEST(HelpFile, RecordsOutsideTheImageAreBlank) {
   EXPECT_EQ(file.record(1), std::string(56, 'A'));
   EXPECT_EQ(file.record(2), std::string(56, 'B'));
   EXPECT_EQ(file.record(3), "CCCC" + std::string(52, ' '));  // what the short read gave
-  for (int k : {0, -1, 4, 1000, 32767, -32768}) EXPECT_EQ(file.record(k), std::string(56, ' ')) << k;
+  for (int k : {0, -1, 4, 1000, 32767, -32768})
+    EXPECT_EQ(file.record(k), std::string(56, ' ')) << k;
   EXPECT_EQ(file.name(4), std::string(20, ' '));
 }
 

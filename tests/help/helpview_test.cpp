@@ -20,7 +20,8 @@ std::vector<testing_support::HelpTopic> topics(int count, int lines = 3) {
   std::vector<testing_support::HelpTopic> out;
   for (int t = 1; t <= count; ++t) {
     testing_support::HelpTopic topic{"TOPIC " + two(t), {}};
-    for (int l = 1; l <= lines; ++l) topic.lines.push_back("T" + two(t) + " line " + std::to_string(l));
+    for (int l = 1; l <= lines; ++l)
+      topic.lines.push_back("T" + two(t) + " line " + std::to_string(l));
     out.push_back(topic);
   }
   return out;
@@ -41,7 +42,9 @@ struct Help {
 
   console::ScriptedTerminal& term() { return session.term(); }
   void write(const std::string& bytes) { testing_support::write_file(dir.file("HELP.DAT"), bytes); }
-  void write(const std::vector<testing_support::HelpTopic>& t) { write(testing_support::help_bytes(t)); }
+  void write(const std::vector<testing_support::HelpTopic>& t) {
+    write(testing_support::help_bytes(t));
+  }
   int run(int topic = 1) {
     help::HELPVIEW(dir.file("HELP"), topic);
     return topic;
@@ -180,7 +183,8 @@ TEST(HelpView, OpensAtTheTopicPassedIn) {
                         Case{31, 1, 1}, Case{-4, 1, 1}}) {
     Help h(false);
     h.write(topics(30));
-    h.term().then([&] { EXPECT_EQ(list_row(2), padded("TOPIC " + two(c.first_listed), 20)) << c.topic; });
+    h.term().then(
+        [&] { EXPECT_EQ(list_row(2), padded("TOPIC " + two(c.first_listed), 20)) << c.topic; });
     h.expect_selected(c.selected, 2 + c.selected - c.first_listed);
     h.term().key(keys::kEsc);
     EXPECT_EQ(h.run(c.topic), c.selected);
@@ -286,7 +290,9 @@ TEST(HelpView, SmallestUsableFileOpens) {
 }
 
 // Raw help-file bytes: a header with count N and records as given.
-std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le16(int v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 std::string entry(std::string name, int first, int count) {
   name.resize(20, ' ');
   return padded(name + le16(first) + le16(count), 56);

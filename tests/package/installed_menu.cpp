@@ -44,13 +44,16 @@ int main(int argc, char** argv) {
            pty.cell(2, 4).bg == 6;
   });
   if (!menu) return fail(pty, "the main menu did not come up");
-  if (!shows(pty, 24, "Players: 450")) return fail(pty, "the status line does not count the sample's players");
+  if (!shows(pty, 24, "Players: 450"))
+    return fail(pty, "the status line does not count the sample's players");
 
   if (help_text) {
     pty.send(e2e::keys::kF1);
-    if (!pty.wait_for_text("KESTREL is the global edit")) return fail(pty, "F1 did not show the help text");
+    if (!pty.wait_for_text("KESTREL is the global edit"))
+      return fail(pty, "F1 did not show the help text");
     pty.send(e2e::keys::kEsc);
-    if (!pty.wait_until([&] { return shows(pty, 24, "Players: 450"); })) return fail(pty, "the help did not close");
+    if (!pty.wait_until([&] { return shows(pty, 24, "Players: 450"); }))
+      return fail(pty, "the help did not close");
   }
   pty.send("Q");
   if (!pty.wait_for_text("Quit to DOS")) return fail(pty, "the Quit menu did not open");

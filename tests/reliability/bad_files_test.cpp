@@ -54,7 +54,9 @@ bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)
 class Refusing final : public console::sys::PassThroughFileSystem {
  public:
   Refusing(std::string target, bool folder)
-      : PassThroughFileSystem(console::sys::real_file_system()), target_(std::move(target)), folder_(folder) {}
+      : PassThroughFileSystem(console::sys::real_file_system()),
+        target_(std::move(target)),
+        folder_(folder) {}
 
   int open(const std::string& path, int flags, mode_t mode) override {
     const bool refused = folder_ ? in_folder(path) && (flags & O_CREAT) != 0 && !fs::exists(path)
@@ -110,10 +112,12 @@ void damage_file(const std::string& path, Damage d) {
     case Damage::Missing: fs::remove(path); break;
     case Damage::Empty: testing_support::write_file(path, ""); break;
     case Damage::CutAtRecord:
-      testing_support::write_file(path, bytes.substr(0, bytes.size() > unit ? bytes.size() - unit : 0));
+      testing_support::write_file(path,
+                                  bytes.substr(0, bytes.size() > unit ? bytes.size() - unit : 0));
       break;
     case Damage::CutInRecord:
-      testing_support::write_file(path, bytes.substr(0, bytes.size() > unit ? bytes.size() - unit - unit / 2 : 1));
+      testing_support::write_file(
+          path, bytes.substr(0, bytes.size() > unit ? bytes.size() - unit - unit / 2 : 1));
       break;
     case Damage::Folder:
       fs::remove(path);
@@ -125,9 +129,12 @@ void damage_file(const std::string& path, Damage d) {
 }
 
 void build_data(testing_support::DataSet& data) {
-  data.charter().set(db::field::kCharterName, "RIVER VALLEY").set(db::field::kCharterAgeCutoff, "07/31/95");
+  data.charter()
+      .set(db::field::kCharterName, "RIVER VALLEY")
+      .set(db::field::kCharterAgeCutoff, "07/31/95");
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) {
-    for (int n = 0; n < 4; ++n) data.add(f).set(0, std::string(1, static_cast<char>('D' - n)) + "NAME");
+    for (int n = 0; n < 4; ++n)
+      data.add(f).set(0, std::string(1, static_cast<char>('D' - n)) + "NAME");
     data.records(f)[1].deleted();
   }
 }
@@ -181,14 +188,17 @@ class BadFiles : public ::testing::Test {
     const std::string target = name.empty() ? damaged.path() : damaged.file(name);
     damage_file(target, d);
     testing_support::TempDir run_dir;
-    Refusing refusing(name.empty() ? run_dir.path() : run_dir.file(name), d == Damage::ReadOnlyFolder);
+    Refusing refusing(name.empty() ? run_dir.path() : run_dir.file(name),
+                      d == Damage::ReadOnlyFolder);
     const bool refuse = d == Damage::ReadOnly || d == Damage::ReadOnlyFolder;
-    const RunResult r = reliability::run_script(script, damaged.path(), testing_support::Fault{}, nullptr,
-                                                nullptr, refuse ? &refusing : nullptr, run_dir.path());
+    const RunResult r = reliability::run_script(script, damaged.path(), testing_support::Fault{},
+                                                nullptr, nullptr, refuse ? &refusing : nullptr,
+                                                run_dir.path());
     outcome = {name.empty() ? "(data folder)" : name, d, ""};
     if (!r.messages.empty()) outcome.said = r.messages.front();
     else if (r.reported_on_screen) outcome.said = "Probas Error ... Continuing anyway!";
-    else if (r.error_after_quit != 0) outcome.said = "Quit: run-time error " + std::to_string(r.error_after_quit);
+    else if (r.error_after_quit != 0)
+      outcome.said = "Quit: run-time error " + std::to_string(r.error_after_quit);
     else outcome.said = "(no message)";
 
     if (!r.crash.empty()) return "crashed: " + r.crash;
@@ -212,7 +222,9 @@ class BadFiles : public ::testing::Test {
         return file + " changed its size";
       }
       if (file == name) continue;
-      const bool same = f == state::CHARTER ? charter_own_fields(before) == charter_own_fields(after) : before == after;
+      const bool same = f == state::CHARTER
+                            ? charter_own_fields(before) == charter_own_fields(after)
+                            : before == after;
       if (!same) return file + " changed";
     }
     return "";
@@ -227,18 +239,20 @@ TEST_F(BadFiles, EveryDamagedFileIsReportedOrBorneAndNothingElseIsLost) {
   std::vector<Outcome> outcomes;
   int failures = 0;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(pristine.path())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(pristine.path()))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (name == "KS.INI") continue;
-    for (Damage d : {Damage::Missing, Damage::Empty, Damage::CutAtRecord, Damage::CutInRecord, Damage::Folder,
-                     Damage::ReadOnly}) {
+    for (Damage d : {Damage::Missing, Damage::Empty, Damage::CutAtRecord, Damage::CutInRecord,
+                     Damage::Folder, Damage::ReadOnly}) {
       Outcome outcome;
       const std::string problem = run(name, d, outcome);
       outcomes.push_back(outcome);
       if (!problem.empty()) {
         ++failures;
-        ADD_FAILURE() << name << " " << damage_name(d) << ": " << problem << " (said: " << outcome.said << ")";
+        ADD_FAILURE() << name << " " << damage_name(d) << ": " << problem
+                      << " (said: " << outcome.said << ")";
       }
     }
   }
@@ -248,7 +262,8 @@ TEST_F(BadFiles, EveryDamagedFileIsReportedOrBorneAndNothingElseIsLost) {
   EXPECT_EQ(problem, "") << "(said: " << outcome.said << ")";
   EXPECT_EQ(failures, 0);
   for (const Outcome& o : outcomes) {
-    std::cout << "[ bad file ] " << o.file << " " << damage_name(o.damage) << ": " << o.said << "\n";
+    std::cout << "[ bad file ] " << o.file << " " << damage_name(o.damage) << ": " << o.said
+              << "\n";
   }
 }
 

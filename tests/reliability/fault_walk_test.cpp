@@ -73,12 +73,24 @@ void build_data(testing_support::DataSet& data) {
   data.add(state::TEAMS).set("IDNO", "0003").set("NAME", "REDS").set("WON", 1);
   data.add(state::ADULTS).set("NAME", "SMITH, ANN").set("TEAM", "CUBS");
   data.add(state::ADULTS).set("NAME", "JONES, BOB");
-  data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set(kPlayerDob, "03/15/85").set(kPlayerLgAge, "09")
-      .set("DUES", 30.0).set("PAID", 10.0).set("OWES", 20.0);
+  data.add(state::PLAYER)
+      .set("NAME", "ADAMS, TOM")
+      .set(kPlayerDob, "03/15/85")
+      .set(kPlayerLgAge, "09")
+      .set("DUES", 30.0)
+      .set("PAID", 10.0)
+      .set("OWES", 20.0);
   data.add(state::PLAYER).set("NAME", "GONE, AL").set(kPlayerDob, "03/15/85").deleted();
-  data.add(state::PLAYER).set("NAME", "CRUZ, ANN").set(kPlayerDob, "01/10/88").set(kPlayerLgAge, "7")
-      .set("DUES", 25.0).set("FUND RAISER", 5.0);
-  data.add(state::PLAYER).set("NAME", "DOE, JIM").set(kPlayerDob, "03/15/89").set(kPlayerLgAge, "06");
+  data.add(state::PLAYER)
+      .set("NAME", "CRUZ, ANN")
+      .set(kPlayerDob, "01/10/88")
+      .set(kPlayerLgAge, "7")
+      .set("DUES", 25.0)
+      .set("FUND RAISER", 5.0);
+  data.add(state::PLAYER)
+      .set("NAME", "DOE, JIM")
+      .set(kPlayerDob, "03/15/89")
+      .set(kPlayerLgAge, "06");
   data.add(state::SPONSORS).set(0, "ACME HARDWARE");
   data.add(state::SPONSORS).set(0, "BAKERY");
   data.max_records(state::TEAMS, 6);
@@ -160,10 +172,10 @@ std::vector<Fault> fault_kinds() {
 
 // The ways the program reports a failed file call.
 bool is_error_report(const std::string& message) {
-  for (const char* start : {"KESTREL V1.4 - Error:", "ProBas ERROR no", "NO BACKUP (",
-                            "CHANGE LOG NOT WRITTEN (", "PUT DISK WITH `PLOVER'", ".DBI NOT WRITTEN: ",
-                            "KS.INI CANNOT BE READ", "DATA FOLDER NOT FOUND", "NO CHARTER.DBR IN",
-                            "SELF-CHECK AFTER THE REINDEX:"}) {
+  for (const char* start :
+       {"KESTREL V1.4 - Error:", "ProBas ERROR no", "NO BACKUP (", "CHANGE LOG NOT WRITTEN (",
+        "PUT DISK WITH `PLOVER'", ".DBI NOT WRITTEN: ", "KS.INI CANNOT BE READ",
+        "DATA FOLDER NOT FOUND", "NO CHARTER.DBR IN", "SELF-CHECK AFTER THE REINDEX:"}) {
     if (message.find(start) != std::string::npos) return true;
   }
   return false;
@@ -212,7 +224,8 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   // The run without a fault: what a finished job leaves, and every version it writes.
   testing_support::Expectation expected(testing_support::snapshot(pristine.path()));
   testing_support::FaultFileSystem reference;
-  const RunResult clean = reliability::run_script(c.script, pristine.path(), Fault{}, nullptr, &reference);
+  const RunResult clean = reliability::run_script(c.script, pristine.path(), Fault{}, nullptr,
+                                                  &reference);
   ASSERT_TRUE(clean.crash.empty()) << clean.crash;
   ASSERT_FALSE(clean.ran_out) << clean.screen;
   ASSERT_TRUE(clean.messages.empty()) << clean.messages.front() << "\n" << clean.screen;
@@ -244,10 +257,12 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
       std::string problem;
       if (!r.crash.empty()) problem = "crashed: " + r.crash;
       else if (r.ran_out) problem = "stopped at an unexpected prompt";
-      else if (!c.script.stand_alone && !r.back_in_menu) problem = "never came back to the main menu";
+      else if (!c.script.stand_alone && !r.back_in_menu)
+        problem = "never came back to the main menu";
       else if (c.script.stand_alone && !r.quit && r.error_after_quit == 0) problem = "did not end";
       else if (!r.damage.empty()) problem = "damaged: " + r.damage.front();
-      else if (r.fired && !reports && !same_data(r.files, clean.files)) problem = "failed without saying so";
+      else if (r.fired && !reports && !same_data(r.files, clean.files))
+        problem = "failed without saying so";
       for (const auto& m : r.messages) {
         if (problem.empty() && !is_error_report(m)) problem = "unexpected message: " + m;
       }
@@ -269,7 +284,8 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   std::cout << "[ walk ] " << c.script.name << ": " << points << " fault points, " << reported
             << " reported, " << failures << " failures, " << texts.size() << " distinct messages\n";
   for (const auto& t : texts) std::cout << "[ walk ]   " << t << "\n";
-  for (const auto& [what, count] : categories) std::cout << "[ walk ] FAILED " << count << " x " << what << "\n";
+  for (const auto& [what, count] : categories)
+    std::cout << "[ walk ] FAILED " << count << " x " << what << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FaultWalk, ::testing::ValuesIn(cases()),

@@ -76,26 +76,31 @@ const Case kCases[] = {
        link_to(p.outside, p.in("BACKUP/.partial-20000101_000000_job"));
      },
      [](const Place& p, const RunResult&) {
-       if (!fs::is_symlink(p.in("BACKUP/.partial-20000101_000000_job"))) return std::string("the link went");
+       if (!fs::is_symlink(p.in("BACKUP/.partial-20000101_000000_job")))
+         return std::string("the link went");
        return logged(p, "BACKUP/.partial-20000101_000000_job: a symbolic link");
      }},
     {"the oldest finished backup is a link out of the data folder, with 20 backups after it",
      [](const Place& p) {
        fs::create_directory(p.in("BACKUP"));
        link_to(p.outside, p.in("BACKUP/19000101_000000_job"));
-       for (int n = 10; n < 30; ++n) fs::create_directory(p.in("BACKUP/19990101_0000" + std::to_string(n) + "_job"));
+       for (int n = 10; n < 30; ++n)
+         fs::create_directory(p.in("BACKUP/19990101_0000" + std::to_string(n) + "_job"));
      },
      [](const Place& p, const RunResult&) {
        // The oldest real backup made room for the new one; the link is no backup.
        if (fs::exists(p.in("BACKUP/19990101_000010_job"))) return std::string("nothing was pruned");
-       return fs::is_symlink(p.in("BACKUP/19000101_000000_job")) ? std::string() : std::string("the link went");
+       return fs::is_symlink(p.in("BACKUP/19000101_000000_job")) ? std::string()
+                                                                 : std::string("the link went");
      }},
     {"BACKUP is a link out of the data folder",
      [](const Place& p) { link_to(p.outside, p.in("BACKUP")); },
      [](const Place&, const RunResult& r) { return said(r, "NO BACKUP (A LINK): "); }},
     {"KESTREL.LOG is a link to a file outside",
      [](const Place& p) { link_to(p.out("kept"), p.in("KESTREL.LOG")); },
-     [](const Place&, const RunResult& r) { return said(r, "CHANGE LOG NOT WRITTEN (KESTREL.LOG IS A LINK)"); }},
+     [](const Place&, const RunResult& r) {
+       return said(r, "CHANGE LOG NOT WRITTEN (KESTREL.LOG IS A LINK)");
+     }},
     {"KESTREL.LOG is a link to a file not there",
      [](const Place& p) { link_to(p.out("made-by-the-log"), p.in("KESTREL.LOG")); },
      [](const Place& p, const RunResult& r) {
@@ -108,29 +113,34 @@ const Case kCases[] = {
        link_to(p.out("TEAMS.DBI"), p.in("TEAMS.DBI"));
      },
      [](const Place& p, const RunResult&) {
-       if (!fs::is_symlink(p.in("TEAMS.DBI"))) return std::string("the link was replaced by a file");
+       if (!fs::is_symlink(p.in("TEAMS.DBI")))
+         return std::string("the link was replaced by a file");
        const std::string index = read_file(p.out("TEAMS.DBI"));
-       if (index.find_first_not_of('Q') == std::string::npos) return std::string("the index was not written");
+       if (index.find_first_not_of('Q') == std::string::npos)
+         return std::string("the index was not written");
        return std::string();
      }},
-    {"TEAMS.DEL is a FIFO",
-     [](const Place& p) { make_fifo(p.in("TEAMS.DEL")); },
+    {"TEAMS.DEL is a FIFO", [](const Place& p) { make_fifo(p.in("TEAMS.DEL")); },
      [](const Place&, const RunResult& r) { return said(r, "NO BACKUP (NOT A PLAIN FILE): "); }},
-    {"KESTREL.LOG is a FIFO",
-     [](const Place& p) { make_fifo(p.in("KESTREL.LOG")); },
-     [](const Place&, const RunResult& r) { return said(r, "CHANGE LOG NOT WRITTEN (KESTREL.LOG IS NOT A PLAIN FILE)"); }},
-    {"LEAGUE.DBR is a FIFO",
-     [](const Place& p) { make_fifo(p.in("LEAGUE.DBR")); },
+    {"KESTREL.LOG is a FIFO", [](const Place& p) { make_fifo(p.in("KESTREL.LOG")); },
+     [](const Place&, const RunResult& r) {
+       return said(r, "CHANGE LOG NOT WRITTEN (KESTREL.LOG IS NOT A PLAIN FILE)");
+     }},
+    {"LEAGUE.DBR is a FIFO", [](const Place& p) { make_fifo(p.in("LEAGUE.DBR")); },
      [](const Place&, const RunResult& r) { return said(r, "Path/File access error"); }},
-    {"TEAMS.DEL is a sparse file of 100 GB",
-     [](const Place& p) { make_sparse(p.in("TEAMS.DEL")); },
-     [](const Place&, const RunResult& r) { return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): "); }},
-    {"TEAMS.DBI is a sparse file of 100 GB",
-     [](const Place& p) { make_sparse(p.in("TEAMS.DBI")); },
-     [](const Place&, const RunResult& r) { return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): "); }},
+    {"TEAMS.DEL is a sparse file of 100 GB", [](const Place& p) { make_sparse(p.in("TEAMS.DEL")); },
+     [](const Place&, const RunResult& r) {
+       return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): ");
+     }},
+    {"TEAMS.DBI is a sparse file of 100 GB", [](const Place& p) { make_sparse(p.in("TEAMS.DBI")); },
+     [](const Place&, const RunResult& r) {
+       return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): ");
+     }},
     {"CHARTER.DBR is a sparse file of 100 GB",
      [](const Place& p) { make_sparse(p.in("CHARTER.DBR")); },
-     [](const Place&, const RunResult& r) { return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): "); }},
+     [](const Place&, const RunResult& r) {
+       return said(r, "NO BACKUP (DAMAGED, LARGER THAN ITS FORMAT ALLOWS): ");
+     }},
 };
 
 // Every entry of a folder with its bytes (a link as what it points to).
@@ -138,7 +148,8 @@ std::vector<std::pair<std::string, std::string>> listing(const std::string& dir)
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    out.emplace_back(name, e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : read_file(e.path().string()));
+    out.emplace_back(name, e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string()
+                                          : read_file(e.path().string()));
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -150,7 +161,8 @@ class HostileFiles : public ::testing::Test {
   HostileFiles() : data(pristine.path()) {
     data.charter().set(0, "RIVER VALLEY");
     for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) {
-      for (int n = 0; n < 3; ++n) data.add(f).set(0, std::string(1, static_cast<char>('D' - n)) + "NAME");
+      for (int n = 0; n < 3; ++n)
+        data.add(f).set(0, std::string(1, static_cast<char>('D' - n)) + "NAME");
     }
     data.write();
     testing_support::KsIni ini;
@@ -178,8 +190,8 @@ TEST_F(HostileFiles, NoLinkIsFollowedOutNoOpenWaitsNoFileIsReadWhole) {
     reliability::copy_files(pristine.path(), run_dir.path());
     c.prepare(place);
     const auto outside_before = listing(outside.path());
-    const RunResult r = reliability::run_script(script, nothing.path(), testing_support::Fault{}, nullptr,
-                                                nullptr, nullptr, run_dir.path());
+    const RunResult r = reliability::run_script(script, nothing.path(), testing_support::Fault{},
+                                                nullptr, nullptr, nullptr, run_dir.path());
     EXPECT_EQ(r.crash, "");
     EXPECT_TRUE(r.back_in_menu) << r.screen;
     EXPECT_TRUE(r.quit || r.error_after_quit != 0) << r.screen;

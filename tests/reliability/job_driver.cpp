@@ -65,8 +65,8 @@ Keys operator+(Keys a, const Keys& b) {
 JobDriver::JobDriver(Keys start, Keys job, Keys closing)
     : start_(std::move(start)), job_(std::move(job)), closing_(std::move(closing)) {}
 
-void JobDriver::present(const console::ScreenCells& /*cells*/, const console::CursorState& /*cursor*/,
-                        int /*blink_mode*/) {
+void JobDriver::present(const console::ScreenCells& /*cells*/,
+                        const console::CursorState& /*cursor*/, int /*blink_mode*/) {
   watch();
 }
 

@@ -36,7 +36,9 @@ class Attached {
 // The program runs in its own folder, where KS.INI is.
 class InDirectory {
  public:
-  explicit InDirectory(const std::string& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  explicit InDirectory(const std::string& dir) : saved_(fs::current_path()) {
+    fs::current_path(dir);
+  }
   ~InDirectory() { fs::current_path(saved_); }
   InDirectory(const InDirectory&) = delete;
   InDirectory& operator=(const InDirectory&) = delete;
@@ -97,7 +99,8 @@ RunResult run_script(const JobScript& script, const std::string& pristine,
   result.messages = driver.messages();
   result.reported_on_screen = driver.saw("Continuing anyway!");
   result.files = snapshot(dir);
-  if (expected != nullptr) result.damage = expected->damage(dir, fault.persistent && !fault.short_write);
+  if (expected != nullptr)
+    result.damage = expected->damage(dir, fault.persistent && !fault.short_write);
   return result;
 }
 

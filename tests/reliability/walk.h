@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/file_check.h"
 #include "job_driver.h"
 #include "support/fault_fs.h"
+#include "support/file_check.h"
 #include "support/fixtures.h"
 
 namespace reliability {
@@ -19,9 +19,9 @@ using testing_support::snapshot;
 // A job as the user starts and answers it from the main menu.
 struct JobScript {
   std::string name;
-  Keys start;     // at the main menu
-  Keys job;       // the job's prompts
-  Keys closing;   // at the main menu afterwards (none: the terminal goes away)
+  Keys start;                // at the main menu
+  Keys job;                  // the job's prompts
+  Keys closing;              // at the main menu afterwards (none: the terminal goes away)
   bool stand_alone = false;  // start on its own from KS.INI instead of a hand-over
 };
 

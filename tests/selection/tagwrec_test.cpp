@@ -157,7 +157,7 @@ TEST_F(Tagwrec, TagModeRangesAtTheEndsOfTheListToggleNothing) {
     const char* name;
     std::vector<int> to_end;  // keys that move to the end first (not in tag mode)
     int key;
-    int tagged;               // record of the entry F10 tagged
+    int tagged;  // record of the entry F10 tagged
   };
   const Case cases[] = {{"PgUp at the first entry", {}, keys::kPgUp, 2},
                         {"Home at the first entry", {}, keys::kHome, 2},
@@ -199,8 +199,7 @@ TEST_F(Tagwrec, ThreeEntriesMakeAThreeLinePageThatPgDnAndEndKeep) {
 TEST_F(Tagwrec, TheStatusLineCountsTheMarkedEntries) {
   term.key(keys::kEnter).key(keys::kEnter).then([&] {
     // On the bottom edge of the frame: 41 blanks from left + 2, the status from left + 3.
-    EXPECT_EQ(session.text(21, 22, 41),
-              "  Last=   16 of  120 Max    Marked=    2 ");
+    EXPECT_EQ(session.text(21, 22, 41), "  Last=   16 of  120 Max    Marked=    2 ");
     EXPECT_EQ(session.attr(21, 23), 0x30);  // black on cyan
   });
   term.key(keys::kEsc);

@@ -31,7 +31,9 @@ class Config : public ::testing::Test {
   }
   ~Config() override { std::filesystem::current_path(saved); }
 
-  void write_ini(const KsIni& ini) { testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes(ini)); }
+  void write_ini(const KsIni& ini) {
+    testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes(ini));
+  }
 
   testing_support::TempDir dir;
   std::filesystem::path saved;
@@ -59,11 +61,21 @@ TEST_F(Config, TheDataDirectoryAlwaysEndsWithABackslash) {
 }
 
 TEST_F(Config, TextsAndNumbersComeFromTheirPlaces) {
-  KsIni ini{"D:\\X", "LPT1:", {"t3", "t4", "t5", "\x1b" "E", "t7", "t8", "t9", "t10", "t11", "t12"}, -2, 14, 2};
+  KsIni ini{"D:\\X",
+            "LPT1:",
+            {"t3", "t4", "t5",
+             "\x1b"
+             "E",
+             "t7", "t8", "t9", "t10", "t11", "t12"},
+            -2,
+            14,
+            2};
   write_ini(ini);
   shell::READCONFIG(s);
   EXPECT_EQ(s.printer_device, "LPT1:");
-  EXPECT_EQ(s.printer_start, "\x1b" "E");
+  EXPECT_EQ(s.printer_start,
+            "\x1b"
+            "E");
   EXPECT_EQ(s.config_texts[0], "t3");
   EXPECT_EQ(s.config_texts[2], "t5");
   EXPECT_EQ(s.config_texts[3], "t7");
@@ -185,7 +197,9 @@ TEST_F(StandAlone, AMalformedHandedOverStateIsReportedThenIgnored) {
   ScriptedSession session;
   session.term().then([] {
     bool shown = false;
-    for (int r = 20; r <= 25; ++r) shown = shown || ScriptedSession::row(r).find("HAND-OVER STATE REJECTED") != std::string::npos;
+    for (int r = 20; r <= 25; ++r)
+      shown = shown ||
+              ScriptedSession::row(r).find("HAND-OVER STATE REJECTED") != std::string::npos;
     EXPECT_TRUE(shown);
   });
   session.term().key(console::keys::kEnter).then([&] {

@@ -51,7 +51,8 @@ class MainMenu : public ::testing::Test {
     data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
     data.add(state::TEAMS).set("IDNO", "T2").set("NAME", "BEARS");
     data.add(state::ADULTS).set("NAME", "SMITH, ANN");
-    for (const char* name : {"ADAMS, TOM", "BAKER, SUE", "COLE, MAX"}) data.add(state::PLAYER).set("NAME", name);
+    for (const char* name : {"ADAMS, TOM", "BAKER, SUE", "COLE, MAX"})
+      data.add(state::PLAYER).set("NAME", name);
     data.write();
     testing_support::open_data_set(s, dir.path());
   }
@@ -92,7 +93,8 @@ TEST_F(MainMenu, EscOnTheBarBeepsAndDrawsTheMenuAgain) {
 }
 
 TEST_F(MainMenu, AMissingSiblingShowsTheDiskMessageThenTheMenu) {
-  term.type("QO").then([&] { EXPECT_TRUE(screen_shows(" PUT DISK WITH `PLOVER' INTO `' & RETRY ")); });
+  term.type("QO").then(
+      [&] { EXPECT_TRUE(screen_shows(" PUT DISK WITH `PLOVER' INTO `' & RETRY ")); });
   term.key(keys::kEnter).then([&] { EXPECT_EQ(ScriptedSession::text(24, 2, 8), "Leagues:"); });
   term.type("QQ");
   shell::run(s);
@@ -103,7 +105,9 @@ TEST_F(MainMenu, QuitSavesTheCountersAndSaysGoodbye) {
   term.type("QQ");
   const std::string farewell = shell::run(s);
   EXPECT_EQ(farewell, "\n" + std::string(shell::kBackupReminder) + "\n\n");
-  EXPECT_EQ(testing_support::read_record(dir.path(), state::CHARTER, 1).integer(db::field::kCharterNtLg), 7);
+  EXPECT_EQ(
+      testing_support::read_record(dir.path(), state::CHARTER, 1).integer(db::field::kCharterNtLg),
+      7);
   EXPECT_EQ(ScriptedSession::text(2, 1, 44), shell::kBackupReminder);
   EXPECT_EQ(ScriptedSession::attr(2, 1), 0x07);
   EXPECT_EQ(ScriptedSession::row(1), std::string(80, ' '));
@@ -123,7 +127,8 @@ TEST_F(MainMenu, AnErrorWhileQuittingIsLeftToTheCaller) {
   // The charter can be read but not written: saving the counters fails after the
   // error handler is off, so the run ends with the error instead of the menu.
   console::sys::close(s.channels[state::CHARTER + 1].fd);
-  s.channels[state::CHARTER + 1].fd = console::sys::open_file(dir.file("CHARTER.DBR"), O_RDONLY | O_CLOEXEC);
+  s.channels[state::CHARTER + 1].fd = console::sys::open_file(dir.file("CHARTER.DBR"),
+                                                              O_RDONLY | O_CLOEXEC);
   term.type("QQ");
   EXPECT_THROW(shell::run(s), console::RuntimeError);
 }
@@ -162,7 +167,8 @@ TEST_F(MainMenu, ALongPathLosesTheStartOfItsFolderNotTheFileName) {
   term.type("GZ").then([] {}).key(keys::kEnter);
   term.then([&] {
     // 72 characters: the folder keeps its last characters after "...", the name is whole.
-    EXPECT_TRUE(screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `...PPPPPP\\PLAYER.DBR' "));
+    EXPECT_TRUE(
+        screen_shows("KESTREL V1.4 - Error: 52 Bad file name or number `...PPPPPP\\PLAYER.DBR' "));
   });
   term.key(keys::kEnter).type("QQ");
   shell::run(closed);
@@ -171,9 +177,9 @@ TEST_F(MainMenu, ALongPathLosesTheStartOfItsFolderNotTheFileName) {
 // The record question of a manual global edit takes no clicks; one made there must not
 // open a menu once the pass is over.
 TEST_F(MainMenu, AClickLeftOverFromAJobChoosesNothing) {
-  term.type("GT").then([] {}).key(keys::kEnter);           // past the warning
-  term.key(keys::kEnter).ext(keys::kF9);                   // CUBS tagged
-  term.type("N\r1\rLIONS\rM\r").then([] {});             // name, manual
+  term.type("GT").then([] {}).key(keys::kEnter);  // past the warning
+  term.key(keys::kEnter).ext(keys::kF9);          // CUBS tagged
+  term.type("N\r1\rLIONS\rM\r").then([] {});      // name, manual
   term.click(0).type("N").then([&] {
     EXPECT_EQ(ScriptedSession::text(24, 2, 8), "Leagues:");
     EXPECT_FALSE(screen_shows("Reindex All Files"));
@@ -189,9 +195,9 @@ TEST_F(MainMenu, EveryItemStartsItsJobOnItsFile) {
     int file;
     bool select;
   } expected[] = {
-      {1, 1, shell::kNoFile, false}, {2, 1, state::PLAYER, false}, {2, 2, state::PLAYER, false},
-      {2, 3, state::PLAYER, false},  {2, 4, state::PLAYER, false}, {2, 5, state::PLAYER, false},
-      {2, 6, state::PLAYER, true},   {2, 7, state::ADULTS, true},  {2, 8, state::TEAMS, true},
+      {1, 1, shell::kNoFile, false}, {2, 1, state::PLAYER, false},   {2, 2, state::PLAYER, false},
+      {2, 3, state::PLAYER, false},  {2, 4, state::PLAYER, false},   {2, 5, state::PLAYER, false},
+      {2, 6, state::PLAYER, true},   {2, 7, state::ADULTS, true},    {2, 8, state::TEAMS, true},
       {2, 9, state::LEAGUE, true},   {2, 10, state::SPONSORS, true}, {3, 1, shell::kNoFile, false},
       {3, 2, shell::kNoFile, false},
   };
@@ -212,9 +218,12 @@ TEST(ErrorHandler, AFileErrorNamesItsFileAndPathErrorsTheCurrentPath) {
     console::RuntimeError error;
     std::string text;
   } cases[] = {
-      {console::RuntimeError{52}, "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
-      {console::RuntimeError{53}, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
-      {console::RuntimeError{76}, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{52},
+       "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{53},
+       "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
+      {console::RuntimeError{76},
+       "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
       {console::RuntimeError{61}, "KESTREL V1.4 - Error: 61 Disk full"},
       {console::RuntimeError{5}, "KESTREL V1.4 - Error:  5 Illegal function call"},
       // The file the raiser names wins over the path last built.

@@ -49,38 +49,26 @@ struct CellText {
 TEST_F(MenuBar, DrawsTheBarAndTheStatusLine) {
   term.then([&] {
     const CellText expected[] = {
-        {1, 1, "\xD5\xCD\xCD", kPlain},
-        {1, 80, "\xB8", kPlain},
-        {2, 1, "\xB3 ", kPlain},
-        {2, 3, " Reindex ", kSelection},
-        {2, 12, " ", kPlain},
-        {2, 13, "G", kHot},
-        {2, 14, "lobalEdit  ", kPlain},
-        {2, 25, "Q", kHot},
-        {2, 26, "uit", kPlain},
-        {2, 79, " \xB3", kPlain},
-        {3, 1, "\xD4\xCD", kPlain},
-        {3, 80, "\xBE", kPlain},
-        {23, 2, "[", kPlain},
-        {23, 3, "File Contents", kHot},
-        {24, 2, "Leagues:", kPlain},
-        {24, 10, " 0", kSelection},
-        {24, 14, "Teams:", kPlain},
-        {24, 20, " 2", kSelection},
-        {24, 25, "Players:", kPlain},
-        {24, 33, " 3", kSelection},
-        {24, 39, "Adults:", kPlain},
-        {24, 46, " 1", kSelection},
-        {24, 51, "DataDir:", kPlain},
-        {24, 59, "C:\\KS\\SEASON-1996\\LE", kSelection},
-        {24, 79, " \xB3", kPlain},
-        {25, 1, "\xD4\xCD", kPlain},
+        {1, 1, "\xD5\xCD\xCD", kPlain}, {1, 80, "\xB8", kPlain},
+        {2, 1, "\xB3 ", kPlain},        {2, 3, " Reindex ", kSelection},
+        {2, 12, " ", kPlain},           {2, 13, "G", kHot},
+        {2, 14, "lobalEdit  ", kPlain}, {2, 25, "Q", kHot},
+        {2, 26, "uit", kPlain},         {2, 79, " \xB3", kPlain},
+        {3, 1, "\xD4\xCD", kPlain},     {3, 80, "\xBE", kPlain},
+        {23, 2, "[", kPlain},           {23, 3, "File Contents", kHot},
+        {24, 2, "Leagues:", kPlain},    {24, 10, " 0", kSelection},
+        {24, 14, "Teams:", kPlain},     {24, 20, " 2", kSelection},
+        {24, 25, "Players:", kPlain},   {24, 33, " 3", kSelection},
+        {24, 39, "Adults:", kPlain},    {24, 46, " 1", kSelection},
+        {24, 51, "DataDir:", kPlain},   {24, 59, "C:\\KS\\SEASON-1996\\LE", kSelection},
+        {24, 79, " \xB3", kPlain},      {25, 1, "\xD4\xCD", kPlain},
     };
     for (const auto& e : expected) {
       EXPECT_EQ(ScriptedSession::text(e.row, e.col, static_cast<int>(e.text.size())), e.text)
           << "row " << e.row << " col " << e.col;
       for (int k = 0; k < static_cast<int>(e.text.size()); ++k)
-        EXPECT_EQ(ScriptedSession::attr(e.row, e.col + k), e.attr) << "row " << e.row << " col " << e.col + k;
+        EXPECT_EQ(ScriptedSession::attr(e.row, e.col + k), e.attr)
+            << "row " << e.row << " col " << e.col + k;
     }
     EXPECT_EQ(console::blink_mode(), 0);  // bright backgrounds while the menu is up
   });
@@ -150,31 +138,54 @@ TEST_F(MenuBar, KeysLeadToTheirChoice) {
       {"z is ignored", [](auto& t) { t.type("Gz").key(keys::kEnter); }, 2, 1},
       {"S picks Sponsors", [](auto& t) { t.type("GS"); }, 2, 10},
       {"Esc on the bar", [](auto& t) { t.key(keys::kEsc); }, 0, 0},
-      {"Esc closes, Esc leaves", [](auto& t) { t.key(keys::kEnter).key(keys::kEsc).key(keys::kEsc); }, 0, 0},
-      {"Left on Reindex is Quit", [](auto& t) { t.ext(keys::kLeft).key(keys::kEnter).key(keys::kEnter); }, 3, 1},
+      {"Esc closes, Esc leaves",
+       [](auto& t) { t.key(keys::kEnter).key(keys::kEsc).key(keys::kEsc); }, 0, 0},
+      {"Left on Reindex is Quit",
+       [](auto& t) { t.ext(keys::kLeft).key(keys::kEnter).key(keys::kEnter); }, 3, 1},
       {"Right on Quit is Reindex",
-       [](auto& t) { t.type("Q").key(keys::kEsc).ext(keys::kRight).key(keys::kEnter).key(keys::kEnter); }, 1, 1},
-      {"Tab and Space go right", [](auto& t) { t.key(keys::kTab).key(keys::kSpace).key(13).key(13); }, 3, 1},
+       [](auto& t) {
+         t.type("Q").key(keys::kEsc).ext(keys::kRight).key(keys::kEnter).key(keys::kEnter);
+       },
+       1, 1},
+      {"Tab and Space go right",
+       [](auto& t) { t.key(keys::kTab).key(keys::kSpace).key(13).key(13); }, 3, 1},
       {"Ctrl-D goes right", [](auto& t) { t.key(keys::kCtrlD).key(13).key(13); }, 2, 1},
       {"Backspace goes left", [](auto& t) { t.key(keys::kBackspace).key(13).key(13); }, 3, 1},
-      {"Ctrl-O and Ctrl-S go left", [](auto& t) { t.key(keys::kCtrlO).key(keys::kCtrlS).key(13).key(13); }, 2, 1},
-      {"Right in a pull-down opens the next", [](auto& t) { t.key(keys::kEnter).ext(keys::kRight).key(13); }, 2, 1},
-      {"Ctrl-S in a pull-down opens the previous", [](auto& t) { t.type("G").key(keys::kCtrlS).key(13); }, 1, 1},
-      {"Down wraps", [](auto& t) { t.type("Q").ext(keys::kDown).ext(keys::kDown).ext(keys::kDown).key(13); }, 3, 1},
+      {"Ctrl-O and Ctrl-S go left",
+       [](auto& t) { t.key(keys::kCtrlO).key(keys::kCtrlS).key(13).key(13); }, 2, 1},
+      {"Right in a pull-down opens the next",
+       [](auto& t) { t.key(keys::kEnter).ext(keys::kRight).key(13); }, 2, 1},
+      {"Ctrl-S in a pull-down opens the previous",
+       [](auto& t) { t.type("G").key(keys::kCtrlS).key(13); }, 1, 1},
+      {"Down wraps",
+       [](auto& t) { t.type("Q").ext(keys::kDown).ext(keys::kDown).ext(keys::kDown).key(13); }, 3,
+       1},
       {"Up wraps", [](auto& t) { t.type("Q").ext(keys::kUp).key(13); }, 3, 3},
-      {"Ctrl-E and Backspace go up", [](auto& t) { t.type("Q").key(keys::kCtrlE).key(8).key(13); }, 3, 2},
+      {"Ctrl-E and Backspace go up", [](auto& t) { t.type("Q").key(keys::kCtrlE).key(8).key(13); },
+       3, 2},
       {"Ctrl-O goes up", [](auto& t) { t.type("Q").key(keys::kCtrlO).key(13); }, 3, 3},
-      {"Tab, Space go down", [](auto& t) { t.type("Q").key(keys::kTab).key(keys::kSpace).key(13); }, 3, 3},
+      {"Tab, Space go down", [](auto& t) { t.type("Q").key(keys::kTab).key(keys::kSpace).key(13); },
+       3, 3},
       {"End in a long pull-down", [](auto& t) { t.type("G").ext(keys::kEnd).key(13); }, 2, 10},
-      {"End then Home", [](auto& t) { t.type("G").ext(keys::kEnd).ext(keys::kHome).key(13); }, 2, 1},
-      {"PgDn then PgUp", [](auto& t) { t.type("Q").ext(keys::kPgDn).ext(keys::kPgUp).key(13); }, 3, 1},
-      {"Home then End in Reindex", [](auto& t) { t.key(13).ext(keys::kHome).ext(keys::kEnd).key(13); }, 1, 1},
+      {"End then Home", [](auto& t) { t.type("G").ext(keys::kEnd).ext(keys::kHome).key(13); }, 2,
+       1},
+      {"PgDn then PgUp", [](auto& t) { t.type("Q").ext(keys::kPgDn).ext(keys::kPgUp).key(13); }, 3,
+       1},
+      {"Home then End in Reindex",
+       [](auto& t) { t.key(13).ext(keys::kHome).ext(keys::kEnd).key(13); }, 1, 1},
       {"O in Quit", [](auto& t) { t.type("QO"); }, 3, 2},
       {"unknown keys are ignored",
-       [](auto& t) { t.ext(keys::kUp).ext(keys::kDown).type("x").click(1, 2, 4).key(13).ext(keys::kF9).key(13); }, 1, 1},
-      {"left click opens and chooses", [](auto& t) { t.click(0, 2, 5).then([] {}).click(0); }, 1, 1},
+       [](auto& t) {
+         t.ext(keys::kUp).ext(keys::kDown).type("x").click(1, 2, 4).key(13).ext(keys::kF9).key(13);
+       },
+       1, 1},
+      {"left click opens and chooses", [](auto& t) { t.click(0, 2, 5).then([] {}).click(0); }, 1,
+       1},
       {"right click closes and leaves",
-       [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).click(2).then([] {}).type("Q"); }, 0, 0},
+       [](auto& t) {
+         t.type("G").then([] {}).click(2, 2, 5).then([] {}).click(2).then([] {}).type("Q");
+       },
+       0, 0},
       {"right click in a pull-down only closes it",
        [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).type("QM"); }, 3, 1},
   };
@@ -196,7 +207,7 @@ TEST_F(MenuBar, MouseMovementsActAsArrowKeys) {
   term.move(10, 14).then([&] {  // 4 columns right of Reindex: GlobalEdit
     EXPECT_EQ(ScriptedSession::attr(2, 12), kSelection);
   });
-  term.click(0).then([] {});  // opens GlobalEdit
+  term.click(0).then([] {});      // opens GlobalEdit
   term.move(11, 14).then([] {});  // one row down: the next item
   term.move(11, 15).then([&] {    // a small sideways move is no key
     EXPECT_EQ(ScriptedSession::attr(6, 14), kSelection);
@@ -238,8 +249,10 @@ TEST_F(MenuBar, TheHelpViewerLeavesTheChoiceWhereItWas) {
     int menu;
     int item;
   } cases[] = {
-      {"F1 on the bar", [](auto& t) { t.ext(keys::kF1).then([] {}).key(13).then([] {}).key(13); }, 1, 1},
-      {"F1 in a pull-down", [](auto& t) { t.type("G").then([] {}).ext(keys::kF1).then([] {}).key(13); }, 2, 1},
+      {"F1 on the bar", [](auto& t) { t.ext(keys::kF1).then([] {}).key(13).then([] {}).key(13); },
+       1, 1},
+      {"F1 in a pull-down",
+       [](auto& t) { t.type("G").then([] {}).ext(keys::kF1).then([] {}).key(13); }, 2, 1},
   };
   for (const auto& c : cases) {
     ScriptedSession fresh;

@@ -72,7 +72,8 @@ TEST(Handover, AMissingSiblingShowsTheDiskMessageAndEntersTheMenu) {
   session.term().then([&] {
     const std::string expected = " PUT DISK WITH `PLOVER' INTO `' & RETRY ";
     bool shown = false;
-    for (int r = 1; r <= 25; ++r) shown = shown || ScriptedSession::row(r).find(expected) != std::string::npos;
+    for (int r = 1; r <= 25; ++r)
+      shown = shown || ScriptedSession::row(r).find(expected) != std::string::npos;
     EXPECT_TRUE(shown);
   });
   session.term().key(13);

@@ -27,7 +27,10 @@ SharedState sample_state() {
   s.monochrome = 0;
   s.attr.normal = 0x1E;
   s.printer_device = "LPT1:";
-  s.printer_start = std::string("\x1b" "E", 2);
+  s.printer_start = std::string(
+      "\x1b"
+      "E",
+      2);
   s.config_texts[8] = "last text";
   s.config_number = -3;
   s.program_dir = "C:\\KS\\";
@@ -66,7 +69,8 @@ suite::FileShapes sample_shapes() {
   const std::string_view names[] = {"CHARTER", "LEAGUE", "TEAMS", "ADULTS", "PLAYER", "SPONSORS"};
   suite::FileShapes shapes;
   for (int f = 0; f < state::kFileCount; ++f) {
-    shapes[static_cast<std::size_t>(f)] = {names[f], f == state::TEAMS ? 40 : 100, defaults.entry_length[f]};
+    shapes[static_cast<std::size_t>(f)] = {names[f], f == state::TEAMS ? 40 : 100,
+                                           defaults.entry_length[f]};
   }
   return shapes;
 }
@@ -140,8 +144,9 @@ TEST(StateFile, ALongDataFolderTravelsWholeAsVersionTwo) {
     EXPECT_EQ(got.data_dir, sent.data_dir);
   }
   SharedState got;
-  EXPECT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
-            "data_dir too long");
+  EXPECT_EQ(
+      suite::parse_state("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
+      "data_dir too long");
 }
 
 TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
@@ -165,9 +170,11 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
       {"wrong magic", "STATE 1\nEND\n"},
       {"later version", "SUITE-STATE 3\nEND\n"},
       {"lock in version 1", "SUITE-STATE 1\nlock.fd 9\nEND\n"},
-      {"lock on a record file", "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
+      {"lock on a record file",
+       "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
       {"lock on a standard descriptor", "SUITE-STATE 2\nlock.fd 2\nEND\n"},
-      {"data folder longer than a path", "SUITE-STATE 2\ndata_dir \"" + std::string(4096, 'A') + "\"\nEND\n"},
+      {"data folder longer than a path",
+       "SUITE-STATE 2\ndata_dir \"" + std::string(4096, 'A') + "\"\nEND\n"},
       {"no end", "SUITE-STATE 1\ndata_dir \"X\"\n"},
       {"last line open", "SUITE-STATE 1\nEND"},
       {"text after the end", good + "fg 1\n"},
@@ -188,8 +195,10 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
       {"text too long", "SUITE-STATE 1\ndata_dir \"" + std::string(256, 'A') + "\"\nEND\n"},
       {"stamp not 3 bytes", "SUITE-STATE 1\nedit_stamp \"ab\"\nEND\n"},
       {"field outside its record",
-       "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8\nspec.field.length 2 1 5\nEND\n"},
-      {"empty field past its record", "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8192\nEND\n"},
+       "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8\nspec.field.length 2 1 "
+       "5\nEND\n"},
+      {"empty field past its record",
+       "SUITE-STATE 1\nspec.record_length 2 10\nspec.field.offset 2 1 8192\nEND\n"},
       {"channel with another record length than its file",
        "SUITE-STATE 1\nspec.record_length 2 10\nchannel.fd 3 7\nchannel.record_length 3 12\nEND\n"},
       {"field wider than the screen", "SUITE-STATE 1\nspec.field.width 1 1 81\nEND\n"},
@@ -241,9 +250,11 @@ TEST(StateFile, ShapesOtherThanTheTablesAreRefused) {
     const char* what;
     void (*edit)(SharedState&);
   } cases[] = {
-      {"a specification's record length", [](SharedState& s) { s.specs[state::TEAMS].record_length = 41; }},
+      {"a specification's record length",
+       [](SharedState& s) { s.specs[state::TEAMS].record_length = 41; }},
       {"a channel's record length", [](SharedState& s) { s.channels[3].record_length = 39; }},
-      {"an index entry as wide as 1024 columns", [](SharedState& s) { s.entry_length[state::PLAYER] = 1024; }},
+      {"an index entry as wide as 1024 columns",
+       [](SharedState& s) { s.entry_length[state::PLAYER] = 1024; }},
   };
   EXPECT_EQ(suite::check_shapes(sample_state(), sample_shapes()), "");
   for (const auto& c : cases) {
@@ -259,7 +270,8 @@ TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
   GTEST_SKIP() << "the hand-over passes no record files on Windows";
 #endif
   testing_support::TempDir dir;
-  for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"}) testing_support::write_file(dir.file(name), "0123456789");
+  for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"})
+    testing_support::write_file(dir.file(name), "0123456789");
   const int teams = open(dir.file("TEAMS.DBR").c_str(), O_RDONLY);
   const int adults = open(dir.file("ADULTS.DBR").c_str(), O_RDONLY);
   const int folder = open(dir.path().c_str(), O_RDONLY);
@@ -358,7 +370,8 @@ TEST_F(Receive, WrittenFilesArePrivate) {
   const std::string saved = old != nullptr ? old : "";
   setenv("TMPDIR", dir.path().c_str(), 1);
   const std::string path = suite::write_state_file(sample_state());
-  if (old != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  if (old != nullptr) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
   EXPECT_EQ(path.rfind(dir.path(), 0), 0U);
   ASSERT_NE(path, "");
   struct stat st {};

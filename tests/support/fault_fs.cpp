@@ -108,7 +108,7 @@ ssize_t FaultFileSystem::write_budget(FsCall kind, int fd, std::size_t count, of
   if (failing_) {
     bool needs_room = true;
     if (fault_.persistent && offset >= 0) {
-      struct stat st{};
+      struct stat st {};
       needs_room = inner().fstat(fd, &st) != 0 || offset + static_cast<off_t>(count) > st.st_size;
     }
     if (needs_room || fault_.next_fails) {
@@ -242,7 +242,8 @@ int FaultFileSystem::unlinkat(const console::sys::Folder& dir, const std::string
   return inner().unlinkat(dir, name, flags);
 }
 
-int FaultFileSystem::mkdirat(const console::sys::Folder& dir, const std::string& name, mode_t mode) {
+int FaultFileSystem::mkdirat(const console::sys::Folder& dir, const std::string& name,
+                             mode_t mode) {
   if (fails(FsCall::Mkdir)) return -1;
   return inner().mkdirat(dir, name, mode);
 }

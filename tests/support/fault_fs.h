@@ -23,8 +23,22 @@
 namespace testing_support {
 
 enum class FsCall {
-  Open, Close, Read, Write, Pread, Pwrite, Lseek, Fstat, Stat, Ftruncate, Fsync, Rename,
-  Unlink, ListDir, Mkdir, Rmdir,
+  Open,
+  Close,
+  Read,
+  Write,
+  Pread,
+  Pwrite,
+  Lseek,
+  Fstat,
+  Stat,
+  Ftruncate,
+  Fsync,
+  Rename,
+  Unlink,
+  ListDir,
+  Mkdir,
+  Rmdir,
   Any,       // every call counts
   AnyWrite,  // write and pwrite count
 };
@@ -87,7 +101,8 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
-  int openat(const console::sys::Folder& dir, const std::string& name, int flags, mode_t mode) override;
+  int openat(const console::sys::Folder& dir, const std::string& name, int flags,
+             mode_t mode) override;
   int fstatat(const console::sys::Folder& dir, const std::string& name, struct stat* st,
               int flags) override;
   int unlinkat(const console::sys::Folder& dir, const std::string& name, int flags) override;

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string name_of(const std::string& host_path) { return fs::path(host_path).filename().string(); }
+std::string name_of(const std::string& host_path) {
+  return fs::path(host_path).filename().string();
+}
 
 std::string record_at(const std::string& bytes, long index, int length) {
   const std::size_t at = static_cast<std::size_t>(index) * static_cast<std::size_t>(length);
@@ -60,7 +62,8 @@ Snapshot snapshot(const std::string& dir) {
     // The lock file names the process holding the folder; it is no data.
     if (name == "KESTREL.LCK") continue;
     const std::uintmax_t size = entry.file_size();
-    files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>" : read_file(entry.path().string());
+    files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>"
+                                      : read_file(entry.path().string());
   }
   return files;
 }

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "db/charter.h"
 #include "db/index.h"
 #include "db/loadspec.h"
-#include "db/charter.h"
 #include "db/specs.h"
 
 namespace testing_support {
@@ -83,7 +83,8 @@ TempDir::TempDir() {
   // A new folder under a name no other test has taken.
   std::random_device random;
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / ("kestrel-test-" + std::to_string(random()));
+    const fs::path candidate = fs::temp_directory_path() /
+                               ("kestrel-test-" + std::to_string(random()));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) path_ = candidate.string();
   }
@@ -102,11 +103,12 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-Record::Record(int file) : file_(file), bytes_(static_cast<std::size_t>(db::record_length(file)), ' ') {
+Record::Record(int file)
+    : file_(file), bytes_(static_cast<std::size_t>(db::record_length(file)), ' ') {
   for (const db::FieldRow& f : db::file_table(file).fields) {
-    if (f.type >= state::kTypeDate) bytes_.replace(static_cast<std::size_t>(f.offset),
-                                                  static_cast<std::size_t>(f.length),
-                                                  std::string(static_cast<std::size_t>(f.length), '\0'));
+    if (f.type >= state::kTypeDate)
+      bytes_.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length),
+                     std::string(static_cast<std::size_t>(f.length), '\0'));
   }
 }
 
@@ -114,13 +116,10 @@ Record& Record::set(int field, std::string_view text) {
   const db::FieldRow& f = field_row(file_, field);
   switch (f.type) {
     case state::kTypeText:
-    case state::kTypeName:
-      return raw(field, text);
+    case state::kTypeName: return raw(field, text);
     case state::kTypeDate:
-    case state::kTypeStamp:
-      return raw(field, stored_date(text));
-    default:
-      throw std::invalid_argument("field " + std::to_string(field) + " is numeric");
+    case state::kTypeStamp: return raw(field, stored_date(text));
+    default: throw std::invalid_argument("field " + std::to_string(field) + " is numeric");
   }
 }
 
@@ -133,13 +132,11 @@ Record& Record::set(int field, double value) {
   switch (f.type) {
     case state::kTypeMoney:
     case state::kTypeDecimal:
-    case state::kTypeComputed:
-      return raw(field, le(std::bit_cast<std::uint64_t>(value), 8));
+    case state::kTypeComputed: return raw(field, le(std::bit_cast<std::uint64_t>(value), 8));
     case state::kTypeInteger:
     case state::kTypeWhole:
       return raw(field, le(static_cast<std::uint16_t>(static_cast<int>(value)), 2));
-    default:
-      throw std::invalid_argument("field " + std::to_string(field) + " is not numeric");
+    default: throw std::invalid_argument("field " + std::to_string(field) + " is not numeric");
   }
 }
 
@@ -171,7 +168,9 @@ int field_number(int file, std::string_view label) {
 std::string stored_date(std::string_view mmddyy) {
   if (mmddyy.empty()) return std::string(3, '\0');
   if (mmddyy.size() != 8) throw std::invalid_argument("date not MM/DD/YY: " + std::string(mmddyy));
-  auto two = [&](std::size_t at) { return static_cast<char>(std::stoi(std::string(mmddyy.substr(at, 2)))); };
+  auto two = [&](std::size_t at) {
+    return static_cast<char>(std::stoi(std::string(mmddyy.substr(at, 2))));
+  };
   return std::string{two(6), two(0), two(3)};
 }
 
@@ -237,7 +236,8 @@ void DataSet::write(const Options& options) {
       ++r;
     }
     write_file(dir_ + "/" + name + ".DBR", bytes);
-    if (options.index) write_file(dir_ + "/" + name + ".DBI", index_bytes(f, entries, max_records(f)));
+    if (options.index)
+      write_file(dir_ + "/" + name + ".DBI", index_bytes(f, entries, max_records(f)));
     if (options.deleted) write_file(dir_ + "/" + name + ".DEL", del_bytes(gone));
   }
 }
@@ -246,7 +246,8 @@ std::string expected_key(const Record& record) {
   std::string key;
   for (const KeyPart& part : key_parts(record.file())) {
     const db::FieldRow& f = field_row(record.file(), part.field);
-    key += record.bytes().substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+    key += record.bytes().substr(static_cast<std::size_t>(f.offset),
+                                 static_cast<std::size_t>(f.length));
     key += part.separator;
   }
   return key;
@@ -256,7 +257,8 @@ std::string index_bytes(int file, std::vector<std::pair<std::string, int>> entri
                         char filler) {
   const std::size_t length = static_cast<std::size_t>(db::file_table(file).entry_length);
   std::vector<std::string> list;
-  for (auto& [key, record] : entries) list.push_back(padded(key, length - 2) + le(static_cast<std::uint16_t>(record), 2));
+  for (auto& [key, record] : entries)
+    list.push_back(padded(key, length - 2) + le(static_cast<std::uint16_t>(record), 2));
   std::sort(list.begin(), list.end(), signed_less);
   std::string out;
   for (const std::string& e : list) out += e;
@@ -365,7 +367,8 @@ std::vector<IndexEntry> read_index(const std::string& dir, int file, int count) 
 std::vector<int> read_del(const std::string& dir, int file) {
   std::string all = read_file(dir + "/" + std::string(db::file_name(file)) + ".DEL");
   std::vector<int> out;
-  for (std::size_t i = 0; i + 1 < all.size(); i += 2) out.push_back(static_cast<int>(from_le(all.substr(i, 2))));
+  for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+    out.push_back(static_cast<int>(from_le(all.substr(i, 2))));
   return out;
 }
 

@@ -65,7 +65,9 @@ class Record {
   Record& set(int field, std::string_view text);
   Record& set(std::string_view label, std::string_view text);
   Record& set(int field, const char* text) { return set(field, std::string_view(text)); }
-  Record& set(std::string_view label, const char* text) { return set(label, std::string_view(text)); }
+  Record& set(std::string_view label, const char* text) {
+    return set(label, std::string_view(text));
+  }
   // Types 4..8: the number (7 and 8 stored as 16-bit integers); other types throw.
   Record& set(int field, double value);
   Record& set(std::string_view label, double value);
@@ -129,8 +131,8 @@ std::string expected_key(const Record& record);
 
 // Index file bytes: the entries (key + 16-bit record number) sorted by signed bytes,
 // padded with `filler` bytes to max_records entries.
-std::string index_bytes(int file, std::vector<std::pair<std::string, int>> entries,
-                        int max_records, char filler = '\0');
+std::string index_bytes(int file, std::vector<std::pair<std::string, int>> entries, int max_records,
+                        char filler = '\0');
 
 // .DEL bytes: the count and the record numbers as 16-bit little-endian integers.
 std::string del_bytes(const std::vector<int>& records);
@@ -163,10 +165,10 @@ class FieldReader {
  public:
   FieldReader(int file, std::string bytes) : file_(file), bytes_(std::move(bytes)) {}
   std::string raw(int field) const;
-  std::string text(int field) const;   // raw, trailing blanks removed
-  std::string date(int field) const;   // "MM/DD/YY", "" for no date
-  double number(int field) const;      // types 4..6 as double, 7 and 8 as integer
-  int integer(int field) const;        // types 7 and 8
+  std::string text(int field) const;  // raw, trailing blanks removed
+  std::string date(int field) const;  // "MM/DD/YY", "" for no date
+  double number(int field) const;     // types 4..6 as double, 7 and 8 as integer
+  int integer(int field) const;       // types 7 and 8
   const std::string& bytes() const { return bytes_; }
 
  private:

@@ -106,10 +106,14 @@ PrintServer::PrintServer() {
   socket_ = dir_.file("cups.sock");
   write_file(dir_.file("cupsd.conf"), cupsd_conf(socket_));
   std::string files = "FileDevice Yes\nServerRoot " + dir_.path() + "\n";
-  for (const auto& [key, path] : {std::pair{"RequestRoot", "spool"}, {"CacheDir", "cache"},
-                                  {"StateDir", "state"}, {"TempDir", "tmp"},
-                                  {"AccessLog", "log/access_log"}, {"ErrorLog", "log/error_log"},
-                                  {"PageLog", "log/page_log"}, {"Printcap", "printcap"}}) {
+  for (const auto& [key, path] : {std::pair{"RequestRoot", "spool"},
+                                  {"CacheDir", "cache"},
+                                  {"StateDir", "state"},
+                                  {"TempDir", "tmp"},
+                                  {"AccessLog", "log/access_log"},
+                                  {"ErrorLog", "log/error_log"},
+                                  {"PageLog", "log/page_log"},
+                                  {"Printcap", "printcap"}}) {
     files += std::string(key) + " " + dir_.file(path) + "\n";
   }
   write_file(dir_.file("cups-files.conf"), files);

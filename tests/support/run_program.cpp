@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace testing_support {
 
-Outcome run_program(const char* program, const std::vector<std::string>& args, const std::string& input) {
+Outcome run_program(const char* program, const std::vector<std::string>& args,
+                    const std::string& input) {
   TempDir io;
   write_file(io.file("in"), input);
   posix_spawn_file_actions_t actions;

@@ -13,6 +13,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_program(const char* program, const std::vector<std::string>& args, const std::string& input = "");
+Outcome run_program(const char* program, const std::vector<std::string>& args,
+                    const std::string& input = "");
 
 }  // namespace testing_support

@@ -14,20 +14,25 @@ std::string stored(int year, int month, int day) {
 }
 
 TEST(DateStr, StoredDatesAndTheEmptyDate) {
-  struct Case { std::string date; const char* text; };
+  struct Case {
+    std::string date;
+    const char* text;
+  };
   const Case cases[] = {
-      {stored(0, 0, 0), "MO/DY/YR"},
-      {stored(94, 7, 4), "07/04/94"},
+      {stored(0, 0, 0), "MO/DY/YR"},    {stored(94, 7, 4), "07/04/94"},
       {stored(100, 0, 0), "00/00/00"},  // not the empty date
-      {stored(0, 1, 2), "01/02/00"},
-      {stored(103, 12, 31), "12/31/03"},
+      {stored(0, 1, 2), "01/02/00"},    {stored(103, 12, 31), "12/31/03"},
       {stored(99, 99, 99), "99/99/99"},
   };
   for (const Case& c : cases) EXPECT_EQ(toolkit::DATESTR(c.date), c.text);
 }
 
 TEST(NumForm, Pictures) {
-  struct Case { const char* picture; double value; const char* text; };
+  struct Case {
+    const char* picture;
+    double value;
+    const char* text;
+  };
   const Case cases[] = {
       {"$###.##", 12.5, "$ 12.50"},
       {"#.###", 0.3333, "0.333"},
@@ -48,7 +53,8 @@ TEST(NumForm, Pictures) {
       {"$####.##", 99999.999, "%$100000.00"},
       {"$#####,.##", -1234.5, "$-1,234.50"},
   };
-  for (Case c : cases) EXPECT_EQ(toolkit::NUMFORM(c.picture, c.value), c.text) << c.picture << " " << c.value;
+  for (Case c : cases)
+    EXPECT_EQ(toolkit::NUMFORM(c.picture, c.value), c.text) << c.picture << " " << c.value;
 }
 
 TEST(NumForm, NumbersFromDamagedFieldsAreMarked) {
@@ -59,7 +65,10 @@ TEST(NumForm, NumbersFromDamagedFieldsAreMarked) {
 }
 
 TEST(Strip, BothEnds) {
-  struct Case { std::string text; std::string stripped; };
+  struct Case {
+    std::string text;
+    std::string stripped;
+  };
   const Case cases[] = {
       {std::string("\0  ABC\t  ", 9), "ABC"},
       {" A B ", "A B"},

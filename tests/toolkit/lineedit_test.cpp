@@ -33,9 +33,8 @@ struct Edit {
   }
   // Queues a check of the cursor's 1-based position in the field.
   Edit& expect_position(int position, std::string what = "") {
-    term().then([position, what] {
-      EXPECT_EQ(console::GETCURSOR().col, kCol + position - 1) << what;
-    });
+    term().then(
+        [position, what] { EXPECT_EQ(console::GETCURSOR().col, kCol + position - 1) << what; });
     return *this;
   }
 };
@@ -166,13 +165,19 @@ TEST(LineEdit, EditingKeys) {
        [](auto& t) { t.ext(keys::kRight).ext(keys::kDel); }, "A/CD ", 3, 0},
       {"ctrl-y", "ABCDEF", [](auto& t) { t.ext(keys::kRight).ext(keys::kRight).key(keys::kCtrlY); },
        "AB    ", 3, 0},
-      {"ctrl-end", "ABCDEF", [](auto& t) { t.ext(keys::kEnd).ext(keys::kLeft).ext(keys::kCtrlEnd); },
-       "ABCD  ", 5, 0},
+      {"ctrl-end", "ABCDEF",
+       [](auto& t) { t.ext(keys::kEnd).ext(keys::kLeft).ext(keys::kCtrlEnd); }, "ABCD  ", 5, 0},
       {"typing past the end beeps", "AB", [](auto& t) { t.type("xyz"); }, "xy", 2, 2},
       {"backspace from past the end", "AB", [](auto& t) { t.type("xy").key(keys::kBackspace); },
        "x ", 2, 0},
       {"backspace blanks a separator", "12/34",
-       [](auto& t) { t.type("9").ext(keys::kRight).ext(keys::kRight).key(keys::kBackspace).key(keys::kBackspace); },
+       [](auto& t) {
+         t.type("9")
+             .ext(keys::kRight)
+             .ext(keys::kRight)
+             .key(keys::kBackspace)
+             .key(keys::kBackspace);
+       },
        "92  4", 3, 0},
       {"backspace at the start beeps", "AB", [](auto& t) { t.key(keys::kBackspace); }, "AB", 1, 2},
       {"left at the start beeps", "AB", [](auto& t) { t.ext(keys::kLeft); }, "AB", 1, 2},
@@ -184,7 +189,10 @@ TEST(LineEdit, EditingKeys) {
       {"typing over a money field", "  0.00", [](auto& t) { t.type("5"); }, "  5.00", 4, 0},
       {"control character beeps", "AB", [](auto& t) { t.key(1); }, "AB", 1, 2},
       {"alt-keypad character above 127 beeps", "AB", [](auto& t) { t.key(200); }, "AB", 1, 2},
-      {"character 127 is typed", "AB", [](auto& t) { t.key(127); }, "\x7f" "B", 2, 0},
+      {"character 127 is typed", "AB", [](auto& t) { t.key(127); },
+       "\x7f"
+       "B",
+       2, 0},
   };
   for (const Case& c : cases) {
     Edit e;

@@ -142,7 +142,8 @@ TEST(Clrarea, BlanksTheRectangleAndMovesTheCursor) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const bool inside = r >= 4 && r <= 22 && c >= 2 && c <= 79;
-      const console::Cell expected = inside ? console::Cell{' ', 0x1E} : before[(r - 1) * 80 + c - 1];
+      const console::Cell expected = inside ? console::Cell{' ', 0x1E}
+                                            : before[(r - 1) * 80 + c - 1];
       ASSERT_EQ(console::cell_at(r, c), expected) << r << "," << c;
     }
   }
@@ -157,15 +158,15 @@ TEST(Clrarea, PageIndicatorEndsInColumn79) {
     int row;
     std::string text;
   };
-  for (const Case& c : {Case{2, 7, 5, "PG 2 of 7"}, Case{12, 12, 3, "PG 12 of 12"},
-                        Case{-1, 3, 24, "PG-1 of 3"}}) {
+  for (const Case& c :
+       {Case{2, 7, 5, "PG 2 of 7"}, Case{12, 12, 3, "PG 12 of 12"}, Case{-1, 3, 24, "PG-1 of 3"}}) {
     ScriptedSession s;
     toolkit::CLRAREA(5, 1, 10, 40, c.row, c.page_no, c.page_count, 0x70);
     const int col = 80 - static_cast<int>(c.text.size());
     EXPECT_EQ(ScriptedSession::text(c.row, col, static_cast<int>(c.text.size())), c.text);
     EXPECT_EQ(ScriptedSession::attr(c.row, col), 0x70);
     EXPECT_EQ(ScriptedSession::attr(c.row, 79), 0x70);
-    EXPECT_EQ(ScriptedSession::attr(c.row, 80), 0x07);  // column 80 untouched
+    EXPECT_EQ(ScriptedSession::attr(c.row, 80), 0x07);       // column 80 untouched
     EXPECT_EQ(ScriptedSession::attr(c.row, col - 1), 0x07);  // nothing left of it
   }
 }

@@ -18,8 +18,8 @@ TEST(NumberText, RealsAreShortestWithoutLeadingZero) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{45.0, " 45"}, {37.5, " 37.5"}, {0.5, " .5"}, {0.0, " 0"},
-               {-0.25, "-.25"}, {-10.0, "-10"}, {0.1, " .1"}, {123.45, " 123.45"}};
+  } cases[] = {{45.0, " 45"},   {37.5, " 37.5"}, {0.5, " .5"}, {0.0, " 0"},
+               {-0.25, "-.25"}, {-10.0, "-10"},  {0.1, " .1"}, {123.45, " 123.45"}};
   for (const auto& c : cases) EXPECT_EQ(toolkit::real_text(c.value), c.text) << c.value;
 }
 
@@ -28,8 +28,8 @@ TEST(NumberText, ReadsTheLeadingNumberOfATextAndZeroOtherwise) {
     const char* text;
     double value;
   } cases[] = {{"35.00", 35.0}, {"  7", 7.0}, {"7 ", 7.0}, {"-10", -10.0}, {"", 0.0},
-               {"  ", 0.0},     {"AB", 0.0},  {"1A", 1.0}, {".5", 0.5},   {"1E2", 100.0},
-               {"2D1", 20.0},   {"3E", 3.0},  {"-", 0.0},  {"+4", 4.0}, {"1E-999", 0.0}};
+               {"  ", 0.0},     {"AB", 0.0},  {"1A", 1.0}, {".5", 0.5},    {"1E2", 100.0},
+               {"2D1", 20.0},   {"3E", 3.0},  {"-", 0.0},  {"+4", 4.0},    {"1E-999", 0.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(toolkit::read_number(c.text), c.value) << c.text;
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/cursor.h"
-#include "console/pc_keys.h"
 #include "console/mouse.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "support/session.h"
 #include "toolkit/picklist.h"
@@ -22,7 +22,11 @@ constexpr int kLeft = 10;
 
 const std::vector<std::string> kSortOrders = {
     "*******  SELECT RECORD SORT  *******",  // 36 characters: the widest
-    "1. NAME - TEAM - AGE", "2. TEAM - NAME", "3. AGE - NAME", "4. ZIP CODE", "5. RECORD NUMBER"};
+    "1. NAME - TEAM - AGE",
+    "2. TEAM - NAME",
+    "3. AGE - NAME",
+    "4. ZIP CODE",
+    "5. RECORD NUMBER"};
 
 struct Pick {
   ScriptedSession session;
@@ -101,10 +105,10 @@ TEST(PickList, KeysMoveTheHighlightAndWrap) {
   const std::vector<Case> cases = {
       {{}, keys::kEnter, 1},
       {{keys::kDown, keys::kDown}, keys::kEnter, 3},
-      {{keys::kUp}, keys::kEnter, 5},                    // up from the first wraps
-      {{keys::kEnd, keys::kDown}, keys::kEnter, 1},      // down from the last wraps
+      {{keys::kUp}, keys::kEnter, 5},                // up from the first wraps
+      {{keys::kEnd, keys::kDown}, keys::kEnter, 1},  // down from the last wraps
       {{keys::kEnd, keys::kHome, keys::kDown}, keys::kEnter, 2},
-      {{keys::kPgDn, keys::kF2}, keys::kEnter, 1},       // other keys do nothing
+      {{keys::kPgDn, keys::kF2}, keys::kEnter, 1},  // other keys do nothing
       {{keys::kDown}, keys::kEsc, 0},
   };
   for (const Case& c : cases) {

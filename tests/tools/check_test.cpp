@@ -55,7 +55,8 @@ class JsonParser {
     i_ = s_.size();
   }
   void blanks() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
+      ++i_;
   }
   bool take(char c) {
     blanks();
@@ -149,7 +150,8 @@ std::vector<Found> findings_of(const Json& report) {
   std::vector<Found> out;
   for (const Json& f : report["findings"].items) {
     const Json& record = f["record"];
-    out.emplace_back(f["kind"].text, f["file"].text, record.type == Json::Number ? static_cast<int>(record.number) : 0,
+    out.emplace_back(f["kind"].text, f["file"].text,
+                     record.type == Json::Number ? static_cast<int>(record.number) : 0,
                      text_or_empty(f["field"]), text_or_empty(f["value"]), f["remedy"].text);
   }
   std::sort(out.begin(), out.end());
@@ -171,7 +173,9 @@ Checked check(const std::string& dir) {
   return c;
 }
 
-std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)}; }
+std::string le16(int n) {
+  return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
 
 std::string date(int yy, int mm, int dd) {
   return {static_cast<char>(yy), static_cast<char>(mm), static_cast<char>(dd)};
@@ -189,7 +193,8 @@ class CheckSample : public ::testing::Test {
     sample_ = nullptr;
   }
   void SetUp() override {
-    std::filesystem::copy(sample_->file("DATA"), dir.file("DATA"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(sample_->file("DATA"), dir.file("DATA"),
+                          std::filesystem::copy_options::recursive);
   }
   void TestBody() override {}
 
@@ -204,8 +209,10 @@ class CheckSample : public ::testing::Test {
     write_file(file, all);
   }
   static std::size_t field_at(int file, int record, int field) {
-    return static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(db::record_length(file)) +
-           static_cast<std::size_t>(db::file_table(file).fields[static_cast<std::size_t>(field)].offset);
+    return static_cast<std::size_t>(record - 1) *
+               static_cast<std::size_t>(db::record_length(file)) +
+           static_cast<std::size_t>(
+               db::file_table(file).fields[static_cast<std::size_t>(field)].offset);
   }
   void patch_field(int file, int record, const char* label, const std::string& bytes) const {
     patch(path(file, ".DBR"), field_at(file, record, field_number(file, label)), bytes);
@@ -268,7 +275,8 @@ std::vector<Plant> plants() {
          const std::string dbr = read_file(t.path(state::PLAYER, ".DBR"));
          write_file(t.path(state::PLAYER, ".DBR"), dbr.substr(0, dbr.size() - 10));
          const int records = static_cast<int>(dbr.size()) / db::record_length(state::PLAYER);
-         return std::vector<Found>{{"record-file-cut", "PLAYER.DBR", records - 1, "", "", "restore-backup"}};
+         return std::vector<Found>{
+             {"record-file-cut", "PLAYER.DBR", records - 1, "", "", "restore-backup"}};
        }},
       {"DeletedListMissing",
        [](S t) {
@@ -283,7 +291,8 @@ std::vector<Plant> plants() {
       {"KsIniNamesAMissingFolder",
        [](S t) {
          t.patch(t.data() + "/KS.INI", 0, "NOSUCH\\");
-         return std::vector<Found>{{"ks-ini", "KS.INI", 0, "data folder", "NOSUCH\\", "fix-config"}};
+         return std::vector<Found>{
+             {"ks-ini", "KS.INI", 0, "data folder", "NOSUCH\\", "fix-config"}};
        }},
       {"LiveCountOffByOne",
        [](S t) {
@@ -298,24 +307,28 @@ std::vector<Plant> plants() {
       {"EditStampNoDate",
        [](S t) {
          t.patch_charter(db::field::kCharterLastEdit, date(96, 13, 1));
-         return std::vector<Found>{{"edit-stamp", "CHARTER.DBR", 0, "Last File Edit", "13/01/96", "reindex"}};
+         return std::vector<Found>{
+             {"edit-stamp", "CHARTER.DBR", 0, "Last File Edit", "13/01/96", "reindex"}};
        }},
       {"CapacityBeyondTheIndexBuffer",
        [](S t) {
          t.patch_charter(db::field::kCharterMxSp, le16(3000));
-         return std::vector<Found>{{"capacity", "CHARTER.DBR", 0, "MX-SP-ON-DISK", "3000", "restore-backup"}};
+         return std::vector<Found>{
+             {"capacity", "CHARTER.DBR", 0, "MX-SP-ON-DISK", "3000", "restore-backup"}};
        }},
       {"NextRecordNumberBelowTwo",
        [](S t) {
          t.patch_charter(db::field::kCharterNxSp, le16(1));
-         return std::vector<Found>{{"next-record", "CHARTER.DBR", 0, "NXSP", "1", "restore-backup"}};
+         return std::vector<Found>{
+             {"next-record", "CHARTER.DBR", 0, "NXSP", "1", "restore-backup"}};
        }},
       {"IndexKeyChanged",
        [](S t) {
          std::string index = read_file(t.path(state::PLAYER, ".DBI"));
          index[4] = 'Q';
          write_file(t.path(state::PLAYER, ".DBI"), index);
-         const int record = static_cast<unsigned char>(index[50]) | static_cast<unsigned char>(index[51]) << 8;
+         const int record = static_cast<unsigned char>(index[50]) |
+                            static_cast<unsigned char>(index[51]) << 8;
          std::string key = index.substr(0, 50);
          key.erase(key.find_last_not_of(' ') + 1);
          return std::vector<Found>{{"index-key", "PLAYER.DBI", record - 1, "", key, "reindex"}};
@@ -335,9 +348,10 @@ std::vector<Plant> plants() {
          const int was = static_cast<unsigned char>(index[2 * 32 + 30]);
          index.replace(2 * 32 + 30, 2, le16(12));
          write_file(t.path(state::SPONSORS, ".DBI"), index);
-         return std::vector<Found>{
-             {"index-deleted", "SPONSORS.DBI", 11, "NAME", t.text(state::SPONSORS, 12, "NAME"), "reindex"},
-             {"index-missing", "SPONSORS.DBI", was - 1, "NAME", t.text(state::SPONSORS, was, "NAME"), "reindex"}};
+         return std::vector<Found>{{"index-deleted", "SPONSORS.DBI", 11, "NAME",
+                                    t.text(state::SPONSORS, 12, "NAME"), "reindex"},
+                                   {"index-missing", "SPONSORS.DBI", was - 1, "NAME",
+                                    t.text(state::SPONSORS, was, "NAME"), "reindex"}};
        }},
       {"IndexEntryRepeated",
        [](S t) {
@@ -346,9 +360,10 @@ std::vector<Plant> plants() {
          const int second = static_cast<unsigned char>(index[62 + 60]);
          index.replace(62, 62, index.substr(0, 62));
          write_file(t.path(state::TEAMS, ".DBI"), index);
-         return std::vector<Found>{
-             {"index-duplicate", "TEAMS.DBI", first - 1, "IDNO", t.text(state::TEAMS, first, "IDNO"), "reindex"},
-             {"index-missing", "TEAMS.DBI", second - 1, "IDNO", t.text(state::TEAMS, second, "IDNO"), "reindex"}};
+         return std::vector<Found>{{"index-duplicate", "TEAMS.DBI", first - 1, "IDNO",
+                                    t.text(state::TEAMS, first, "IDNO"), "reindex"},
+                                   {"index-missing", "TEAMS.DBI", second - 1, "IDNO",
+                                    t.text(state::TEAMS, second, "IDNO"), "reindex"}};
        }},
       {"DeletedListCountsMoreThanItHolds",
        [](S t) {
@@ -363,27 +378,30 @@ std::vector<Plant> plants() {
       {"DeletedListNamesALiveRecord",
        [](S t) {
          t.patch(t.path(state::PLAYER, ".DEL"), 2, le16(41));
-         return std::vector<Found>{
-             {"deleted-list-live", "PLAYER.DEL", 40, "NAME", t.text(state::PLAYER, 41, "NAME"), "reindex"},
-             {"deleted-list-missing", "PLAYER.DEL", 39, "", "", "reindex"}};
+         return std::vector<Found>{{"deleted-list-live", "PLAYER.DEL", 40, "NAME",
+                                    t.text(state::PLAYER, 41, "NAME"), "reindex"},
+                                   {"deleted-list-missing", "PLAYER.DEL", 39, "", "", "reindex"}};
        }},
       {"BirthDateNoCalendarDate",
        [](S t) {
          t.patch_field(state::PLAYER, 5, "D.O.B", date(90, 2, 30));
-         return std::vector<Found>{{"bad-date", "PLAYER.DBR", 4, "D.O.B", "02/30/90", "edit-record"}};
+         return std::vector<Found>{
+             {"bad-date", "PLAYER.DBR", 4, "D.O.B", "02/30/90", "edit-record"}};
        }},
       {"NumberNotFinite",
        [](S t) {
          const double nan = std::numeric_limits<double>::quiet_NaN();
-         t.patch_field(state::SPONSORS, 3, "AMOUNT", std::string(reinterpret_cast<const char*>(&nan), 8));
-         return std::vector<Found>{{"bad-number", "SPONSORS.DBR", 2, "AMOUNT", "%$NAN", "edit-record"}};
+         t.patch_field(state::SPONSORS, 3, "AMOUNT",
+                       std::string(reinterpret_cast<const char*>(&nan), 8));
+         return std::vector<Found>{
+             {"bad-number", "SPONSORS.DBR", 2, "AMOUNT", "%$NAN", "edit-record"}};
        }},
       {"ControlCodeInAText",
        [](S t) {
          std::string address = t.text(state::SPONSORS, 3, "ADRS1");
          t.patch_field(state::SPONSORS, 3, "ADRS1", "\x07");
-         return std::vector<Found>{
-             {"control-character", "SPONSORS.DBR", 2, "ADRS1", "\u2022" + address.substr(1), "edit-record"}};
+         return std::vector<Found>{{"control-character", "SPONSORS.DBR", 2, "ADRS1",
+                                    "\u2022" + address.substr(1), "edit-record"}};
        }},
       {"LeagueAgeAgainstTheBirthDate",
        [](S t) {
@@ -394,14 +412,16 @@ std::vector<Plant> plants() {
       {"BornAfterTheCutOff",
        [](S t) {
          t.patch_field(state::PLAYER, 7, "D.O.B", date(96, 8, 1));
-         return std::vector<Found>{{"born-after-cutoff", "PLAYER.DBR", 6, "D.O.B", "08/01/96", "edit-record"}};
+         return std::vector<Found>{
+             {"born-after-cutoff", "PLAYER.DBR", 6, "D.O.B", "08/01/96", "edit-record"}};
        }},
       {"TeamNoTeamsRecordHas",
        [](S t) {
          const std::string key = t.stored_key(state::PLAYER, 8);
          t.patch_field(state::PLAYER, 8, "TEAM", "NOBODY    ");
-         return std::vector<Found>{{"unknown-team", "PLAYER.DBR", 7, "TEAM", "NOBODY", "edit-record"},
-                                   {"index-key", "PLAYER.DBI", 7, "", key, "reindex"}};
+         return std::vector<Found>{
+             {"unknown-team", "PLAYER.DBR", 7, "TEAM", "NOBODY", "edit-record"},
+             {"index-key", "PLAYER.DBI", 7, "", key, "reindex"}};
        }},
   };
 }
@@ -417,7 +437,8 @@ TEST_P(PlantedFault, GivesStatusOneAndExactlyThatFinding) {
   std::map<std::string, int> kinds;
   for (const Found& f : expected) ++kinds[std::get<0>(f)];
   std::map<std::string, int> summary;
-  for (const auto& [kind, n] : c.report["summary"].members) summary[kind] = static_cast<int>(n.number);
+  for (const auto& [kind, n] : c.report["summary"].members)
+    summary[kind] = static_cast<int>(n.number);
   EXPECT_EQ(summary, kinds);
 }
 
@@ -437,7 +458,8 @@ TEST_F(CheckSample, DamagedRecordFileNamesTheNewestBackupThatHoldsIt) {
   ASSERT_EQ(c.report["findings"].items.size(), 1u);
   const Json& f = c.report["findings"].items[0];
   EXPECT_EQ(f["backup"].text, newest.info.folder);
-  EXPECT_NE(f["advice"].text.find("kestrel-restore " + data() + " " + newest.info.folder), std::string::npos)
+  EXPECT_NE(f["advice"].text.find("kestrel-restore " + data() + " " + newest.info.folder),
+            std::string::npos)
       << f["advice"].text;
 }
 
@@ -446,8 +468,10 @@ TEST_F(CheckSample, IndexInTheSortOrderTheCharterNamesIsSound) {
   const std::string stored = read_file(path(state::PLAYER, ".DBI"));
   std::vector<std::uint8_t> index(stored.begin(), stored.end());
   const auto orders = selection::sort_definitions(state::PLAYER);
-  const int live = testing_support::read_record(data(), state::CHARTER, 1).integer(db::field::kCharterNtPl);
-  selection::rebuild_entries(index, live, 52, orders[0], orders[2], db::make_spec(state::PLAYER, 0));
+  const int live =
+      testing_support::read_record(data(), state::CHARTER, 1).integer(db::field::kCharterNtPl);
+  selection::rebuild_entries(index, live, 52, orders[0], orders[2],
+                             db::make_spec(state::PLAYER, 0));
   selection::sort_entries(index, live, 52);
   write_file(path(state::PLAYER, ".DBI"), std::string(index.begin(), index.end()));
   patch_charter(db::field::kCharterIxPl, le16(3));

@@ -23,12 +23,13 @@
 
 namespace {
 
+using testing_support::Outcome;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
-using testing_support::Outcome;
 
-Outcome run(const char* program, const std::vector<std::string>& args, const std::string& input = "") {
+Outcome run(const char* program, const std::vector<std::string>& args,
+            const std::string& input = "") {
   return testing_support::run_program(program, args, input);
 }
 
@@ -84,7 +85,8 @@ std::string four_digit_year(const std::string& mmddyy) {
 }
 
 // Every cell of the CSV against the record bytes read by the fixture's own decoder.
-void expect_matches_records(const std::string& dir, int file, const std::vector<std::vector<std::string>>& rows) {
+void expect_matches_records(const std::string& dir, int file,
+                            const std::vector<std::vector<std::string>>& rows) {
   const db::FileTable& table = db::file_table(file);
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(rows[0].size(), table.fields.size());
@@ -92,10 +94,18 @@ void expect_matches_records(const std::string& dir, int file, const std::vector<
     std::string_view label = table.fields[f].label;
     EXPECT_EQ(rows[0][f], label.substr(0, label.size() - 2));
   }
-  const int nx_field[] = {0, db::field::kCharterNxLg, db::field::kCharterNxTm, db::field::kCharterNxAd,
-                          db::field::kCharterNxPl, db::field::kCharterNxSp};
-  const int nt_field[] = {0, db::field::kCharterNtLg, db::field::kCharterNtTm, db::field::kCharterNtAd,
-                          db::field::kCharterNtPl, db::field::kCharterNtSp};
+  const int nx_field[] = {0,
+                          db::field::kCharterNxLg,
+                          db::field::kCharterNxTm,
+                          db::field::kCharterNxAd,
+                          db::field::kCharterNxPl,
+                          db::field::kCharterNxSp};
+  const int nt_field[] = {0,
+                          db::field::kCharterNtLg,
+                          db::field::kCharterNtTm,
+                          db::field::kCharterNtAd,
+                          db::field::kCharterNtPl,
+                          db::field::kCharterNtSp};
   auto charter = testing_support::read_record(dir, state::CHARTER, 1);
   int last = file == state::CHARTER ? 1 : charter.integer(nx_field[file]) - 1;
   int live = file == state::CHARTER ? 1 : charter.integer(nt_field[file]);
@@ -139,10 +149,18 @@ TEST(Export, EverySampleFileRoundTripsThroughACsvParser) {
 TEST(Export, TextsDatesNumbersAndDeletedRecords) {
   TempDir dir;
   testing_support::DataSet data(dir.path());
-  data.add(state::PLAYER).set("NAME", "M\x9A" "LLER, \"AL\"").set("DUES", 45.5).set("BB", -2)
+  data.add(state::PLAYER)
+      .set("NAME",
+           "M\x9A"
+           "LLER, \"AL\"")
+      .set("DUES", 45.5)
+      .set("BB", -2)
       .set("D.O.B", "03/15/86");
   data.add(state::PLAYER).set("NAME", "GONE, AL").deleted();
-  data.add(state::PLAYER).set("NAME", "\xE1" "ETA");
+  data.add(state::PLAYER)
+      .set("NAME",
+           "\xE1"
+           "ETA");
   data.write();
   Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -154,8 +172,10 @@ TEST(Export, TextsDatesNumbersAndDeletedRecords) {
   EXPECT_EQ(rows[1][dob], "03/15/1986");
   EXPECT_EQ(rows[1][dues], "45.5");
   EXPECT_EQ(rows[1][bb], "-2");
-  EXPECT_EQ(rows[2][name], "\xC3\x9F" "ETA");  // CP437 E1h is sharp s
-  EXPECT_EQ(rows[2][dob], "");                 // no date
+  EXPECT_EQ(rows[2][name],
+            "\xC3\x9F"
+            "ETA");             // CP437 E1h is sharp s
+  EXPECT_EQ(rows[2][dob], "");  // no date
   EXPECT_EQ(rows[2][dues], "0");
 }
 
@@ -166,7 +186,8 @@ TEST(Export, FormulaTextsGetAQuoteAndNumbersStayNumbers) {
   testing_support::DataSet data(dir.path());
   // (A tab or a carriage return in a record is a PC glyph in the CSV, never a control.)
   const char* names[] = {"=SUM(A1:A9)", "+1", "-2", "@CELL", "O'NEIL, =X"};
-  for (const char* name : names) data.add(state::PLAYER).set("NAME", name).set("BB", -3).set("DUES", -1.5);
+  for (const char* name : names)
+    data.add(state::PLAYER).set("NAME", name).set("BB", -3).set("DUES", -1.5);
   data.write();
   Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -193,8 +214,9 @@ TEST(Export, AnOutputThatIsADataFileIsRefusedAndDashIsStandardOutput) {
   const std::string player = read_file(dir.file("PLAYER.DBR"));
   const std::string teams = read_file(dir.file("TEAMS.DBR"));
   const std::string ini = read_file(dir.file("KS.INI"));
-  for (const std::string& output : {dir.file("PLAYER.DBR"), dir.path() + "/./PLAYER.DBR",
-                                    dir.file("link.csv"), dir.file("hard.csv"), dir.file("KS.INI")}) {
+  for (const std::string& output :
+       {dir.file("PLAYER.DBR"), dir.path() + "/./PLAYER.DBR", dir.file("link.csv"),
+        dir.file("hard.csv"), dir.file("KS.INI")}) {
     SCOPED_TRACE(output);
     Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER", output});
     EXPECT_EQ(r.status, 1);
@@ -232,7 +254,11 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {EXPORT_PROGRAM, {dir.path(), "TEAMS", dir.file("no/such/dir.csv")}, 1, "", "cannot"},
       {RESTORE_PROGRAM, {"--help"}, 0, "usage: kestrel-restore", ""},
       {RESTORE_PROGRAM, {}, 2, "", "usage: kestrel-restore"},
-      {RESTORE_PROGRAM, {"--yes", dir.path()}, 2, "", "--yes goes with a backup to restore\nusage:"},
+      {RESTORE_PROGRAM,
+       {"--yes", dir.path()},
+       2,
+       "",
+       "--yes goes with a backup to restore\nusage:"},
       {RESTORE_PROGRAM, {dir.path(), "--frob", "1"}, 2, "", "unknown option --frob\nusage:"},
       {RESTORE_PROGRAM, {dir.path(), "1", "2"}, 2, "", "too many arguments"},
       {RESTORE_PROGRAM, {missing}, 1, "", "is not a readable data directory"},
@@ -271,19 +297,21 @@ class Restore : public ::testing::Test {
 
 TEST_F(Restore, ListsTheBackupsWithDateJobFolderAndFilesWithin80Columns) {
   write_file(dir.file("TEAMS.DBR"), "teams");
-  db::BackupResult one = db::make_backup(dir.path(), std::string(70, 'j'), {"TEAMS.DBR"}, 1700000100);
+  db::BackupResult one = db::make_backup(dir.path(), std::string(70, 'j'), {"TEAMS.DBR"},
+                                         1700000100);
   ASSERT_EQ(one.error, 0);
   Outcome r = run(RESTORE_PROGRAM, {dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("  1  " + made.info.created + "  zero-paid  2 files\n     " + made.info.folder +
-                       "\n     PLAYER.DBR PLAYER.DEL(absent)\n"),
+  EXPECT_NE(r.out.find("  1  " + made.info.created + "  zero-paid  2 files\n     " +
+                       made.info.folder + "\n     PLAYER.DBR PLAYER.DEL(absent)\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("  1 file\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("1 files"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("shift when old ones are pruned"), std::string::npos) << r.out;
   std::size_t start = 0;
-  for (std::size_t end = r.out.find('\n'); end != std::string::npos; start = end + 1, end = r.out.find('\n', start)) {
+  for (std::size_t end = r.out.find('\n'); end != std::string::npos;
+       start = end + 1, end = r.out.find('\n', start)) {
     EXPECT_LE(end - start, 80u) << r.out.substr(start, end - start);
   }
 }
@@ -307,10 +335,12 @@ TEST_F(Restore, EachRestoreIsLoggedWithItsBackupAndFiles) {
   Outcome r = run(RESTORE_PROGRAM, {dir.path(), "1", "--yes"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string log = read_file(dir.file("KESTREL.LOG"));
-  EXPECT_NE(log.find(" | restore | backup BACKUP/" + made.info.folder + " put back (2 files)"), std::string::npos)
+  EXPECT_NE(log.find(" | restore | backup BACKUP/" + made.info.folder + " put back (2 files)"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find(" | restore | PLAYER.DBR | restored\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" | restore | PLAYER.DEL | removed (not in the backup)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" | restore | PLAYER.DEL | removed (not in the backup)\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(Restore, NothingIsRestoredWhileKestrelHoldsTheFolder) {
@@ -319,7 +349,8 @@ TEST_F(Restore, NothingIsRestoredWhileKestrelHoldsTheFolder) {
     ASSERT_EQ(running.status(), db::FolderLock::Status::Held);
     Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("KESTREL (process " + std::to_string(getpid()) + ") is running on " + dir.path()),
+    EXPECT_NE(r.err.find("KESTREL (process " + std::to_string(getpid()) + ") is running on " +
+                         dir.path()),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
@@ -341,11 +372,13 @@ TEST_F(Restore, AManifestNamingAFileOutsideTheSuitesDataIsRefused) {
   write_file(manifest, text);
   Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), crafted.info.folder});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("the manifest names KS.INI, which is not a data file of the suite"), std::string::npos)
+  EXPECT_NE(r.err.find("the manifest names KS.INI, which is not a data file of the suite"),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(read_file(dir.file("KS.INI")), "settings");
   EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
-  EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("REFUSED: the manifest names KS.INI"), std::string::npos);
+  EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("REFUSED: the manifest names KS.INI"),
+            std::string::npos);
 }
 
 // Kills the process at its n-th call that changes the file system.
@@ -390,10 +423,12 @@ class KillAt final : public console::sys::PassThroughFileSystem {
 // The backup holds the fixture's current files and an index.
 TEST_F(Restore, ARestoreKilledAtAnyMomentIsFinishedByTheNextRun) {
   write_file(dir.file("PLAYER.DBI"), "index");
-  db::BackupResult backup = db::make_backup(dir.path(), "reindex", {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, 1700000100);
+  db::BackupResult backup = db::make_backup(dir.path(), "reindex",
+                                            {"PLAYER.DBR", "PLAYER.DBI", "PLAYER.DEL"}, 1700000100);
   ASSERT_EQ(backup.error, 0);
   const std::string later_index = "index changed later";
-  db::BackupResult before = db::make_backup(dir.path(), "before-restore", {"PLAYER.DBR"}, 1700000200);
+  db::BackupResult before = db::make_backup(dir.path(), "before-restore", {"PLAYER.DBR"},
+                                            1700000200);
   ASSERT_EQ(before.error, 0);
   int kills = 0;
   int finished = 0;
@@ -420,15 +455,16 @@ TEST_F(Restore, ARestoreKilledAtAnyMomentIsFinishedByTheNextRun) {
     Outcome next = run(RESTORE_PROGRAM, {dir.path()});
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_FALSE(db::restore_interrupted(dir.path()));
-    finished += next.out.find("an interrupted restore of BACKUP/" + backup.info.folder + " was finished") !=
-                        std::string::npos;
-    const std::vector<std::string> now = {read_file(dir.file("PLAYER.DBR")), read_file(dir.file("PLAYER.DBI")),
-                                          std::filesystem::exists(dir.file("PLAYER.DEL"))
-                                              ? read_file(dir.file("PLAYER.DEL"))
-                                              : "(none)"};
+    finished += next.out.find("an interrupted restore of BACKUP/" + backup.info.folder +
+                              " was finished") != std::string::npos;
+    const std::vector<std::string> now = {
+        read_file(dir.file("PLAYER.DBR")), read_file(dir.file("PLAYER.DBI")),
+        std::filesystem::exists(dir.file("PLAYER.DEL")) ? read_file(dir.file("PLAYER.DEL"))
+                                                        : "(none)"};
     const std::vector<std::string> restored = {new_bytes, "index", "made by the job"};
     const std::vector<std::string> untouched = {"changed", later_index, "(none)"};
-    EXPECT_TRUE(now == restored || now == untouched) << now[0] << " | " << now[1] << " | " << now[2];
+    EXPECT_TRUE(now == restored || now == untouched)
+        << now[0] << " | " << now[1] << " | " << now[2];
   }
   EXPECT_GT(kills, 10);
   EXPECT_GT(finished, 5);
@@ -458,7 +494,8 @@ TEST_F(Restore, AnsweredYesPutsBackTheOldBytesAndKeepsTheCurrentOnes) {
 }
 
 TEST_F(Restore, ADamagedBackupIsRefusedAndNothingChanges) {
-  write_file(dir.file("BACKUP/" + made.info.folder + "/PLAYER.DBR"), std::string("old\0playeR\xFF", 11));
+  write_file(dir.file("BACKUP/" + made.info.folder + "/PLAYER.DBR"),
+             std::string("old\0playeR\xFF", 11));
   Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("refused: the copy of PLAYER.DBR is damaged"), std::string::npos) << r.err;
@@ -466,8 +503,9 @@ TEST_F(Restore, ADamagedBackupIsRefusedAndNothingChanges) {
   EXPECT_EQ(read_file(dir.file("PLAYER.DEL")), "made by the job");
   EXPECT_EQ(db::list_backups(dir.path()).size(), 1u);
   // The list says so too.
-  EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("DAMAGED: the copy of PLAYER.DBR is damaged"),
-            std::string::npos);
+  EXPECT_NE(
+      run(RESTORE_PROGRAM, {dir.path()}).out.find("DAMAGED: the copy of PLAYER.DBR is damaged"),
+      std::string::npos);
 }
 
 // What is no regular file of a backup is refused at once, never followed or waited on.

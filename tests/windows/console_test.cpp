@@ -60,7 +60,8 @@ TEST(ConsoleKeys, ReleasesModifiersAndEmptyEventsGiveNothing) {
 TEST(ConsoleCells, TheAttributeByteIsTheConsoleAttributeAndBit7DependsOnBlink) {
   const CHAR_INFO box = console::win32::console_cell({0xC9, 0x1E}, 0);
   EXPECT_EQ(box.Char.UnicodeChar, L'\u2554');
-  EXPECT_EQ(box.Attributes, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
+  EXPECT_EQ(box.Attributes,
+            FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
   EXPECT_EQ(console::win32::console_cell({'A', 0xCF}, 0).Attributes, 0xCF) << "bright background";
   EXPECT_EQ(console::win32::console_cell({'A', 0xCF}, 1).Attributes, 0x4F) << "blink cannot show";
   EXPECT_EQ(console::win32::console_cell({0, 0x07}, 0).Char.UnicodeChar, L' ');

@@ -91,8 +91,17 @@ namespace detail {
 // One thing found at the start of the bytes held.
 struct Parsed {
   enum class What {
-    NeedMore, Nothing, Key, Mouse, PasteBegin, PasteEnd, Mode,
-    SkipCsi, SkipPrivateCsi, SkipSs3, SkipString,  // too long: its further bytes are skipped
+    NeedMore,
+    Nothing,
+    Key,
+    Mouse,
+    PasteBegin,
+    PasteEnd,
+    Mode,
+    SkipCsi,
+    SkipPrivateCsi,
+    SkipSs3,
+    SkipString,  // too long: its further bytes are skipped
   };
   What what = What::Nothing;
   std::size_t length = 0;
@@ -191,7 +200,8 @@ Parsed tilde_sequence(std::size_t length, const Parameters& p, char final) {
     if (number == 200 && p.count == 1) return made(What::PasteBegin, length);
     if (number == 201 && p.count == 1) return made(What::PasteEnd, length);
     // xterm's modifyOtherKeys: CSI 27 ; modifiers ; code ~
-    if (number == 27 && p.count == 3) return character(length, static_cast<char32_t>(std::max(p[2], 0)), modifier_parameter(p[1]));
+    if (number == 27 && p.count == 3)
+      return character(length, static_cast<char32_t>(std::max(p[2], 0)), modifier_parameter(p[1]));
     if (p.count > 2) return nothing(length);
     mods = modifier_parameter(p[1]);
   } else {
@@ -236,10 +246,12 @@ Parsed csi_meaning(std::size_t length, char prefix, const Parameters& p, bool do
     return r;
   }
   if (prefix != 0 || dollar) return nothing(length);
-  if (final == '~' || final == '$' || final == '^' || final == '@') return tilde_sequence(length, p, final);
+  if (final == '~' || final == '$' || final == '^' || final == '@')
+    return tilde_sequence(length, p, final);
   if (final == 'u') return code_sequence(length, p);
   // rxvt's decimal mouse report: CSI b+32 ; x ; y M
-  if (final == 'M') return p.count == 3 ? mouse_report(length, p[0] - 32, p[1], p[2]) : nothing(length);
+  if (final == 'M')
+    return p.count == 3 ? mouse_report(length, p[0] - 32, p[1], p[2]) : nothing(length);
   return letter_sequence(length, p, final);
 }
 
@@ -320,7 +332,8 @@ void InputDecoder::skip_bytes(std::string_view& bytes) {
     const auto b = static_cast<unsigned char>(bytes.front());
     if (skipping_ != Skipping::String) {
       const bool ss3 = skipping_ == Skipping::Ss3;
-      const bool within = ss3 ? (b >= '0' && b <= ';') : (is_parameter(b) || is_intermediate(b) || b == 0x7f);
+      const bool within = ss3 ? (b >= '0' && b <= ';')
+                              : (is_parameter(b) || is_intermediate(b) || b == 0x7f);
       const bool last = is_final(b) || (skipping_ == Skipping::Csi && b == '$');
       if (within && !last) {
         bytes.remove_prefix(1);
@@ -354,9 +367,7 @@ void InputDecoder::take(const Parsed& p) {
       if (pair) push_key(*pair);
       break;
     }
-    case What::Mouse:
-      events_.push_back(p.mouse);
-      break;
+    case What::Mouse: events_.push_back(p.mouse); break;
     case What::PasteBegin:
       if (!in_paste_) pasted_keys_ = 0;
       in_paste_ = true;
@@ -368,22 +379,15 @@ void InputDecoder::take(const Parsed& p) {
     case What::Mode:
       if (modes_.size() < kMaxModes || modes_.contains(p.mode)) modes_[p.mode] = p.state;
       break;
-    case What::SkipCsi:
-      skipping_ = Skipping::Csi;
-      break;
-    case What::SkipPrivateCsi:
-      skipping_ = Skipping::PrivateCsi;
-      break;
-    case What::SkipSs3:
-      skipping_ = Skipping::Ss3;
-      break;
+    case What::SkipCsi: skipping_ = Skipping::Csi; break;
+    case What::SkipPrivateCsi: skipping_ = Skipping::PrivateCsi; break;
+    case What::SkipSs3: skipping_ = Skipping::Ss3; break;
     case What::SkipString:
       skipping_ = Skipping::String;
       string_esc_ = p.ends_in_esc;
       break;
     case What::NeedMore:
-    case What::Nothing:
-      break;
+    case What::Nothing: break;
   }
 }
 
@@ -407,7 +411,8 @@ InputDecoder::Parsed InputDecoder::parse(std::size_t at, bool timed_out, bool af
   return parse_char(at, timed_out, false);
 }
 
-InputDecoder::Parsed InputDecoder::parse_escape(std::size_t at, bool timed_out, bool after_esc) const {
+InputDecoder::Parsed InputDecoder::parse_escape(std::size_t at, bool timed_out,
+                                                bool after_esc) const {
   if (at + 1 >= held_.size()) {
     if (!timed_out) return need_more();
     return after_esc ? nothing(0) : key_named(1, "Esc", {});
@@ -488,7 +493,8 @@ InputDecoder::Parsed InputDecoder::parse_csi(std::size_t at, bool timed_out) con
   }
   if (i >= size) {
     if (timed_out) return nothing(size - at);
-    if (size - at > kMaxSequence) return made(prefix == '?' ? What::SkipPrivateCsi : What::SkipCsi, size - at);
+    if (size - at > kMaxSequence)
+      return made(prefix == '?' ? What::SkipPrivateCsi : What::SkipCsi, size - at);
     return need_more();
   }
   const std::size_t length = i - at + 1;
@@ -619,7 +625,8 @@ InputDecoder::Parsed InputDecoder::parse_entry_key(std::size_t at, bool timed_ou
   bool longer_possible = false;
   for (const EntryKey& k : entry_keys_) {
     if (k.bytes.size() <= available) {
-      if (held_.compare(at, k.bytes.size(), k.bytes) == 0 && (best == nullptr || k.bytes.size() > best->bytes.size())) {
+      if (held_.compare(at, k.bytes.size(), k.bytes) == 0 &&
+          (best == nullptr || k.bytes.size() > best->bytes.size())) {
         best = &k;
       }
     } else if (held_.compare(at, available, k.bytes, 0, available) == 0) {

@@ -191,7 +191,8 @@ void OutputWriter::place_cursor(std::string& out, const CursorState& cursor) {
   wrap_row_.reset();
 }
 
-std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
+std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cursor,
+                                int blink_mode) {
   std::string out;
   if (!cleared_) {
     out += caps_.sgr0;
@@ -213,7 +214,8 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   return std::string(kSyncBegin) + out + std::string(kSyncEnd);
 }
 
-std::string OutputWriter::notice(std::string_view first, std::string_view second, int rows, int cols) {
+std::string OutputWriter::notice(std::string_view first, std::string_view second, int rows,
+                                 int cols) {
   forget();
   std::string out = caps_.sgr0 + caps_.clear + caps_.civis;
   const int top = std::max(0, rows / 2 - 1);

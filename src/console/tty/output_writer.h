@@ -66,14 +66,14 @@ class OutputWriter {
   Capabilities caps_;
   Renditions renditions_;
   std::array<Shown, kRows * kCols> shown_{};
-  std::optional<Place> at_;     // where the terminal's cursor is, when known
+  std::optional<Place> at_;  // where the terminal's cursor is, when known
   // After the last column of this row the next character goes to the next row's start
   // (a deferred wrap), although the cursor's place is not known for moves.
   std::optional<int> wrap_row_;
-  std::optional<Look> pen_;     // the terminal's pen, when known
-  int visibility_ = -1;         // 0 hidden, 1 normal, 2 very visible; -1 not known
-  int shape_ = -1;              // the last shape sent with Ss; -1 not known
-  bool cleared_ = false;        // the screen was cleared since forget()
+  std::optional<Look> pen_;  // the terminal's pen, when known
+  int visibility_ = -1;      // 0 hidden, 1 normal, 2 very visible; -1 not known
+  int shape_ = -1;           // the last shape sent with Ss; -1 not known
+  bool cleared_ = false;     // the screen was cleared since forget()
   bool synchronised_ = false;
   bool exact_width_ = true;
   mutable std::map<std::tuple<const std::string*, int, int>, std::string> expansions_;

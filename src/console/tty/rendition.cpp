@@ -16,7 +16,9 @@ bool ansi_sgr0(const std::string& s) {
          s == "\x1b[m\x0f" || s == "\x1b[0m\x0f" || s == "\x1b[m\x1b(B";
 }
 
-bool is_or_lacks(const std::string& cap, std::string_view ansi) { return cap.empty() || cap == ansi; }
+bool is_or_lacks(const std::string& cap, std::string_view ansi) {
+  return cap.empty() || cap == ansi;
+}
 
 bool ansi_entry(const Capabilities& c, ColourDepth depth) {
   if (!ansi_sgr0(c.sgr0)) return false;
@@ -30,7 +32,9 @@ bool ansi_entry(const Capabilities& c, ColourDepth depth) {
          (expand(c.setaf, 9) == "\x1b[91m" && expand(c.setab, 9) == "\x1b[101m");
 }
 
-void add(std::vector<int>& params, bool want, int on, int off) { params.push_back(want ? on : off); }
+void add(std::vector<int>& params, bool want, int on, int off) {
+  params.push_back(want ? on : off);
+}
 
 int fg_param(int ansi) { return ansi < 0 ? 39 : ansi < 8 ? 30 + ansi : 90 + ansi - 8; }
 int bg_param(int ansi) { return ansi < 0 ? 49 : ansi < 8 ? 40 + ansi : 100 + ansi - 8; }

@@ -25,8 +25,8 @@ std::terminate_handler g_old_terminate = nullptr;
 
 // Signals whose default is to end the program (with or without a core file).
 constexpr int kEndingSignals[] = {
-    SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -88,14 +88,16 @@ SignalWatch::SignalWatch() {
   install(SIGINT, on_watched, SA_RESTART, Over::kUnlessIgnored);
   install(SIGTSTP, on_stop, SA_RESTART, Over::kUnlessIgnored);
   // Someone else (a debugging runtime) may handle a crash already: that one stays.
-  for (int signo : kEndingSignals) install(signo, on_ending, SA_RESETHAND | SA_NODEFER, Over::kOnlyDefault);
+  for (int signo : kEndingSignals)
+    install(signo, on_ending, SA_RESETHAND | SA_NODEFER, Over::kOnlyDefault);
   old_terminate_ = std::set_terminate(on_terminate);
   g_old_terminate = old_terminate_;
 }
 
 SignalWatch::~SignalWatch() {
   std::set_terminate(old_terminate_);
-  for (auto it = installed_.rbegin(); it != installed_.rend(); ++it) sigaction(it->signo, &it->old, nullptr);
+  for (auto it = installed_.rbegin(); it != installed_.rend(); ++it)
+    sigaction(it->signo, &it->old, nullptr);
   g_wake_fd = -1;
   close(read_fd_);
   close(write_fd_);

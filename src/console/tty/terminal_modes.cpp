@@ -46,7 +46,7 @@ void keep(char* into, std::size_t& len, const std::string& bytes) {
 termios raw_modes(const termios& saved) {
   termios t = saved;
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                       IXON | IXOFF);
+                                      IXON | IXOFF);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -86,7 +86,8 @@ std::string leave_bytes(const Capabilities& c, bool mouse) {
 TerminalModes::TerminalModes(int in_fd, int out_fd, const Capabilities& caps, bool mouse) {
   if (g_exists) throw std::runtime_error("the terminal is in use already");
   if (tcgetattr(in_fd, &g_saved) != 0) {
-    throw std::runtime_error(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot read the terminal modes: ") +
+                             std::strerror(errno));
   }
   g_raw = raw_modes(g_saved);
   if (tcsetattr(in_fd, TCSADRAIN, &g_raw) != 0) {

@@ -11,9 +11,7 @@
 namespace console::tty {
 namespace {
 
-bool present(const char* cap) {
-  return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
-}
+bool present(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
 
 // Padding ("$<2>", delays for old terminals) is no output of its own: it goes.
 std::string without_padding(std::string s) {

@@ -21,13 +21,13 @@ struct Capabilities {
   std::string civis, cnorm, cvvis, ss, se;
   // Modes entered at start and left at the end.
   std::string smcup, rmcup, smkx, rmkx, smam, rmam;
-  std::string kmous;                 // the mouse report's start, when there is a mouse
-  std::string paste_on, paste_off;   // bracketed paste (BE, BD)
+  std::string kmous;                // the mouse report's start, when there is a mouse
+  std::string paste_on, paste_off;  // bracketed paste (BE, BD)
   std::string bel;
-  bool sync = false;                 // the entry declares synchronised output (Sync)
-  bool auto_margins = false;         // am: the last column wraps
-  bool eat_newline = false;          // xenl: ...only on the next character
-  bool linux_console = false;        // shows blink as a bright background
+  bool sync = false;           // the entry declares synchronised output (Sync)
+  bool auto_margins = false;   // am: the last column wraps
+  bool eat_newline = false;    // xenl: ...only on the next character
+  bool linux_console = false;  // shows blink as a bright background
 };
 
 // Reads the entry of TERM for the terminal on fd. None, with the reason in `error`,

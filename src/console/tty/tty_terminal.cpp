@@ -165,7 +165,8 @@ void TtyTerminal::read_input() {
 
 std::optional<InputEvent> TtyTerminal::next_event(int timeout_ms) {
   const std::optional<Clock::time_point> until =
-      timeout_ms < 0 ? std::nullopt : std::optional(Clock::now() + std::chrono::milliseconds(timeout_ms));
+      timeout_ms < 0 ? std::nullopt
+                     : std::optional(Clock::now() + std::chrono::milliseconds(timeout_ms));
   for (;;) {
     if (std::optional<InputEvent> event = signalled()) return event;
     if (std::optional<InputEvent> event = decoded()) return event;

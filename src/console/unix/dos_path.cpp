@@ -15,9 +15,9 @@ namespace {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
 }
 
 bool exists(const std::string& path) {
@@ -44,8 +44,8 @@ std::string resolve_component(const std::string& dir, const std::string& compone
 // The text up to the first NUL, with the drive letter dropped and "\" as "/".
 std::string plain_text(std::string_view dos_path) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
-  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-      ascii_lower(dos_path[0]) >= 'a' && ascii_lower(dos_path[0]) <= 'z') {
+  if (dos_path.size() >= 2 && dos_path[1] == ':' && ascii_lower(dos_path[0]) >= 'a' &&
+      ascii_lower(dos_path[0]) <= 'z') {
     dos_path.remove_prefix(2);
   }
   std::string text(dos_path);

@@ -46,7 +46,9 @@ class RealFileSystem final : public FileSystem {
   int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
   int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
   int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
-  int file_lock(int fd, int command, struct flock* lock) override { return ::fcntl(fd, command, lock); }
+  int file_lock(int fd, int command, struct flock* lock) override {
+    return ::fcntl(fd, command, lock);
+  }
   int readlink(const std::string& path, std::string& target) override {
     std::vector<char> text(PATH_MAX + 1);
     const ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);

@@ -17,10 +17,8 @@ bool is_modifier(WORD vk) {
     case VK_NUMLOCK:
     case VK_SCROLL:
     case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
+    case VK_RWIN: return true;
+    default: return false;
   }
 }
 
@@ -66,7 +64,8 @@ std::optional<keytable::PcPair> pc_pair(const KEY_EVENT_RECORD& key) {
                       (key.dwControlKeyState & LEFT_CTRL_PRESSED) != 0 && ch;
   if (alt_gr) mods = {};
   const keytable::PcKey* pc = key_of_scan(scan, ch.has_value());
-  const std::optional<keytable::PcPair> table = pc != nullptr ? keytable::pair_of(*pc, mods) : std::nullopt;
+  const std::optional<keytable::PcPair> table = pc != nullptr ? keytable::pair_of(*pc, mods)
+                                                              : std::nullopt;
   // An extended code of the PC keyboard (Alt-X, Shift-Tab, Ctrl-Up, F1) comes from the
   // table; a character comes as the keyboard layout typed it.
   const bool held = mods.alt || mods.ctrl || mods.shift;

@@ -82,9 +82,11 @@ ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
   if (!GetConsoleMode(t.saved.in, &t.saved.in_mode) || !GetConsoleMode(t.saved.out, &out_mode))
     throw std::runtime_error("standard input and output are not a console");
   // A screen buffer of the program's own: the user's screen is left as it was.
-  t.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (t.screen == INVALID_HANDLE_VALUE) throw std::runtime_error("the console gives no screen buffer");
+  t.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (t.screen == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("the console gives no screen buffer");
   g_saved = t.saved;
   g_active = true;
   SetConsoleCtrlHandler(on_console_signal, TRUE);
@@ -107,7 +109,8 @@ void restore_console_now() noexcept {
 void ConsoleTerminal::Impl::write_row(const ScreenCells& cells, int row, int blink_mode) {
   std::array<CHAR_INFO, kCols> line{};
   for (int col = 0; col < kCols; ++col)
-    line[static_cast<std::size_t>(col)] = console_cell(cells[static_cast<std::size_t>(row * kCols + col)], blink_mode);
+    line[static_cast<std::size_t>(col)] = console_cell(
+        cells[static_cast<std::size_t>(row * kCols + col)], blink_mode);
   SMALL_RECT region{0, static_cast<SHORT>(row), kWidth - 1, static_cast<SHORT>(row)};
   WriteConsoleOutputW(screen, line.data(), COORD{kWidth, 1}, COORD{0, 0}, &region);
 }
@@ -125,7 +128,8 @@ void ConsoleTerminal::present(const ScreenCells& cells, const CursorState& curso
   if (blink_mode != t.shown_blink) t.shown_valid = false;
   for (int row = 0; row < kRows; ++row) {
     const auto first = cells.begin() + row * kCols;
-    const bool same = t.shown_valid && std::equal(first, first + kCols, t.shown.begin() + row * kCols);
+    const bool same = t.shown_valid &&
+                      std::equal(first, first + kCols, t.shown.begin() + row * kCols);
     if (!same) t.write_row(cells, row, blink_mode);
   }
   t.shown = cells;
@@ -183,7 +187,8 @@ std::optional<InputEvent> ConsoleTerminal::next_event(int timeout_ms) {
   for (;;) {
     DWORD wait = INFINITE;
     if (timeout_ms >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              Clock::now());
       wait = static_cast<DWORD>(std::max<long long>(left.count(), 0));
     }
     if (WaitForSingleObject(t.saved.in, wait) != WAIT_OBJECT_0) return std::nullopt;

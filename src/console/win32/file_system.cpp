@@ -171,7 +171,8 @@ int stat_of(HANDLE h, struct stat* st) {
   st->st_nlink = static_cast<short>(info.nNumberOfLinks);
   st->st_dev = info.dwVolumeSerialNumber;
   // The C run-time's inode is 16 bits: the file index folded into it.
-  const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                              info.nFileIndexLow;
   st->st_ino = static_cast<unsigned short>(index ^ (index >> 16) ^ (index >> 32) ^ (index >> 48));
   st->st_mtime = static_cast<time_t>(to_time_t(info.ftLastWriteTime));
   st->st_atime = static_cast<time_t>(to_time_t(info.ftLastAccessTime));
@@ -221,8 +222,10 @@ int open_path(const std::string& path, int flags) {
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     const bool dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (link && (flags & O_NOFOLLOW) != 0) return fail_errno((flags & O_DIRECTORY) ? ENOTDIR : ELOOP);
-    if (dir && (flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0) return fail_errno(EISDIR);
+    if (link && (flags & O_NOFOLLOW) != 0)
+      return fail_errno((flags & O_DIRECTORY) ? ENOTDIR : ELOOP);
+    if (dir && (flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0)
+      return fail_errno(EISDIR);
     if (!dir && (flags & O_DIRECTORY) != 0) return fail_errno(ENOTDIR);
   }
   if ((flags & O_DIRECTORY) != 0) {
@@ -233,7 +236,8 @@ int open_path(const std::string& path, int flags) {
     return table().add(std::move(folder));
   }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, (flags & O_CLOEXEC) == 0};
-  const HANDLE h = CreateFileW(wide.c_str(), access_of(flags), kShareAll, &inherit, creation_of(flags),
+  const HANDLE h = CreateFileW(wide.c_str(), access_of(flags), kShareAll, &inherit,
+                               creation_of(flags),
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
   Slot file;
@@ -275,7 +279,9 @@ OVERLAPPED at(std::int64_t offset) {
 }
 
 // One transfer of at most a DWORD's worth.
-DWORD chunk(std::size_t count) { return count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count); }
+DWORD chunk(std::size_t count) {
+  return count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+}
 
 ssize_t read_at(HANDLE h, void* buf, std::size_t count, std::int64_t offset) {
   OVERLAPPED o = at(offset);
@@ -304,8 +310,8 @@ std::int64_t size_of(HANDLE h) {
 // Replaces a file that is open elsewhere (a record file the program holds): the
 // name moves at once, the old file stays until its last handle goes, as on Unix.
 bool replace_open_file(const std::wstring& from, const std::wstring& to) {
-  const HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const std::size_t name_bytes = to.size() * sizeof(wchar_t);
   std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
@@ -314,7 +320,8 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::copy(to.begin(), to.end(), info->FileName);
-  const bool moved = SetFileInformationByHandle(h, FileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+  const bool moved = SetFileInformationByHandle(h, FileRenameInfoEx, info,
+                                                static_cast<DWORD>(buffer.size())) != 0;
   const DWORD error = GetLastError();
   if (moved) FlushFileBuffers(h);
   CloseHandle(h);
@@ -408,7 +415,9 @@ class RealFileSystem final : public FileSystem {
     if (slot->folder) return 0;
     return FlushFileBuffers(slot->handle) ? 0 : fail(GetLastError());
   }
-  int rename(const std::string& from, const std::string& to) override { return move(from, to, true); }
+  int rename(const std::string& from, const std::string& to) override {
+    return move(from, to, true);
+  }
   // Windows keeps no permission bits but read-only, which the suite's files never get.
   int fchmod(int fd, mode_t) override { return table().find(fd) != nullptr ? 0 : -1; }
   // The whole file locked, or asked whether another handle holds it, without waiting.
@@ -420,7 +429,8 @@ class RealFileSystem final : public FileSystem {
     if (lock->l_type == F_UNLCK) {
       return UnlockFileEx(slot->handle, 0, all, all, &at) ? 0 : fail(GetLastError());
     }
-    const DWORD how = LOCKFILE_FAIL_IMMEDIATELY | (lock->l_type == F_WRLCK ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const DWORD how = LOCKFILE_FAIL_IMMEDIATELY |
+                      (lock->l_type == F_WRLCK ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     const bool taken = LockFileEx(slot->handle, how, 0, all, all, &at);
     if (command == F_OFD_GETLK) {
       if (taken) UnlockFileEx(slot->handle, 0, all, all, &at);

@@ -37,11 +37,10 @@ Printer open_default() {
 }
 
 // The states in which a job would only wait or fail.
-constexpr DWORD kNotReady = PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR |
-                            PRINTER_STATUS_OFFLINE | PRINTER_STATUS_PAPER_OUT |
-                            PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_NOT_AVAILABLE |
-                            PRINTER_STATUS_USER_INTERVENTION | PRINTER_STATUS_DOOR_OPEN |
-                            PRINTER_STATUS_PENDING_DELETION;
+constexpr DWORD kNotReady = PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR | PRINTER_STATUS_OFFLINE |
+                            PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAPER_JAM |
+                            PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_USER_INTERVENTION |
+                            PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_PENDING_DELETION;
 
 bool printer_ready(HANDLE printer) {
   DWORD needed = 0;
@@ -67,7 +66,8 @@ int send_raw(const std::string& bytes) {
   wchar_t document[] = L"KESTREL";
   wchar_t raw[] = L"RAW";
   DOC_INFO_1W info{document, nullptr, raw};
-  if (StartDocPrinterW(printer.get(), 1, reinterpret_cast<BYTE*>(&info)) == 0) return kErrDeviceFault;
+  if (StartDocPrinterW(printer.get(), 1, reinterpret_cast<BYTE*>(&info)) == 0)
+    return kErrDeviceFault;
   bool ok = StartPagePrinter(printer.get()) != 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {

@@ -33,7 +33,8 @@ bool can_run(const std::string& program) { return access(program.c_str(), X_OK) 
 
 std::string write_private_file(const std::string& bytes) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrel-state-XXXXXX";
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                     "/kestrel-state-XXXXXX";
   const int fd = mkstemp(path.data());  // private (0600) and new
   if (fd < 0) return "";
   std::size_t done = 0;

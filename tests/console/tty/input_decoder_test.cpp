@@ -27,14 +27,10 @@ std::string show(const InputEvent& e) {
     case InputEvent::Kind::Key:
       return std::string(e.pasted ? "pasted " : "") + "(" + std::to_string(e.ascii) + "," +
              std::to_string(e.scan) + ")";
-    case InputEvent::Kind::MouseDown:
-      return "down " + std::to_string(e.button) + at;
-    case InputEvent::Kind::MouseMove:
-      return "move" + at;
-    case InputEvent::Kind::PasteEnd:
-      return "paste end";
-    default:
-      return "other";
+    case InputEvent::Kind::MouseDown: return "down " + std::to_string(e.button) + at;
+    case InputEvent::Kind::MouseMove: return "move" + at;
+    case InputEvent::Kind::PasteEnd: return "paste end";
+    default: return "other";
   }
 }
 
@@ -51,7 +47,9 @@ std::string decode(std::string_view bytes, std::vector<EntryKey> entry = {}, int
   return drain(d, kStart + 1s);
 }
 
-std::string key(int ascii, int scan) { return "(" + std::to_string(ascii) + "," + std::to_string(scan) + ")"; }
+std::string key(int ascii, int scan) {
+  return "(" + std::to_string(ascii) + "," + std::to_string(scan) + ")";
+}
 
 struct Case {
   const char* bytes;
@@ -60,7 +58,8 @@ struct Case {
 
 void expect_all(const std::vector<Case>& cases, std::vector<EntryKey> entry = {}, int erase = 127) {
   for (const Case& c : cases) {
-    EXPECT_EQ(decode(c.bytes, entry, erase), c.events) << "bytes: " << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decode(c.bytes, entry, erase), c.events)
+        << "bytes: " << testing::PrintToString(std::string(c.bytes));
   }
 }
 
@@ -68,23 +67,27 @@ void expect_all(const std::vector<Case>& cases, std::vector<EntryKey> entry = {}
 // (infocmp -1 xterm-256color tmux-256color screen linux rxvt vt220).
 TEST(InputDecoder, XtermKeysWithEveryModifierForm) {
   expect_all({
-      {"\x1bOP", key(0, 59)},       {"\x1bOQ", key(0, 60)},        {"\x1b[20~", key(0, 67)},
-      {"\x1b[21~", key(0, 68)},     {"\x1b[24~", key(0, 134)},     {"\x1b[1;2P", key(0, 84)},
-      {"\x1b[21;3~", key(0, 113)},  {"\x1b[18;3~", key(0, 110)},   {"\x1b[1;5F", key(0, 117)},
-      {"\x1b[1;5H", key(0, 119)},   {"\x1bOH", key(0, 71)},        {"\x1bOF", key(0, 79)},
-      {"\x1bOA", key(0, 72)},       {"\x1bOB", key(0, 80)},        {"\x1bOC", key(0, 77)},
-      {"\x1bOD", key(0, 75)},       {"\x1b[A", key(0, 72)},        {"\x1b[5~", key(0, 73)},
-      {"\x1b[6~", key(0, 81)},      {"\x1b[2~", key(0, 82)},       {"\x1b[3~", key(0, 83)},
-      {"\x1b[3;5~", key(0, 147)},   {"\x1b[Z", key(0, 15)},        {"\x1b[1;3A", key(0, 152)},
-      {"\x1b[1;2A", key(0, 72)},    {"\x1b[1;5D", key(0, 115)},    {"\x1b[6;5~", key(0, 118)},
+      {"\x1bOP", key(0, 59)},      {"\x1bOQ", key(0, 60)},      {"\x1b[20~", key(0, 67)},
+      {"\x1b[21~", key(0, 68)},    {"\x1b[24~", key(0, 134)},   {"\x1b[1;2P", key(0, 84)},
+      {"\x1b[21;3~", key(0, 113)}, {"\x1b[18;3~", key(0, 110)}, {"\x1b[1;5F", key(0, 117)},
+      {"\x1b[1;5H", key(0, 119)},  {"\x1bOH", key(0, 71)},      {"\x1bOF", key(0, 79)},
+      {"\x1bOA", key(0, 72)},      {"\x1bOB", key(0, 80)},      {"\x1bOC", key(0, 77)},
+      {"\x1bOD", key(0, 75)},      {"\x1b[A", key(0, 72)},      {"\x1b[5~", key(0, 73)},
+      {"\x1b[6~", key(0, 81)},     {"\x1b[2~", key(0, 82)},     {"\x1b[3~", key(0, 83)},
+      {"\x1b[3;5~", key(0, 147)},  {"\x1b[Z", key(0, 15)},      {"\x1b[1;3A", key(0, 152)},
+      {"\x1b[1;2A", key(0, 72)},   {"\x1b[1;5D", key(0, 115)},  {"\x1b[6;5~", key(0, 118)},
       {"\x1b[15;2~", key(0, 88)},
   });
 }
 
 TEST(InputDecoder, TmuxScreenAndVt220EditingKeys) {
   expect_all({
-      {"\x1b[1~", key(0, 71)},  {"\x1b[4~", key(0, 79)},  {"\x1b[7~", key(0, 71)},
-      {"\x1b[8~", key(0, 79)},  {"\x1b[28~", key(0, 88)}, {"\x1b[34~", key(0, 93)},
+      {"\x1b[1~", key(0, 71)},
+      {"\x1b[4~", key(0, 79)},
+      {"\x1b[7~", key(0, 71)},
+      {"\x1b[8~", key(0, 79)},
+      {"\x1b[28~", key(0, 88)},
+      {"\x1b[34~", key(0, 93)},
       {"\x1b[1;5C", key(0, 116)},
   });
 }
@@ -115,8 +118,12 @@ TEST(InputDecoder, TheEntrysOwnKeyStrings) {
   expect_all({{"\x1b\t", key(0, 15)}, {"\x1b\x1b\t", key(0, 165)}}, linux_entry);
   EXPECT_EQ(decode("\x1b\t"), key(0, 165));
 
-  const auto sun_entry = entry_of({{"kf1", "\x1b[224z"}, {"kf10", "\x1b[233z"}, {"kend", "\x1b[220z"},
-                                   {"kb2", "\x1b[218z"}, {"kdch1", "\x7f"}, {"kbs", "\x08"}});
+  const auto sun_entry = entry_of({{"kf1", "\x1b[224z"},
+                                   {"kf10", "\x1b[233z"},
+                                   {"kend", "\x1b[220z"},
+                                   {"kb2", "\x1b[218z"},
+                                   {"kdch1", "\x7f"},
+                                   {"kbs", "\x08"}});
   EXPECT_EQ(sun_entry.size(), 4u);
   expect_all({{"\x1b[224z", key(0, 59)},
               {"\x1b[233z", key(0, 68)},
@@ -136,21 +143,42 @@ TEST(InputDecoder, TheEntrysOwnKeyStrings) {
 
 TEST(InputDecoder, RxvtShiftAndCtrlSuffixes) {
   expect_all({
-      {"\x1b[11~", key(0, 59)},  {"\x1b[8^", key(0, 117)},  {"\x1b[7^", key(0, 119)},
-      {"\x1b[7$", key(0, 71)},   {"\x1b[21^", key(0, 103)}, {"\x1b[23$", key(0, 135)},
-      {"\x1b[2@", key(0, 146)},  {"\x1b[d", key(0, 75)},    {"\x1bOd", key(0, 115)},
-      {"\x1bOc", key(0, 116)},   {"\x1b\x1b[A", key(0, 152)},
+      {"\x1b[11~", key(0, 59)},
+      {"\x1b[8^", key(0, 117)},
+      {"\x1b[7^", key(0, 119)},
+      {"\x1b[7$", key(0, 71)},
+      {"\x1b[21^", key(0, 103)},
+      {"\x1b[23$", key(0, 135)},
+      {"\x1b[2@", key(0, 146)},
+      {"\x1b[d", key(0, 75)},
+      {"\x1bOd", key(0, 115)},
+      {"\x1bOc", key(0, 116)},
+      {"\x1b\x1b[A", key(0, 152)},
   });
 }
 
 TEST(InputDecoder, CharactersControlKeysAndAlt) {
   expect_all({
-      {"a", key('a', 30)},         {"Z", key('Z', 44)},          {"\x03", key(3, 46)},
-      {"\x13", key(19, 31)},       {"\r", key(13, 28)},          {"\n", key(10, 28)},
-      {"\t", key(9, 15)},          {" ", key(32, 57)},           {"\x1bm", key(0, 50)},
-      {"\x1b" "a", key(0, 30)},    {"\x1bT", key(0, 20)},        {"\xc3\xa9", key(130, 0)},
-      {"\xe2\x94\x80", key(196, 0)}, {"\xe2\x82\xac", ""},      {"\x1b\xe2\x82\xac", ""},
-      {"\x1b[99;5u", key(3, 46)},  {"\x1b[13;5u", key(10, 28)}, {"\x1b[27;5;13~", key(10, 28)},
+      {"a", key('a', 30)},
+      {"Z", key('Z', 44)},
+      {"\x03", key(3, 46)},
+      {"\x13", key(19, 31)},
+      {"\r", key(13, 28)},
+      {"\n", key(10, 28)},
+      {"\t", key(9, 15)},
+      {" ", key(32, 57)},
+      {"\x1bm", key(0, 50)},
+      {"\x1b"
+       "a",
+       key(0, 30)},
+      {"\x1bT", key(0, 20)},
+      {"\xc3\xa9", key(130, 0)},
+      {"\xe2\x94\x80", key(196, 0)},
+      {"\xe2\x82\xac", ""},
+      {"\x1b\xe2\x82\xac", ""},
+      {"\x1b[99;5u", key(3, 46)},
+      {"\x1b[13;5u", key(10, 28)},
+      {"\x1b[27;5;13~", key(10, 28)},
   });
   EXPECT_EQ(decode(std::string_view("\0", 1)), key(0, 3));
 }
@@ -162,24 +190,40 @@ TEST(InputDecoder, BackspaceIsCtrlHAndTheEraseByte) {
     std::string events;
   };
   const Erase cases[] = {
-      {127, "\x08", key(8, 14)},   {127, "\x7f", key(8, 14)},       {8, "\x08", key(8, 14)},
-      {8, "\x7f", key(127, 14)},   {127, "\x1b[127;5u", key(127, 14)}, {127, "\x1b[127u", key(8, 14)},
+      {127, "\x08", key(8, 14)},
+      {127, "\x7f", key(8, 14)},
+      {8, "\x08", key(8, 14)},
+      {8, "\x7f", key(127, 14)},
+      {127, "\x1b[127;5u", key(127, 14)},
+      {127, "\x1b[127u", key(8, 14)},
       {127, "\x1b\x7f", key(0, 14)},
   };
   for (const Erase& c : cases) {
-    EXPECT_EQ(decode(c.bytes, {}, c.erase), c.events) << testing::PrintToString(std::string(c.bytes)) << " erase " << c.erase;
+    EXPECT_EQ(decode(c.bytes, {}, c.erase), c.events)
+        << testing::PrintToString(std::string(c.bytes)) << " erase " << c.erase;
   }
 }
 
 TEST(InputDecoder, KeypadInBothModesTypesAsWithNumLock) {
   // Application mode (SS3), then what numeric mode sends: the same pairs.
   expect_all({
-      {"\x1bOq", key('1', 2)},  {"\x1bOp", key('0', 11)}, {"\x1bOy", key('9', 10)},
-      {"\x1bOu", key('5', 6)},  {"\x1bOM", key(13, 28)},  {"\x1bOk", key('+', 13)},
-      {"\x1bOm", key('-', 12)}, {"\x1bOj", key('*', 9)},  {"\x1bOo", key('/', 53)},
-      {"\x1bOn", key('.', 52)}, {"\x1bOE", key('5', 6)},
-      {"1", key('1', 2)},       {"+", key('+', 13)},      {"*", key('*', 9)},
-      {"/", key('/', 53)},      {".", key('.', 52)},      {"-", key('-', 12)},
+      {"\x1bOq", key('1', 2)},
+      {"\x1bOp", key('0', 11)},
+      {"\x1bOy", key('9', 10)},
+      {"\x1bOu", key('5', 6)},
+      {"\x1bOM", key(13, 28)},
+      {"\x1bOk", key('+', 13)},
+      {"\x1bOm", key('-', 12)},
+      {"\x1bOj", key('*', 9)},
+      {"\x1bOo", key('/', 53)},
+      {"\x1bOn", key('.', 52)},
+      {"\x1bOE", key('5', 6)},
+      {"1", key('1', 2)},
+      {"+", key('+', 13)},
+      {"*", key('*', 9)},
+      {"/", key('/', 53)},
+      {".", key('.', 52)},
+      {"-", key('-', 12)},
   });
 }
 
@@ -218,11 +262,25 @@ TEST(InputDecoder, MouseReportsInEveryEncoding) {
 
 TEST(InputDecoder, UnknownAndBrokenSequencesTypeNothing) {
   const char* garbage[] = {
-      "\x1b[99~",         "\x1b[?1;2c",        "\x1b[>0;276;0c",  "\x1b[1;2;3;4A",
-      "\x1b[I",           "\x1b]11;rgb:0000/0000/0000\x07",     "\x1bP1$r0m\x1b\\",
-      "\x1b_Gi=1;OK\x1b\\", "\x1b[[Z",         "\x1bO5z",           "\x1b[<1;2M",
-      "\x1b[<1;2;3;4M",   "\xff",              "\xc3",             "\x80\x80",
-      "\xed\xa0\x80",     "\xf0\x80\x80\x80",  "\x1b[1!2A",        "\x1b[2**1;2$",
+      "\x1b[99~",
+      "\x1b[?1;2c",
+      "\x1b[>0;276;0c",
+      "\x1b[1;2;3;4A",
+      "\x1b[I",
+      "\x1b]11;rgb:0000/0000/0000\x07",
+      "\x1bP1$r0m\x1b\\",
+      "\x1b_Gi=1;OK\x1b\\",
+      "\x1b[[Z",
+      "\x1bO5z",
+      "\x1b[<1;2M",
+      "\x1b[<1;2;3;4M",
+      "\xff",
+      "\xc3",
+      "\x80\x80",
+      "\xed\xa0\x80",
+      "\xf0\x80\x80\x80",
+      "\x1b[1!2A",
+      "\x1b[2**1;2$",
   };
   for (const char* g : garbage) {
     EXPECT_EQ(decode(std::string("a") + g + "b"), key('a', 30) + " " + key('b', 48))
@@ -236,7 +294,8 @@ TEST(InputDecoder, UnknownAndBrokenSequencesTypeNothing) {
 // Every parameter count is bounded: the reports that crashed the terminal library's own
 // mouse decoder are dropped whole, and the next key is read as usual.
 TEST(InputDecoder, OverlongSgrReportsAreDroppedWhole) {
-  std::ifstream file(FUZZ_FINDINGS_DIR "/terminal_input-sgr-mouse-report-with-60-parameters", std::ios::binary);
+  std::ifstream file(FUZZ_FINDINGS_DIR "/terminal_input-sgr-mouse-report-with-60-parameters",
+                     std::ios::binary);
   ASSERT_TRUE(file) << "the fuzz finding's reproducer";
   const std::string finding{std::istreambuf_iterator<char>(file), {}};
   std::string thirty_three = "\x1b[<";
@@ -265,13 +324,15 @@ TEST(InputDecoder, OverlongSgrReportsAreDroppedWhole) {
 // A read may end anywhere: every stream cut at every place gives the same events.
 TEST(InputDecoder, SplitReadsGiveTheSameEvents) {
   const std::string stream =
-      "a\x1b[1;5F\x1bOq\xc3\xa9\x1b[<0;10;5M\x1b[M *%\x1b[21;3~\x1bm\x1b[[A\x1b[8^\x1b[200~xy\x1b[201~"
+      "a\x1b[1;5F\x1bOq\xc3\xa9\x1b[<0;10;5M\x1b[M "
+      "*%\x1b[21;3~\x1bm\x1b[[A\x1b[8^\x1b[200~xy\x1b[201~"
       "\x1b]11;rgb:0/0/0\x07\x1b\x1b[A\x7f\x1bOM";
   const std::string whole = decode(stream);
   ASSERT_EQ(whole, key('a', 30) + " " + key(0, 117) + " " + key('1', 2) + " " + key(130, 0) +
-                       " down 0 5,10 down 0 5,10 " + key(0, 113) + " " + key(0, 50) + " " + key(0, 59) +
-                       " " + key(0, 117) + " pasted " + key('x', 45) + " pasted " + key('y', 21) +
-                       " paste end " + key(0, 152) + " " + key(8, 14) + " " + key(13, 28));
+                       " down 0 5,10 down 0 5,10 " + key(0, 113) + " " + key(0, 50) + " " +
+                       key(0, 59) + " " + key(0, 117) + " pasted " + key('x', 45) + " pasted " +
+                       key('y', 21) + " paste end " + key(0, 152) + " " + key(8, 14) + " " +
+                       key(13, 28));
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
     InputDecoder d({}, 127);
     d.feed(std::string_view(stream).substr(0, cut), kStart);
@@ -299,11 +360,15 @@ TEST(InputDecoder, ALoneEscWaitsForTheRestOfASequence) {
     const char* bytes;
     std::string settled;
   };
-  const Pending pending[] = {{"\x1b", key(27, 1)},         {"\x1bO", key(0, 24)},
-                             {"\x1b[", key(0, 26)},        {"\x1b\x1b", key(27, 1) + " " + key(27, 1)},
+  const Pending pending[] = {{"\x1b", key(27, 1)},
+                             {"\x1bO", key(0, 24)},
+                             {"\x1b[", key(0, 26)},
+                             {"\x1b\x1b", key(27, 1) + " " + key(27, 1)},
                              {"\x1b\x1bO", key(27, 1) + " " + key(0, 24)},
-                             {"\x1b[1;5", ""},             {"\x1b[<0;1", ""},
-                             {"\xe2\x94", ""},             {"\x1b]", key(0, 27)}};
+                             {"\x1b[1;5", ""},
+                             {"\x1b[<0;1", ""},
+                             {"\xe2\x94", ""},
+                             {"\x1b]", key(0, 27)}};
   for (const Pending& p : pending) {
     InputDecoder w({}, 127);
     w.feed(p.bytes, kStart);

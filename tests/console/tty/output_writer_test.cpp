@@ -15,9 +15,9 @@
 namespace {
 
 using console::CursorState;
-using console::ScreenCells;
 using console::kCols;
 using console::kRows;
+using console::ScreenCells;
 using console::tty::Capabilities;
 using console::tty::Look;
 using console::tty::OutputWriter;
@@ -77,15 +77,16 @@ testing::AssertionResult shows(const Emulator& vt, const Renditions& r, const Sc
   const char32_t got = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   const Look look = r.look_of(cells[i].attr, blink_mode);
   const bool blank = want == U' ';
-  const bool same = got == want && colour(c.bg) == look.bg && (c.attrs.reverse != 0) == look.reverse &&
+  const bool same = got == want && colour(c.bg) == look.bg &&
+                    (c.attrs.reverse != 0) == look.reverse &&
                     (c.attrs.underline != 0) == look.underline &&
                     (blank || (colour(c.fg) == look.fg && (c.attrs.bold != 0) == look.bold &&
                                (c.attrs.blink != 0) == look.blink));
   if (same) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "cell " << i / kCols + 1 << "," << i % kCols + 1 << ": glyph "
-                                     << static_cast<int>(got) << " want " << static_cast<int>(want)
-                                     << ", fg " << colour(c.fg) << " want " << look.fg << ", bg "
-                                     << colour(c.bg) << " want " << look.bg;
+  return testing::AssertionFailure()
+         << "cell " << i / kCols + 1 << "," << i % kCols + 1 << ": glyph " << static_cast<int>(got)
+         << " want " << static_cast<int>(want) << ", fg " << colour(c.fg) << " want " << look.fg
+         << ", bg " << colour(c.bg) << " want " << look.bg;
 }
 
 class Lcg {
@@ -102,10 +103,12 @@ class Lcg {
 class WriterOn : public testing::TestWithParam<const char*> {};
 
 INSTANTIATE_TEST_SUITE_P(Terms, WriterOn,
-                         testing::Values("xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt220"),
+                         testing::Values("xterm-256color", "xterm", "tmux-256color", "screen",
+                                         "linux", "vt220"),
                          [](const auto& info) {
                            std::string n = info.param;
-                           for (char& ch : n) if (ch == '-') ch = '_';
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
                            return n;
                          });
 
@@ -119,7 +122,8 @@ TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
   ScreenCells cells{};
   CursorState cursor;
   Lcg rnd;
-  const unsigned char glyphs[] = {' ', 'A', 'z', '0', 0xC9, 0xCD, 0xBA, 0xB0, 0xDB, 0x82, 0x01, 0x7F, 0};
+  const unsigned char glyphs[] = {' ',  'A',  'z',  '0',  0xC9, 0xCD, 0xBA,
+                                  0xB0, 0xDB, 0x82, 0x01, 0x7F, 0};
   int blink_mode = 0;
   for (int frame = 0; frame < 40; ++frame) {
     const int changes = frame == 20 ? kRows * kCols : 1 + rnd.next(60);
@@ -150,7 +154,8 @@ TEST_P(WriterOn, AWiderWindowShowsTheFrameInItsCorner) {
   writer.set_width(100);
   const Renditions renditions(caps);
   ScreenCells cells{};
-  for (int i = 0; i < kRows * kCols; ++i) cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
+  for (int i = 0; i < kRows * kCols; ++i)
+    cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
   Emulator vt(30, 100);
   vt.feed(writer.frame(cells, CursorState{}, 0));
   for (int i = 0; i < kRows * kCols; ++i) ASSERT_TRUE(shows(vt, renditions, cells, 0, i));
@@ -162,7 +167,8 @@ TEST_P(WriterOn, AFrameAfterForgettingRedrawsWhatTheTerminalLost) {
   OutputWriter writer(caps);
   const Renditions renditions(caps);
   ScreenCells cells{};
-  for (int i = 0; i < kRows * kCols; ++i) cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
+  for (int i = 0; i < kRows * kCols; ++i)
+    cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
   Emulator first;
   first.feed(writer.frame(cells, CursorState{}, 0));
   writer.forget();

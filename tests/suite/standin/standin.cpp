@@ -51,7 +51,8 @@ int main(int /*argc*/, char** argv) {
     if (s.channels[c].fd < 0) continue;
     char head[8] = {};
     const ssize_t n = pread(s.channels[c].fd, head, sizeof head, 0);
-    out << "channel " << c << " " << (n < 0 ? std::string("unreadable") : std::string(head, n)) << "\n";
+    out << "channel " << c << " " << (n < 0 ? std::string("unreadable") : std::string(head, n))
+        << "\n";
   }
   if (s.lock_fd >= 0) out << "lock " << lock_state(s.lock_fd) << "\n";
   out << "----\n" << bytes.str();
