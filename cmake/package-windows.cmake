@@ -1,6 +1,6 @@
 # The Windows ZIP (cpack -G ZIP in the cross build): the programs at its top, with a
-# README for Windows users and the licence beside them.
-set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export)
+# README for Windows users, the help text and the licence beside them.
+set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export kestrel-check)
 foreach(program IN LISTS kestrel_programs)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION .)
@@ -9,6 +9,9 @@ endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/README.windows.txt DESTINATION . RENAME README.TXT)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.TXT)
+if(DEFINED kestrel_help_text)
+  install(FILES ${kestrel_help_text} DESTINATION .)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kestrel)
