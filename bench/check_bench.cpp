@@ -13,20 +13,10 @@
 #include "db/specs.h"
 #include "figures.h"
 #include "support/run_program.h"
+#include "timing.h"
 
 namespace bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // An age cut-off date, so that every player's league age is worked out and compared.
 void set_cutoff(const CapacityFolder& folder) {

@@ -21,21 +21,12 @@
 #include "shell/main_menu.h"
 #include "state/shared_state.h"
 #include "support/session.h"
+#include "timing.h"
 
 namespace bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace pc = console::keys;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Runs the program in this process with a scripted terminal: `lead_in` queues the keys
 // up to the timed one, `timed` the keys of the work; the time runs from the program

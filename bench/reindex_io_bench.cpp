@@ -10,26 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "capacity_data.h"
 #include "db/specs.h"
 #include "figures.h"
+#include "timing.h"
 
 namespace bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Writes a whole file as the reindex does: new copy, flushed, renamed, folder flushed.
 void replace(const std::string& path, const std::string& bytes, bool durable) {
@@ -53,7 +44,9 @@ double raw_io_ms(const CapacityFolder& folder, bool durable) {
   int charter = open((dir + "CHARTER.DBR").c_str(), O_RDWR | O_CLOEXEC);
   const int charter_length = db::record_length(state::CHARTER);
   std::string charter_record(static_cast<std::size_t>(charter_length), ' ');
-  pread(charter, charter_record.data(), charter_record.size(), 0);
+  if (pread(charter, charter_record.data(), charter_record.size(), 0) != charter_length) {
+    throw std::runtime_error("the charter cannot be read");
+  }
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) {
     const db::FileTable& table = db::file_table(f);
     const std::string base = dir + std::string(table.name);
@@ -70,7 +63,9 @@ double raw_io_ms(const CapacityFolder& folder, bool durable) {
     replace(base + ".DBI",
             std::string(static_cast<std::size_t>(capacity * table.entry_length), '\0'), durable);
     replace(base + ".DEL", deleted, durable);
-    pwrite(charter, charter_record.data(), charter_record.size(), 0);
+    if (pwrite(charter, charter_record.data(), charter_record.size(), 0) != charter_length) {
+      throw std::runtime_error("the charter cannot be written");
+    }
   }
   close(charter);
   return ms_since(t0);

@@ -17,6 +17,7 @@
 #include "db/backup.h"
 #include "db/folder_lock.h"
 #include "db/restore.h"
+#include "inherited_files.h"
 #include "pty_screen.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
@@ -89,11 +90,7 @@ TEST(FolderLockEndToEnd, TheLockGoesWithTheHandOverBothWays) {
   state::SharedState s;
   testing_support::open_data_set(s, dir.file("DATA"));
   s.program_dir = "";
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    const int inherited = fcntl(s.channels[c].fd, F_DUPFD, 20);  // without close-on-exec
-    close(s.channels[c].fd);
-    s.channels[c].fd = inherited;
-  }
+  e2e::keep_record_files_for_exec(s);
   db::FolderLock caller = db::FolderLock::take(dir.file("DATA"), "HARRIER");
   ASSERT_EQ(caller.status(), db::FolderLock::Status::Held);
   s.lock_fd = fcntl(caller.fd(), F_DUPFD, 20);

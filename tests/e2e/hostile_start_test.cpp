@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "inherited_files.h"
 #include "pty_screen.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
@@ -68,11 +69,7 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
   state::SharedState s;
   testing_support::open_data_set(s, dir.file("DATA"));
   s.program_dir = "";
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    const int inherited = fcntl(s.channels[c].fd, F_DUPFD, 20);  // without close-on-exec
-    close(s.channels[c].fd);
-    s.channels[c].fd = inherited;
-  }
+  e2e::keep_record_files_for_exec(s);
   const std::string sent = suite::format_state(s);
   const std::string teams = std::to_string(state::TEAMS);
   const std::string adults_fd = std::to_string(s.channels[state::ADULTS + 1].fd);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "db/specs.h"
+#include "inherited_files.h"
 #include "pty_screen.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
@@ -76,11 +77,7 @@ TEST(ShellEndToEnd, TheMainProgramGetsTheStateItHandedOverBack) {
   s.program_dir = "";
   s.request_code = 7;
   s.heading = "SPRING SEASON";
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    const int inherited = fcntl(s.channels[c].fd, F_DUPFD, 20);  // without close-on-exec
-    close(s.channels[c].fd);
-    s.channels[c].fd = inherited;
-  }
+  e2e::keep_record_files_for_exec(s);
   const std::string state_path = dir.file("handed.state");
   testing_support::write_file(state_path, suite::format_state(s));
 
