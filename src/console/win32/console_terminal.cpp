@@ -88,12 +88,21 @@ ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
   if (t.screen == INVALID_HANDLE_VALUE)
     throw std::runtime_error("the console gives no screen buffer");
   g_saved = t.saved;
-  g_active = true;
   SetConsoleCtrlHandler(on_console_signal, TRUE);
   SetUnhandledExceptionFilter(on_fatal_error);
+  retake();
+}
+
+// The user's own screen and modes, for another program started on this console.
+void ConsoleTerminal::release() { restore_console_now(); }
+
+void ConsoleTerminal::retake() {
+  Impl& t = *impl_;
+  g_active = true;
   SetConsoleActiveScreenBuffer(t.screen);
   size_screen(t.screen);
   SetConsoleMode(t.saved.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+  t.shown_valid = false;
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
