@@ -78,9 +78,12 @@ int send_raw(const std::string& bytes) {
     done += written;
   }
   ok = EndPagePrinter(printer.get()) != 0 && ok;
-  // The document is ended even after a failed write, so the spooler lets it go.
-  ok = EndDocPrinter(printer.get()) != 0 && ok;
-  return ok ? 0 : kErrDeviceFault;
+  // A job cut short is taken back rather than printed in part.
+  if (!ok) {
+    AbortPrinter(printer.get());
+    return kErrDeviceFault;
+  }
+  return EndDocPrinter(printer.get()) != 0 ? 0 : kErrDeviceFault;
 }
 
 }  // namespace console::print_spooler
