@@ -23,6 +23,8 @@ class ConsoleTerminal final : public Terminal {
   std::optional<InputEvent> next_event(int timeout_ms) override;
   void bell() override;
   bool has_mouse() const override { return true; }
+  void release() override;
+  void retake() override;
 
   struct Impl;
 
