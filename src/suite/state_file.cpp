@@ -575,7 +575,8 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
 
 std::string write_state_file(const SharedState& s) {
   namespace sys = console::sys;
-  if (sys::handed_by() == sys::HandedBy::Descriptor) return host::write_private_file(format_state(s));
+  if (sys::handed_by() == sys::HandedBy::Descriptor)
+    return host::write_private_file(format_state(s));
   // The started program knows the files by their handles only.
   SharedState sent = s;
   Handles handles;

@@ -152,9 +152,8 @@ TEST(StateFile, ALongDataFolderTravelsWholeFromVersionTwoOn) {
     EXPECT_EQ(got.data_dir, sent.data_dir);
   }
   SharedState got;
-  EXPECT_EQ(
-      parse("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
-      "data_dir too long");
+  EXPECT_EQ(parse("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
+            "data_dir too long");
 }
 
 TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {

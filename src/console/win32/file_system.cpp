@@ -501,7 +501,8 @@ int hand_to_children(int fd, bool handed) {
   const Slot* slot = file_slot(fd);
   if (slot == nullptr) return -1;
   const DWORD inherit = handed ? HANDLE_FLAG_INHERIT : 0;
-  return SetHandleInformation(slot->handle, HANDLE_FLAG_INHERIT, inherit) ? 0 : fail(GetLastError());
+  return SetHandleInformation(slot->handle, HANDLE_FLAG_INHERIT, inherit) ? 0
+                                                                          : fail(GetLastError());
 }
 
 // Handles are 32-bit values in every process; a standard stream's is never a record file's.

@@ -59,8 +59,8 @@ bool start_suspended(const std::string& program, PROCESS_INFORMATION& started) {
   std::wstring command_line = L"\"" + path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  return CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &started) != 0;
+  return CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &started) != 0;
 }
 
 }  // namespace
@@ -90,17 +90,10 @@ std::string write_private_file(const std::string& bytes) {
   return "";
 }
 
-// The C run-time's environment and the process's own, which a started program gets.
-void set_variable(const char* name, const std::string& value) {
-  _putenv_s(name, value.c_str());
-  SetEnvironmentVariableW(console::win32::widen(name).c_str(),
-                          console::win32::widen(value).c_str());
-}
+// The C run-time sets the process's own environment too, which a started program gets.
+void set_variable(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 
-void clear_variable(const char* name) {
-  _putenv_s(name, "");
-  SetEnvironmentVariableW(console::win32::widen(name).c_str(), nullptr);
-}
+void clear_variable(const char* name) { _putenv_s(name, ""); }
 
 // The folder's lock belongs to this process as well as to the handle, so the started
 // program could not take it while this one holds it: it is let go once the program is
