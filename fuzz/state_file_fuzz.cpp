@@ -21,13 +21,15 @@ void require(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   state::SharedState s;
-  if (!suite::parse_state(bytes, s).empty()) return 0;
+  suite::Handles handles;
+  if (!suite::parse_state(bytes, s, handles).empty()) return 0;
   for (const auto& spec : s.specs)
     for (const auto& field : spec.fields)
       require(field.length == 0 || field.offset + field.length <= spec.record_length);
-  const std::string written = suite::format_state(s);
+  const std::string written = suite::format_state(s, handles);
   state::SharedState again;
-  require(suite::parse_state(written, again).empty());
-  require(suite::format_state(again) == written);
+  suite::Handles handles_again;
+  require(suite::parse_state(written, again, handles_again).empty());
+  require(suite::format_state(again, handles_again) == written);
   return 0;
 }

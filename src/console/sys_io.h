@@ -147,6 +147,25 @@ int readlink(const std::string& path, std::string& target);
 // is refused with ELOOP. The caller adds O_CLOEXEC where the file must not outlive an exec.
 int open_file(const std::string& path, int flags, mode_t mode = 0);
 
+// Open files handed to a program this one starts, and taken over from the program that
+// started this one. A started program knows them by descriptor on Unix and by handle on
+// Windows (descriptors there are this process's own table).
+enum class HandedBy { Descriptor, Handle };
+HandedBy handed_by();
+
+// The number a started program knows the descriptor's file by: the descriptor itself
+// (Unix) or its handle (Windows); -1 (errno EBADF) when it is not open.
+long long handed_number(int fd);
+
+// Whether programs this one starts get the descriptor's file: Unix clears or sets its
+// close-on-exec flag, Windows its handle's inheritance. 0, or -1 and errno.
+int hand_to_children(int fd, bool handed);
+
+// This process's descriptor for a number the calling program handed on, kept from
+// programs this one starts: Unix the descriptor itself when it is open, Windows a new
+// descriptor for the handle when it is a disk file's. -1 with errno EBADF otherwise.
+int take_handed(long long number);
+
 // Why a file could not be opened, in words: the refusals above say what the name is
 // ("not a regular file", "a symbolic link"), everything else as the host says it.
 std::string open_error_text(int err);

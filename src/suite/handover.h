@@ -1,6 +1,7 @@
 #pragma once
-// Handing control to another program of the suite: the process is replaced by the
-// sibling's program file, which receives the shared state and the open record files.
+// Handing control to another program of the suite: the sibling's program file takes
+// this process's place (on Windows this one waits for it and ends with its exit code)
+// and receives the shared state and the open record files.
 
 #include "state/shared_state.h"
 

@@ -73,6 +73,14 @@ struct RealItem {
   double& (*ref)(SharedState&, const Idx&);
 };
 
+// A handle of an open file (version 3): kept beside the state, as it is no descriptor
+// of this process. -1, or 1..2^31-1.
+struct HandleItem {
+  std::string_view name;
+  Dims dims;
+  long long& (*ref)(Handles&, const Idx&);
+};
+
 // The handed-over items. Start-up items and working items are not carried: every
 // program sets them itself before it reads them.
 const std::vector<IntItem>& int_items() {
@@ -212,6 +220,17 @@ const std::vector<RealItem>& real_items() {
   return items;
 }
 
+const std::vector<HandleItem>& handle_items() {
+  static const std::vector<HandleItem> items = {
+      {"channel.handle", kRecordChannels,
+       [](Handles& h, const Idx& i) -> long long& { return h.channels[i[0]]; }},
+      {"lock.handle", kNone, [](Handles& h, const Idx&) -> long long& { return h.lock; }},
+  };
+  return items;
+}
+
+constexpr int kFirstHandleVersion = 3;
+
 // Calls fn(index) for every index of the item's ranges, in ascending order.
 template <typename Fn>
 void for_each_index(const Dims& d, Fn fn) {
@@ -316,8 +335,16 @@ std::string key_of(std::string_view name, const Dims& d, const Idx& i) {
   return key;
 }
 
-// One item line into the state; "" on success.
-std::string parse_item(std::string_view line, SharedState& s, std::set<std::string>& seen) {
+// Whether an item of that name was read, at any indices.
+bool was_seen(const std::set<std::string>& seen, std::string_view name) {
+  const auto it = seen.lower_bound(std::string(name));
+  if (it == seen.end() || it->compare(0, name.size(), name) != 0) return false;
+  return it->size() == name.size() || (*it)[name.size()] == ' ';
+}
+
+// One item line into the state or its handles; "" on success.
+std::string parse_item(std::string_view line, SharedState& s, Handles& h,
+                       std::set<std::string>& seen) {
   std::string_view rest = line;
   const std::string_view name = next_token(rest);
   Idx i{};
@@ -329,6 +356,16 @@ std::string parse_item(std::string_view line, SharedState& s, std::set<std::stri
     if (!parse_integer(rest, v)) return "bad number";
     if (v < item.min || v > item.max) return "number out of range";
     item.ref(s, i) = static_cast<int>(v);
+    return "";
+  }
+  for (const auto& item : handle_items()) {
+    if (item.name != name) continue;
+    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
+    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
+    long long v = 0;
+    if (!parse_integer(rest, v)) return "bad number";
+    if (v != -1 && (v < 1 || v > kInt32Max)) return "number out of range";
+    item.ref(h, i) = v;
     return "";
   }
   for (const auto& item : text_items()) {
@@ -357,7 +394,9 @@ std::string parse_item(std::string_view line, SharedState& s, std::set<std::stri
 }
 
 // The checks that tie items together, so that no later use can index out of bounds.
-std::string check_consistency(const SharedState& s) {
+std::string check_consistency(const SharedState& s, const Handles& h) {
+  bool by_fd = s.lock_fd >= 0;
+  bool by_handle = h.lock >= 0;
   for (int f = 0; f < state::kFileCount; ++f) {
     const auto& spec = s.specs[f];
     for (int k = 0; k < state::kMaxFields; ++k) {
@@ -374,15 +413,21 @@ std::string check_consistency(const SharedState& s) {
     if (spec.rules[0].target >= state::kMaxRules)
       return "file " + std::to_string(f) + " has too many rules";
     const auto& channel = s.channels[f + 1];
+    const long long handle = h.channels[f + 1];
+    const bool open = channel.fd >= 0 || handle >= 0;
+    by_fd = by_fd || channel.fd >= 0;
+    by_handle = by_handle || handle >= 0;
     if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
-    if (channel.fd >= 0 && channel.record_length <= 0)
-      return "open record file without a record length";
+    if (open && channel.record_length <= 0) return "open record file without a record length";
     if (s.lock_fd >= 0 && s.lock_fd == channel.fd)
       return "folder lock on a record file's descriptor";
-    if (channel.fd >= 0 && spec.record_length > 0 && channel.record_length != spec.record_length)
+    if (h.lock >= 0 && h.lock == handle) return "folder lock on a record file's handle";
+    if (open && spec.record_length > 0 && channel.record_length != spec.record_length)
       return "file " + std::to_string(f) +
              " is open with another record length than its specification's";
   }
+  // One host wrote the state: it names its files one way.
+  if (by_fd && by_handle) return "open files named by descriptor and by handle";
   if (s.lock_fd >= 0 && s.lock_fd < 3) return "folder lock on a standard descriptor";
   if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
   if (!s.edit_stamp.empty() && s.edit_stamp.size() != 3) return "edit stamp is not 3 bytes";
@@ -406,16 +451,22 @@ void copy_carried(SharedState& from, SharedState& to) {
 
 }  // namespace
 
-std::string format_state(const SharedState& s) {
+std::string format_state(const SharedState& s, const Handles& handles) {
   // The accessors are shared with the parser and take the state as writable.
   SharedState src = s;
   SharedState def = defaults();
+  Handles src_handles = handles;
   std::string out = std::string(kMagic) + " " + std::to_string(kStateFormatVersion) + "\n";
   // Items still at their default value are left out: the big tables are mostly empty.
   each_value(int_items(), [&](const IntItem& it, const Idx& i) {
     if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
     put_key(out, it.name, it.dims, i);
     out += std::to_string(it.ref(src, i)) + "\n";
+  });
+  each_value(handle_items(), [&](const HandleItem& it, const Idx& i) {
+    if (it.ref(src_handles, i) < 0) return;
+    put_key(out, it.name, it.dims, i);
+    out += std::to_string(it.ref(src_handles, i)) + "\n";
   });
   each_value(text_items(), [&](const TextItem& it, const Idx& i) {
     if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
@@ -435,9 +486,10 @@ std::string format_state(const SharedState& s) {
   return out;
 }
 
-std::string parse_state(std::string_view bytes, SharedState& into) {
+std::string parse_state(std::string_view bytes, SharedState& into, Handles& handles) {
   if (bytes.size() > kStateFileMax) return "state file too large";
   SharedState parsed{};
+  Handles parsed_handles;
   std::set<std::string> seen;
   std::size_t pos = 0;
   int line_no = 0;
@@ -464,14 +516,18 @@ std::string parse_state(std::string_view bytes, SharedState& into) {
       ended = true;
       continue;
     }
-    if (auto e = parse_item(line, parsed, seen); !e.empty()) return where + e;
+    if (auto e = parse_item(line, parsed, parsed_handles, seen); !e.empty()) return where + e;
   }
   if (line_no == 0) return "empty state file";
   if (!ended) return "state file cut short";
   if (version == 1 && seen.count("lock.fd") != 0) return "lock.fd is not an item of version 1";
   if (version == 1 && parsed.data_dir.size() > kTextMax) return "data_dir too long";
-  if (auto e = check_consistency(parsed); !e.empty()) return e;
+  for (const auto& item : handle_items())
+    if (version < kFirstHandleVersion && was_seen(seen, item.name))
+      return std::string(item.name) + " is not an item of version " + std::to_string(version);
+  if (auto e = check_consistency(parsed, parsed_handles); !e.empty()) return e;
   copy_carried(parsed, into);
+  handles = parsed_handles;
   return "";
 }
 
@@ -518,8 +574,49 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
 }
 
 std::string write_state_file(const SharedState& s) {
-  return host::write_private_file(format_state(s));
+  namespace sys = console::sys;
+  if (sys::handed_by() == sys::HandedBy::Descriptor)
+    return host::write_private_file(format_state(s));
+  // The started program knows the files by their handles only.
+  SharedState sent = s;
+  Handles handles;
+  for (int c = 1; c <= state::kFileCount; ++c) {
+    if (s.channels[c].fd < 0) continue;
+    handles.channels[c] = sys::handed_number(s.channels[c].fd);
+    sent.channels[c].fd = -1;
+  }
+  if (s.lock_fd >= 0) handles.lock = sys::handed_number(s.lock_fd);
+  sent.lock_fd = -1;
+  return host::write_private_file(format_state(sent, handles));
 }
+
+namespace {
+
+// Takes the open files the state names over as this process's descriptors; "" or what
+// is wrong. A lock that does not come is taken afresh later (db::FolderLock::adopt).
+std::string take_handed_files(SharedState& s, const Handles& handles) {
+  namespace sys = console::sys;
+  const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
+  bool names_fds = s.lock_fd >= 0;
+  bool names_handles = handles.lock >= 0;
+  for (int c = 1; c <= state::kFileCount; ++c) {
+    names_fds = names_fds || s.channels[c].fd >= 0;
+    names_handles = names_handles || handles.channels[c] >= 0;
+  }
+  if (names_handles && !by_handle) return "files named by handle: unusable here";
+  if (names_fds && by_handle) return "files named by descriptor: unusable here";
+  for (int c = 1; c <= state::kFileCount; ++c) {
+    const long long number = by_handle ? handles.channels[c] : s.channels[c].fd;
+    if (number < 0) continue;
+    s.channels[c].fd = sys::take_handed(number);
+    if (s.channels[c].fd < 0) return "record file of channel " + std::to_string(c) + " not open";
+  }
+  const long long lock = by_handle ? handles.lock : s.lock_fd;
+  s.lock_fd = lock >= 0 ? sys::take_handed(lock) : -1;
+  return "";
+}
+
+}  // namespace
 
 Received receive_state(SharedState& s, const FileShapes& shapes) {
   const char* value = std::getenv(kStateVariable);
@@ -545,7 +642,9 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   fd.close_now();
   if (!ok) return malformed("state file is not a regular file of a sane size");
   SharedState received = s;
-  if (auto e = parse_state(bytes, received); !e.empty()) return malformed(e);
+  Handles handles;
+  if (auto e = parse_state(bytes, received, handles); !e.empty()) return malformed(e);
+  if (auto e = take_handed_files(received, handles); !e.empty()) return malformed(e);
   if (auto e = check_shapes(received, shapes); !e.empty()) return malformed(e);
   if (auto e = check_channels(received, shapes); !e.empty()) return malformed(e);
   copy_carried(received, s);

@@ -14,22 +14,31 @@ namespace suite {
 // The environment variable that names the state file for the started program.
 inline constexpr const char* kStateVariable = "KESTREL_SUITE_STATE";
 
-// The format version written. Version 2 adds the folder lock's descriptor and allows a
-// data directory longer than 255 bytes; version 1 (neither) is still accepted from a
-// calling program.
-inline constexpr int kStateFormatVersion = 2;
+// The format version written. Version 3 adds the open files' handles (Windows names them
+// so); version 2 adds the folder lock's descriptor and allows a data directory longer
+// than 255 bytes. Versions 1 and 2 are still accepted from a calling program.
+inline constexpr int kStateFormatVersion = 3;
 inline constexpr int kOldestStateFormatVersion = 1;
 
 // Largest state file accepted, in bytes.
 inline constexpr std::size_t kStateFileMax = 4 * 1024 * 1024;
 
-// The state file's bytes for the handed-over items of the state.
-std::string format_state(const state::SharedState& s);
+// The open files a state names by handle: numbers of the process that wrote it, which
+// become this process's descriptors only in receive_state. -1: none.
+struct Handles {
+  Handles() { channels.fill(-1); }
+  std::array<long long, state::kChannelCount> channels;  // by channel, 1..6
+  long long lock = -1;
+};
 
-// Reads state file bytes into `into`. Returns "" when the bytes are a valid state;
-// otherwise what is wrong, and `into` is left as it was. Descriptors are not checked
-// here (see check_channels), so any bytes can be parsed safely in isolation.
-std::string parse_state(std::string_view bytes, state::SharedState& into);
+// The state file's bytes for the handed-over items of the state, its open files named by
+// the state's descriptors and by the handles given.
+std::string format_state(const state::SharedState& s, const Handles& handles = {});
+
+// Reads state file bytes into `into` and `handles`. Returns "" when the bytes are a valid
+// state; otherwise what is wrong, and both are left as they were. Descriptors and handles
+// are not checked here (see receive_state), so any bytes can be parsed safely in isolation.
+std::string parse_state(std::string_view bytes, state::SharedState& into, Handles& handles);
 
 // What the suite's file tables fix for each file: its name, and the lengths of its
 // records and index entries.
@@ -52,7 +61,8 @@ std::string check_shapes(const state::SharedState& s, const FileShapes& shapes);
 std::string check_channels(const state::SharedState& s, const FileShapes& shapes);
 
 // Writes the state into a new private temporary file and returns its path, or ""
-// when it cannot be written.
+// when it cannot be written. Its open files are named as a started program knows them
+// (console::sys::handed_by).
 std::string write_state_file(const state::SharedState& s);
 
 // What a start found in its environment.
@@ -62,9 +72,11 @@ struct Received {
   std::string problem;  // for Malformed: what was wrong
 };
 
-// Looks for a state handed over by the calling program. A valid one (parsed, and
-// checked against the tables and its descriptors) is copied into `s` and its file
-// removed; the variable is cleared either way. On Malformed the state is left untouched.
+// Looks for a state handed over by the calling program. A valid one (parsed, its open
+// files taken over as this process's descriptors, and checked against the tables and
+// those) is copied into `s` and its file removed; the variable is cleared either way. On
+// Malformed the state is left untouched. A state whose files are named otherwise than
+// this host hands them (handles on Unix, descriptors on Windows) is Malformed.
 Received receive_state(state::SharedState& s, const FileShapes& shapes);
 
 }  // namespace suite

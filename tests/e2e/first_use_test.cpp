@@ -108,7 +108,7 @@ TEST(FirstUse, ALongDataFolderIsHandedToTheMainProgramWhole) {
   EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
   const std::string got = testing_support::read_file(dir.file("RECEIVED.TXT"));
   EXPECT_EQ(got.substr(0, got.find('\n')), "valid") << got;
-  EXPECT_NE(got.find("SUITE-STATE 2\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("SUITE-STATE 3\n"), std::string::npos) << got;
   EXPECT_NE(got.find("data_dir \"" + data + "\\x5C\"\n"), std::string::npos) << got;
 }
 

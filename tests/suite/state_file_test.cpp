@@ -12,10 +12,13 @@
 #include <random>
 #include <string>
 
+#include "console/sys_flags.h"
+#include "console/sys_io.h"
 #include "support/fixtures.h"
 
 namespace {
 
+namespace sys = console::sys;
 using state::SharedState;
 
 // A state with something unusual in every kind of item.
@@ -75,6 +78,11 @@ suite::FileShapes sample_shapes() {
   return shapes;
 }
 
+std::string parse(std::string_view bytes, SharedState& into) {
+  suite::Handles handles;
+  return suite::parse_state(bytes, into, handles);
+}
+
 void expect_same_carried(const SharedState& a, const SharedState& b) {
   EXPECT_EQ(a.data_dir, b.data_dir);
   EXPECT_EQ(a.fg, b.fg);
@@ -126,32 +134,31 @@ TEST(StateFile, EveryItemComesBackAsItWent) {
   const SharedState sent = sample_state();
   SharedState got;
   got.current_path = "kept";  // working items are not carried
-  ASSERT_EQ(suite::parse_state(suite::format_state(sent), got), "");
+  ASSERT_EQ(parse(suite::format_state(sent), got), "");
   expect_same_carried(sent, got);
   EXPECT_EQ(got.current_path, "kept");
 }
 
 // A data folder of any length travels whole; version 1 cannot carry one over 255 bytes,
 // and a version-1 file that claims one is refused rather than cut.
-TEST(StateFile, ALongDataFolderTravelsWholeAsVersionTwo) {
+TEST(StateFile, ALongDataFolderTravelsWholeFromVersionTwoOn) {
   for (std::size_t length : {255u, 256u, 4095u}) {
     SharedState sent = sample_state();
     sent.data_dir = "/" + std::string(length - 2, 'd') + "\\";
     const std::string bytes = suite::format_state(sent);
-    EXPECT_EQ(bytes.substr(0, 14), "SUITE-STATE 2\n") << length;
+    EXPECT_EQ(bytes.substr(0, 14), "SUITE-STATE 3\n") << length;
     SharedState got;
-    ASSERT_EQ(suite::parse_state(bytes, got), "") << length;
+    ASSERT_EQ(parse(bytes, got), "") << length;
     EXPECT_EQ(got.data_dir, sent.data_dir);
   }
   SharedState got;
-  EXPECT_EQ(
-      suite::parse_state("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
-      "data_dir too long");
+  EXPECT_EQ(parse("SUITE-STATE 1\ndata_dir \"" + std::string(256, 'd') + "\"\nEND\n", got),
+            "data_dir too long");
 }
 
 TEST(StateFile, ItemsLeftOutTakeTheirDefaults) {
   SharedState got = sample_state();
-  ASSERT_EQ(suite::parse_state("SUITE-STATE 1\ndata_dir \"D:\\x5C\"\nEND\n", got), "");
+  ASSERT_EQ(parse("SUITE-STATE 1\ndata_dir \"D:\\x5C\"\nEND\n", got), "");
   EXPECT_EQ(got.data_dir, "D:\\");
   EXPECT_EQ(got.request_code, 0);
   EXPECT_EQ(got.channels[3].fd, -1);
@@ -168,7 +175,7 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
   } cases[] = {
       {"empty", ""},
       {"wrong magic", "STATE 1\nEND\n"},
-      {"later version", "SUITE-STATE 3\nEND\n"},
+      {"later version", "SUITE-STATE 4\nEND\n"},
       {"lock in version 1", "SUITE-STATE 1\nlock.fd 9\nEND\n"},
       {"lock on a record file",
        "SUITE-STATE 2\nchannel.fd 1 7\nchannel.record_length 1 10\nlock.fd 7\nEND\n"},
@@ -211,8 +218,76 @@ TEST(StateFile, MalformedFilesAreRefusedAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SharedState s = sample_state();
-    EXPECT_NE(suite::parse_state(c.bytes, s), "") << c.what;
+    EXPECT_NE(parse(c.bytes, s), "") << c.what;
     expect_same_carried(s, sample_state());
+  }
+}
+
+// Version 3 names open files by handle too; the handles stay beside the state, as they
+// are the writer's numbers and no descriptors of the reader.
+TEST(StateFile, HandlesComeBackBesideTheState) {
+  SharedState sent = sample_state();
+  sent.channels[3].fd = -1;
+  sent.lock_fd = -1;
+  suite::Handles handles;
+  handles.channels[3] = 2147483647;
+  handles.lock = 0x1A4;
+  const std::string bytes = suite::format_state(sent, handles);
+  EXPECT_NE(bytes.find("\nchannel.handle 3 2147483647\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\nlock.handle 420\n"), std::string::npos) << bytes;
+  SharedState got;
+  suite::Handles got_handles;
+  ASSERT_EQ(suite::parse_state(bytes, got, got_handles), "");
+  expect_same_carried(sent, got);
+  EXPECT_EQ(got_handles.channels, handles.channels);
+  EXPECT_EQ(got_handles.lock, handles.lock);
+  // None named: none written, and the reader's stay as they were.
+  EXPECT_EQ(suite::format_state(sent).find(".handle"), std::string::npos);
+}
+
+TEST(StateFile, HandlesOutsideVersionThreeOrBesideDescriptorsAreRefused) {
+  const std::string teams = "channel.record_length 3 40\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string problem;  // "" for any
+  } cases[] = {
+      {"a channel's handle in version 2", "SUITE-STATE 2\nchannel.handle 3 100\n" + teams + "END\n",
+       "channel.handle is not an item of version 2"},
+      {"the lock's handle in version 1", "SUITE-STATE 1\nlock.handle -1\nEND\n",
+       "lock.handle is not an item of version 1"},
+      {"a channel by descriptor and by handle",
+       "SUITE-STATE 3\nchannel.fd 3 7\nchannel.handle 3 100\n" + teams + "END\n",
+       "open files named by descriptor and by handle"},
+      {"a channel by handle, the lock by descriptor",
+       "SUITE-STATE 3\nchannel.handle 3 100\n" + teams + "lock.fd 9\nEND\n",
+       "open files named by descriptor and by handle"},
+      {"the lock on a record file's handle",
+       "SUITE-STATE 3\nchannel.handle 3 100\n" + teams + "lock.handle 100\nEND\n",
+       "folder lock on a record file's handle"},
+      {"a handle without a record length", "SUITE-STATE 3\nchannel.handle 3 100\nEND\n",
+       "open record file without a record length"},
+      {"a handle and another record length than the file's",
+       "SUITE-STATE 3\nspec.record_length 2 40\nchannel.handle 3 100\nchannel.record_length 3 "
+       "41\nEND\n",
+       ""},
+      {"handle 0", "SUITE-STATE 3\nchannel.handle 3 0\n" + teams + "END\n", ""},
+      {"a handle past 32 bits", "SUITE-STATE 3\nlock.handle 2147483648\nEND\n", ""},
+      {"a negative handle", "SUITE-STATE 3\nlock.handle -2\nEND\n", ""},
+      {"channel 7", "SUITE-STATE 3\nchannel.handle 7 100\nEND\n", ""},
+      {"a handle twice", "SUITE-STATE 3\nlock.handle 8\nlock.handle 8\nEND\n", ""},
+  };
+  for (const auto& c : cases) {
+    SharedState s = sample_state();
+    suite::Handles handles;
+    handles.lock = 77;
+    const std::string problem = suite::parse_state(c.bytes, s, handles);
+    EXPECT_NE(problem, "") << c.what;
+    if (!c.problem.empty()) {
+      EXPECT_EQ(problem, c.problem) << c.what;
+    }
+    expect_same_carried(s, sample_state());
+    EXPECT_EQ(handles.lock, 77) << c.what;
   }
 }
 
@@ -234,7 +309,7 @@ TEST(StateFile, DamagedFilesNeverBreakTheReader) {
       if (bytes.empty()) bytes = "\n";
     }
     SharedState s;
-    if (suite::parse_state(bytes, s).empty()) {
+    if (parse(bytes, s).empty()) {
       for (const auto& spec : s.specs)
         for (const auto& field : spec.fields)
           ASSERT_LE(field.length == 0 ? 0 : field.offset + field.length, spec.record_length);
@@ -266,15 +341,12 @@ TEST(StateFile, ShapesOtherThanTheTablesAreRefused) {
 
 // Each channel must be the record file of its own name, and no other channel's.
 TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "the hand-over passes no record files on Windows";
-#endif
   testing_support::TempDir dir;
   for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"})
     testing_support::write_file(dir.file(name), "0123456789");
-  const int teams = open(dir.file("TEAMS.DBR").c_str(), O_RDONLY);
-  const int adults = open(dir.file("ADULTS.DBR").c_str(), O_RDONLY);
-  const int folder = open(dir.path().c_str(), O_RDONLY);
+  const int teams = sys::open_file(dir.file("TEAMS.DBR"), O_RDONLY);
+  const int adults = sys::open_file(dir.file("ADULTS.DBR"), O_RDONLY);
+  const int folder = sys::open(dir.path(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(std::min({teams, adults, folder}), 3);
   const struct {
     const char* what;
@@ -295,7 +367,7 @@ TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
     s.channels[state::ADULTS + 1] = {c.adults_fd, 100};
     EXPECT_EQ(suite::check_channels(s, sample_shapes()).empty(), c.valid) << c.what;
   }
-  for (int fd : {teams, adults, folder}) close(fd);
+  for (int fd : {teams, adults, folder}) sys::close(fd);
 }
 
 class Receive : public ::testing::Test {
@@ -313,6 +385,7 @@ TEST_F(Receive, NoVariableIsAStartOfItsOwn) {
 TEST_F(Receive, AValidFileIsTakenAndRemoved) {
   SharedState sent = sample_state();
   sent.channels[3] = {-1, 0};
+  sent.lock_fd = -1;
   const std::string path = dir.file("state");
   testing_support::write_file(path, suite::format_state(sent));
   setenv(suite::kStateVariable, path.c_str(), 1);
@@ -350,6 +423,48 @@ TEST_F(Receive, AMissingOrBrokenFileIsReportedAndChangesNothing) {
 #endif
 }
 
+// The state names the record file as a started program knows it (a descriptor on Unix,
+// a handle on Windows); the receiver reads it through a descriptor of its own.
+TEST_F(Receive, AnOpenRecordFileComesAsADescriptorOfThisProcess) {
+  testing_support::write_file(dir.file("TEAMS.DBR"), std::string(40, 'T') + "CUBS");
+  SharedState sent = sample_state();
+  sent.data_dir = dir.path() + "/";
+  sent.lock_fd = -1;
+  sent.channels[3] = {sys::open_file(dir.file("TEAMS.DBR"), O_RDWR | O_CLOEXEC), 40};
+  ASSERT_GE(sent.channels[3].fd, 3);
+  const std::string path = suite::write_state_file(sent);
+  ASSERT_NE(path, "");
+  const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
+  const std::string bytes = testing_support::read_file(path);
+  EXPECT_NE(bytes.find(by_handle ? "\nchannel.handle 3 " : "\nchannel.fd 3 "), std::string::npos)
+      << bytes;
+  setenv(suite::kStateVariable, path.c_str(), 1);
+  SharedState s;
+  const suite::Received got = suite::receive_state(s, sample_shapes());
+  ASSERT_EQ(got.kind, suite::Received::Kind::Valid) << got.problem;
+  char record[4] = {};
+  EXPECT_EQ(sys::pread_full(s.channels[3].fd, record, sizeof record, 40).done, 4u);
+  EXPECT_EQ(std::string(record, 4), "CUBS");
+  // One file: on Windows two descriptors of this process now share its handle.
+  sys::close(s.channels[3].fd);
+}
+
+// A state from the other kind of host names files that mean nothing here.
+TEST_F(Receive, FilesNamedAsThisHostDoesNotHandThemAreRefused) {
+  const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
+  const std::string path = dir.file("state");
+  testing_support::write_file(path, std::string("SUITE-STATE 3\ndata_dir \"X\\x5C\"\n") +
+                                        (by_handle ? "lock.fd 5\n" : "lock.handle 100\n") +
+                                        "END\n");
+  setenv(suite::kStateVariable, path.c_str(), 1);
+  SharedState s;
+  const suite::Received got = suite::receive_state(s, sample_shapes());
+  EXPECT_EQ(got.kind, suite::Received::Kind::Malformed);
+  EXPECT_EQ(got.problem, by_handle ? "files named by descriptor: unusable here"
+                                   : "files named by handle: unusable here");
+  EXPECT_EQ(s.data_dir, "");
+}
+
 TEST_F(Receive, ARecordFileThatIsNotOpenMakesTheStateUnusable) {
   SharedState sent;
   sent.data_dir = "X\\";
@@ -378,7 +493,7 @@ TEST_F(Receive, WrittenFilesArePrivate) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
   SharedState s;
-  EXPECT_EQ(suite::parse_state(testing_support::read_file(path), s), "");
+  EXPECT_EQ(parse(testing_support::read_file(path), s), "");
   unlink(path.c_str());
 }
 

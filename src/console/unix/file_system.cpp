@@ -127,4 +127,23 @@ FileSystem& real_file_system() {
   return real;
 }
 
+HandedBy handed_by() { return HandedBy::Descriptor; }
+
+long long handed_number(int fd) { return ::fcntl(fd, F_GETFD) == -1 ? -1 : fd; }
+
+int hand_to_children(int fd, bool handed) {
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags == -1) return -1;
+  return ::fcntl(fd, F_SETFD, handed ? flags & ~FD_CLOEXEC : flags | FD_CLOEXEC);
+}
+
+int take_handed(long long number) {
+  if (number < 0 || number > INT_MAX) {
+    errno = EBADF;
+    return -1;
+  }
+  const int fd = static_cast<int>(number);
+  return hand_to_children(fd, false) == 0 ? fd : -1;
+}
+
 }  // namespace console::sys

@@ -56,6 +56,13 @@ void size_screen(HANDLE out) {
   SetConsoleWindowInfo(out, TRUE, &window);
 }
 
+// The program's screen buffer shown, and the input read unprocessed.
+void show_screen(HANDLE in, HANDLE screen) {
+  SetConsoleActiveScreenBuffer(screen);
+  size_screen(screen);
+  SetConsoleMode(in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+}
+
 }  // namespace
 
 struct ConsoleTerminal::Impl {
@@ -88,21 +95,10 @@ ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
   if (t.screen == INVALID_HANDLE_VALUE)
     throw std::runtime_error("the console gives no screen buffer");
   g_saved = t.saved;
+  g_active = true;
   SetConsoleCtrlHandler(on_console_signal, TRUE);
   SetUnhandledExceptionFilter(on_fatal_error);
-  retake();
-}
-
-// The user's own screen and modes, for another program started on this console.
-void ConsoleTerminal::release() { restore_console_now(); }
-
-void ConsoleTerminal::retake() {
-  Impl& t = *impl_;
-  g_active = true;
-  SetConsoleActiveScreenBuffer(t.screen);
-  size_screen(t.screen);
-  SetConsoleMode(t.saved.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
-  t.shown_valid = false;
+  show_screen(t.saved.in, t.screen);
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
@@ -113,6 +109,15 @@ ConsoleTerminal::~ConsoleTerminal() {
 
 void restore_console_now() noexcept {
   if (g_active.exchange(false)) restore(g_saved);
+}
+
+// Another program uses the console in between: its own modes and screen are back.
+void ConsoleTerminal::release() { restore_console_now(); }
+
+void ConsoleTerminal::retake() {
+  g_active = true;
+  show_screen(impl_->saved.in, impl_->screen);
+  impl_->shown_valid = false;
 }
 
 void ConsoleTerminal::Impl::write_row(const ScreenCells& cells, int row, int blink_mode) {

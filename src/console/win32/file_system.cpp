@@ -489,4 +489,34 @@ FileSystem& real_file_system() {
   return real;
 }
 
+HandedBy handed_by() { return HandedBy::Handle; }
+
+long long handed_number(int fd) {
+  const Slot* slot = file_slot(fd);
+  if (slot == nullptr) return -1;
+  return static_cast<long long>(reinterpret_cast<std::intptr_t>(slot->handle));
+}
+
+int hand_to_children(int fd, bool handed) {
+  const Slot* slot = file_slot(fd);
+  if (slot == nullptr) return -1;
+  const DWORD inherit = handed ? HANDLE_FLAG_INHERIT : 0;
+  return SetHandleInformation(slot->handle, HANDLE_FLAG_INHERIT, inherit) ? 0
+                                                                          : fail(GetLastError());
+}
+
+// Handles are 32-bit values in every process; a standard stream's is never a record file's.
+int take_handed(long long number) {
+  if (number <= 0 || number > 0x7FFFFFFF) return fail_errno(EBADF);
+  const HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(number));
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    if (GetStdHandle(stream) == h) return fail_errno(EBADF);
+  if (GetFileType(h) != FILE_TYPE_DISK) return fail_errno(EBADF);
+  if (!SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0)) return fail(GetLastError());
+  Slot file;
+  file.used = true;
+  file.handle = h;
+  return table().add(std::move(file));
+}
+
 }  // namespace console::sys

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "console/sys_io.h"
+
 namespace console::process {
 
 long current_id() { return static_cast<long>(GetCurrentProcessId()); }
@@ -18,8 +20,6 @@ bool has_ended(long id) {
   return ended;
 }
 
-// The file seam's handles are made without inheritance, and nothing starts a program
-// with inherited handles yet.
-void keep_from_children(int) {}
+void keep_from_children(int fd) { console::sys::hand_to_children(fd, false); }
 
 }  // namespace console::process

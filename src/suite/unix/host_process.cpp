@@ -3,28 +3,23 @@
 
 #include "suite/host_process.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "console/sys_io.h"
 #include "console/terminal.h"
 
 namespace suite::host {
 
 namespace {
 
-void keep_open_across_exec(int fd) {
-  if (fd < 0) return;
-  const int flags = fcntl(fd, F_GETFD);
-  if (flags != -1) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
-}
-
 // The record files and the folder's lock must survive the exec, whatever flags they
 // were opened with.
 void keep_record_files_open(const state::SharedState& s) {
-  for (int c = 1; c <= state::kFileCount; ++c) keep_open_across_exec(s.channels[c].fd);
-  keep_open_across_exec(s.lock_fd);
+  for (int c = 1; c <= state::kFileCount; ++c)
+    if (s.channels[c].fd >= 0) console::sys::hand_to_children(s.channels[c].fd, true);
+  if (s.lock_fd >= 0) console::sys::hand_to_children(s.lock_fd, true);
 }
 
 }  // namespace

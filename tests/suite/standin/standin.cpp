@@ -44,7 +44,8 @@ int main(int /*argc*/, char** argv) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   state::SharedState s;
-  const std::string problem = suite::parse_state(bytes.str(), s);
+  suite::Handles handles;
+  const std::string problem = suite::parse_state(bytes.str(), s, handles);
   const std::string channels = problem.empty() ? suite::check_channels(s, db::file_shapes()) : "";
   out << (problem.empty() && channels.empty() ? "valid" : "invalid: " + problem + channels) << "\n";
   for (int c = 1; c <= state::kFileCount; ++c) {
