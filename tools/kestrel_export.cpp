@@ -234,7 +234,7 @@ bool is_data_file(const std::string& dir, int fd) {
     if (!db::is_suite_name(name)) continue;
     struct stat data {};
     if (sys::stat(console::host_path(dir) + "/" + name, &data) != 0) continue;
-    if (data.st_dev == out.st_dev && data.st_ino == out.st_ino) return true;
+    if (sys::same_file(data, out)) return true;
   }
   return false;
 }

@@ -147,6 +147,11 @@ int readlink(const std::string& path, std::string& target);
 // is refused with ELOOP. The caller adds O_CLOEXEC where the file must not outlive an exec.
 int open_file(const std::string& path, int flags, mode_t mode = 0);
 
+// Whether two stat results are of one file (same device, same file number). On Windows
+// the C run-time's inode is too narrow for the file index; the seam keeps the rest of
+// it where the run-time has room and compares all of it.
+bool same_file(const struct stat& a, const struct stat& b);
+
 // Open files handed to a program this one starts, and taken over from the program that
 // started this one. A started program knows them by descriptor on Unix and by handle on
 // Windows (descriptors there are this process's own table).

@@ -69,7 +69,7 @@ bool same_file(int fd, const std::string& path) {
   struct stat a {};
   struct stat b {};
   return named.get() >= 0 && sys::fstat(fd, &a) == 0 && sys::fstat(named.get(), &b) == 0 &&
-         S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+         S_ISREG(a.st_mode) && sys::same_file(a, b);
 }
 
 }  // namespace

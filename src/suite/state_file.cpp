@@ -551,7 +551,7 @@ std::string check_shapes(const SharedState& s, const FileShapes& shapes) {
 }
 
 std::string check_channels(const SharedState& s, const FileShapes& shapes) {
-  std::vector<std::pair<dev_t, ino_t>> files;
+  std::vector<struct stat> files;
   for (int c = 1; c <= state::kFileCount; ++c) {
     const int fd = s.channels[c].fd;
     if (fd < 0) continue;
@@ -562,13 +562,11 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
     const std::string path = console::host_path(s.data_dir + name);
-    if (console::sys::stat(path, &named) != 0 || named.st_dev != st.st_dev ||
-        named.st_ino != st.st_ino)
+    if (console::sys::stat(path, &named) != 0 || !console::sys::same_file(named, st))
       return "channel " + std::to_string(c) + " is not " + name + " of the data folder";
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    for (const auto& other : files)
-      if (other == id) return "two channels on one file (" + name + ")";
-    files.push_back(id);
+    for (const struct stat& other : files)
+      if (console::sys::same_file(other, st)) return "two channels on one file (" + name + ")";
+    files.push_back(st);
   }
   return "";
 }

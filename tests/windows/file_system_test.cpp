@@ -59,6 +59,38 @@ TEST(WindowsFiles, AnOpenFileCanBeReadByAnotherProgramAndReplaced) {
   EXPECT_EQ(testing_support::read_file(dir.file("A.DBR")), "new");
 }
 
+// The suite tells its files apart by device and file number (a record file handed on,
+// the folder's lock, an export that would overwrite a data file).
+TEST(WindowsFiles, OneFileUnderEveryNameAndNoTwoFilesAlike) {
+  TempDir dir;
+  constexpr int kFiles = 300;
+  std::vector<struct stat> files(kFiles);
+  for (int k = 0; k < kFiles; ++k) {
+    const std::string name = dir.file("F" + std::to_string(k) + ".DBR");
+    testing_support::write_file(name, "x");
+    ASSERT_EQ(sys::stat(name, &files[static_cast<std::size_t>(k)]), 0);
+  }
+  for (int a = 0; a < kFiles; ++a)
+    for (int b = a + 1; b < kFiles; ++b)
+      ASSERT_FALSE(sys::same_file(files[static_cast<std::size_t>(a)],
+                                  files[static_cast<std::size_t>(b)]))
+          << a << " and " << b;
+  const std::string first = dir.file("F0.DBR");
+  const std::string link = dir.file("LINK.DBR");
+  ASSERT_TRUE(CreateHardLinkW(std::wstring(link.begin(), link.end()).c_str(),
+                              std::wstring(first.begin(), first.end()).c_str(), nullptr))
+      << GetLastError();
+  sys::UniqueFd open(sys::open_file(dir.file("f0.dbr"), O_RDONLY));
+  ASSERT_GE(open.get(), 0);
+  struct stat by_fd {};
+  struct stat by_link {};
+  ASSERT_EQ(sys::fstat(open.get(), &by_fd), 0);
+  ASSERT_EQ(sys::stat(link, &by_link), 0);
+  EXPECT_TRUE(sys::same_file(by_fd, files[0])) << "the open file and its name";
+  EXPECT_TRUE(sys::same_file(by_link, files[0])) << "a second name of the file";
+  EXPECT_FALSE(sys::same_file(by_link, files[1]));
+}
+
 TEST(WindowsFiles, FoldersListRenameAndRefuseWhatTheyAreNot) {
   TempDir dir;
   sys::Folder root;

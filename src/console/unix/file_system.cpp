@@ -127,6 +127,10 @@ FileSystem& real_file_system() {
   return real;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 HandedBy handed_by() { return HandedBy::Descriptor; }
 
 long long handed_number(int fd) { return ::fcntl(fd, F_GETFD) == -1 ? -1 : fd; }

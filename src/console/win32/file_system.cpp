@@ -170,10 +170,13 @@ int stat_of(HANDLE h, struct stat* st) {
                                    info.nFileSizeLow);
   st->st_nlink = static_cast<short>(info.nNumberOfLinks);
   st->st_dev = info.dwVolumeSerialNumber;
-  // The C run-time's inode is 16 bits: the file index folded into it.
+  // The C run-time's inode is 16 bits and a disk file has no device number of its own:
+  // the file index's low 48 bits (the number that tells the volume's files apart; the
+  // rest counts reuses of it) go to the inode and the device number (see same_file).
   const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
                               info.nFileIndexLow;
-  st->st_ino = static_cast<unsigned short>(index ^ (index >> 16) ^ (index >> 32) ^ (index >> 48));
+  st->st_ino = static_cast<unsigned short>(index & 0xFFFF);
+  st->st_rdev = static_cast<_dev_t>((index >> 16) & 0xFFFFFFFF);
   st->st_mtime = static_cast<time_t>(to_time_t(info.ftLastWriteTime));
   st->st_atime = static_cast<time_t>(to_time_t(info.ftLastAccessTime));
   st->st_ctime = static_cast<time_t>(to_time_t(info.ftCreationTime));
@@ -487,6 +490,10 @@ class RealFileSystem final : public FileSystem {
 FileSystem& real_file_system() {
   static RealFileSystem real;
   return real;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
 }
 
 HandedBy handed_by() { return HandedBy::Handle; }
