@@ -72,8 +72,8 @@ TEST(WindowsFiles, OneFileUnderEveryNameAndNoTwoFilesAlike) {
   }
   for (int a = 0; a < kFiles; ++a)
     for (int b = a + 1; b < kFiles; ++b)
-      ASSERT_FALSE(sys::same_file(files[static_cast<std::size_t>(a)],
-                                  files[static_cast<std::size_t>(b)]))
+      ASSERT_FALSE(
+          sys::same_file(files[static_cast<std::size_t>(a)], files[static_cast<std::size_t>(b)]))
           << a << " and " << b;
   const std::string first = dir.file("F0.DBR");
   const std::string link = dir.file("LINK.DBR");
