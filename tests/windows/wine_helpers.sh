@@ -83,6 +83,27 @@ wait_for_exit() {
     fail "$name ended with status $(<"$work/$name.status"), not $expected"
 }
 
+# Quits kestrel from its main menu (Quit, Quit to DOS) and checks that it ended well.
+quit_kestrel() {
+  local name=$1
+  keys "main:$name" Q
+  wait_for "main:$name" "Quit to DOS"
+  keys "main:$name" Q
+  wait_for_exit "$name"
+}
+
+# Reindexes all files from the main menu of the window's kestrel, waits until the log
+# says it is done, and quits.
+reindex() {
+  local name=$1 dir=$2
+  wait_for "main:$name" "Leagues: 6"
+  keys "main:$name" Enter
+  wait_for "main:$name" "Reindex All Files"
+  keys "main:$name" Enter
+  wait_for_file "$dir/KESTREL.LOG" "reindexed SPONSORS"
+  quit_kestrel "$name"
+}
+
 # The files below a folder, one a line as "MASKED<tab>PATH": the relative path with
 # the time stamps of the backup folders' names masked, then the path itself; sorted
 # by the masked path.

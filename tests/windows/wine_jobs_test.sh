@@ -72,10 +72,7 @@ run_jobs() {
   wait_for "main:$name" "Leagues: 6  Teams: 40"
   teams_edit "main:$name"
   players_edit "main:$name"
-  keys "main:$name" Q
-  wait_for "main:$name" "Quit to DOS"
-  keys "main:$name" Q
-  wait_for_exit "$name"
+  quit_kestrel "$name"
 }
 
 wine "$win/kestrel-sample.exe" "$work/sample" >/dev/null

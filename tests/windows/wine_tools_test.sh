@@ -64,15 +64,7 @@ mkdir -p "$work/out" "$work/unix" "$work/win"
 wine "$win/kestrel-sample.exe" "$work/sample" >/dev/null
 cp -r "$work/sample" "$work/reindexed"
 start reindex "$work/reindexed" wine "$win/kestrel.exe"
-wait_for main:reindex "Leagues: 6  Teams: 40"
-keys main:reindex Enter
-wait_for main:reindex "Reindex All Files"
-keys main:reindex Enter
-wait_for_file "$work/reindexed/KESTREL.LOG" "reindexed SPONSORS"
-keys main:reindex Q
-wait_for main:reindex "Quit to DOS"
-keys main:reindex Q
-wait_for_exit reindex
+reindex reindex "$work/reindexed"
 cp -r "$work/reindexed" "$work/unix/data"
 cp -r "$work/reindexed" "$work/win/data"
 

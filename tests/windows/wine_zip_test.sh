@@ -48,8 +48,5 @@ wait_for main:kit "[ HELP TOPIC ]"
 wait_for main:kit "KESTREL is the global edit and maintenance utility"
 keys main:kit Escape
 wait_for main:kit "Leagues: 6  Teams: 40"
-keys main:kit Q
-wait_for main:kit "Quit to DOS"
-keys main:kit Q
-wait_for_exit kit
+quit_kestrel kit
 echo "ok"
