@@ -7,6 +7,9 @@ wine_setup() {
   win=$(cd "$1" && pwd)
   unix=${2:+$(cd "$2" && pwd)}
   export WINEPREFIX=${WINEPREFIX:-$win/wine-prefix} WINEDEBUG=-all
+  # The wine server is started by the first wine call and keeps the descriptors that
+  # call had for as long as any wine program runs: no wine call here may have this
+  # script's own output (ctest would wait for it), each writes to files of its own.
   work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-wine.XXXXXX")
   sock=$work/tmux.sock
   trap wine_cleanup EXIT
@@ -51,6 +54,12 @@ wait_for_file() {
     sleep 0.1
   done
   fail "no '$text' in $file"
+}
+
+# Makes a sample set with the kestrel-sample.exe given.
+make_sample() {
+  local program=$1 dir=$2
+  wine "$program" "$dir" >"$work/sample.log" 2>&1 || fail "$program: $(cat "$work/sample.log")"
 }
 
 # Starts a program in its own window of the private tmux server; when it ends, its

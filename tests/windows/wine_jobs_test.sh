@@ -75,7 +75,7 @@ run_jobs() {
   quit_kestrel "$name"
 }
 
-wine "$win/kestrel-sample.exe" "$work/sample" >/dev/null
+make_sample "$win/kestrel-sample.exe" "$work/sample"
 cp -r "$work/sample" "$work/win"
 cp -r "$work/sample" "$work/unix"
 run_jobs win "$work/win" wine "$win/kestrel.exe"

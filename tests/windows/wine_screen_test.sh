@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/wine_helpers.sh"
 wine_setup "$@"
 
-wine "$win/kestrel-sample.exe" "$work/win" >/dev/null
+make_sample "$win/kestrel-sample.exe" "$work/win"
 
 start win "$work/win" wine "$win/kestrel.exe"
 wait_for main:win "DataDir:.\\"

@@ -61,7 +61,7 @@ expect_text() {
 # The sample set reindexed by kestrel.exe (a backup of the reindex in BACKUP/), then
 # the same bytes in two folders.
 mkdir -p "$work/out" "$work/unix" "$work/win"
-wine "$win/kestrel-sample.exe" "$work/sample" >/dev/null
+make_sample "$win/kestrel-sample.exe" "$work/sample"
 cp -r "$work/sample" "$work/reindexed"
 start reindex "$work/reindexed" wine "$win/kestrel.exe"
 reindex reindex "$work/reindexed"

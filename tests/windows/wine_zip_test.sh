@@ -36,9 +36,9 @@ cmp "$kit/LICENSE.TXT" "$source_dir/LICENSE" >&2 || fail "the ZIP's LICENSE.TXT 
 cmp "$kit/README.TXT" "$source_dir/docs/README.windows.txt" >&2 || fail "the ZIP's README.TXT is not the Windows README"
 
 # The unpacked programs: a sample set, sound by kestrel-check, and help on F1.
-wine "$kit/kestrel-sample.exe" "$work/league" >/dev/null
+make_sample "$kit/kestrel-sample.exe" "$work/league"
 rm "$work/league/KESTREL.DAT"
-(cd "$work/league" && wine "$kit/kestrel-check.exe" . >"$work/check.out") ||
+(cd "$work/league" && wine "$kit/kestrel-check.exe" . >"$work/check.out" 2>&1) ||
   fail "kestrel-check from the ZIP: $(cat "$work/check.out")"
 grep -qF "sound: no problems found" "$work/check.out" || fail "kestrel-check from the ZIP: $(cat "$work/check.out")"
 start kit "$work/league" wine "$kit/kestrel.exe"
