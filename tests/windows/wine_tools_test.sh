@@ -23,27 +23,48 @@ unix_text() {
   tr -d '\r' <"$file"
 }
 
+# The path of a copy's data folder as each system names it: the Unix path, and the
+# Windows one through wine's drive Z: (the root of the Unix files).
+unix_dir() { echo "$work/unix/data"; }
+win_dir() { local d="Z:$work/win/data"; echo "${d//\//\\}"; }
+
+# A text with the folder's path (as given) shown as @DIR@.
+unplace() {
+  local dir=$1 text
+  text=$(cat)
+  printf '%s\n' "${text//"$dir"/@DIR@}"
+}
+
 # Runs one tool with the same arguments and standard input in both copies, in
-# $work/unix and $work/win (the folder is data/ in both), and compares what they say;
-# with --stamps, the time stamps in it masked (a backup made now is named by the time).
+# $work/unix and $work/win (the folder is data/ in both; an argument @DIR@ is the
+# folder's full path as the system names it, shown as @DIR@ again in what the tool
+# says: the one place where the two may differ), and compares what they say; with
+# --stamps, the time stamps in it masked (a backup made now is named by the time).
 #   both [--stamps] NAME STDIN TOOL ARGS...   (STDIN: a text, "" for none)
 both() {
   local filter=cat
   [[ $1 == --stamps ]] && { filter=mask_stamps; shift; }
   local name=$1 input=$2 tool=$3 u=$work/out/$1.unix w=$work/out/$1.win status_u status_w
   shift 3
+  local ud wd
+  ud=$(unix_dir) wd=$(win_dir)
   status_u=0 status_w=0
-  (cd "$work/unix" && printf '%s' "$input" | "$unix/$tool" "$@" >"$u.out" 2>"$u.err") || status_u=$?
-  (cd "$work/win" && printf '%s' "$input" | wine "$win/$tool.exe" "$@" >"$w.out" 2>"$w.err") || status_w=$?
+  (cd "$work/unix" && printf '%s' "$input" | "$unix/$tool" "${@//@DIR@/$ud}" >"$u.out" 2>"$u.err") ||
+    status_u=$?
+  (cd "$work/win" && printf '%s' "$input" | wine "$win/$tool.exe" "${@//@DIR@/$wd}" >"$w.out" 2>"$w.err") ||
+    status_w=$?
   [[ $status_u == "$status_w" ]] ||
     fail "$name: exit status $status_w on Windows, $status_u on Unix; Windows said: $(cat "$w.out" "$w.err")"
   echo "$status_u" >"$u.status"
   if [[ $tool == kestrel-export ]]; then
     cmp "$u.out" "$w.out" >&2 || fail "$name: the CSV differs"
   else
-    diff <($filter <"$u.out") <(unix_text "$w.out" | $filter) >&2 || fail "$name: standard output differs"
+    diff <(unplace "$ud" <"$u.out" | $filter) <(unix_text "$w.out" | unplace "$wd" | $filter) >&2 ||
+      fail "$name: standard output differs"
   fi
-  diff <($filter <"$u.err") <(unix_text "$w.err" | $filter) >&2 || fail "$name: standard error differs"
+  diff <(unplace "$ud" <"$u.err" | $filter) <(unix_text "$w.err" | unplace "$wd" | $filter) >&2 ||
+    fail "$name: standard error differs"
+  unplace "$ud" <"$u.out" >"$u.shown"
 }
 
 expect_status() {
@@ -54,7 +75,7 @@ expect_status() {
 
 expect_text() {
   local name=$1 text=$2
-  grep -qF -- "$text" "$work/out/$name.unix.out" "$work/out/$name.unix.err" ||
+  grep -qF -- "$text" "$work/out/$name.unix.shown" "$work/out/$name.unix.err" ||
     fail "$name: no '$text' in what it said"
 }
 
@@ -96,23 +117,27 @@ truncate -s 100 "$work/unix/data/CHARTER.DBR" "$work/win/data/CHARTER.DBR"
 both check-charter "" kestrel-check data
 expect_status check-charter 1
 expect_text check-charter "with: kestrel-restore data $(ls "$work/reindexed/BACKUP")"
+# The same with the folder's full path, a Windows one with its drive on Windows.
+both check-charter-full-path "" kestrel-check @DIR@
+expect_status check-charter-full-path 1
+expect_text check-charter-full-path "with: kestrel-restore @DIR@ $(ls "$work/reindexed/BACKUP")"
 both check-no-folder "" kestrel-check nowhere
 expect_status check-no-folder 2
 
-# kestrel-restore: the list, a restore declined, then the reindex's backup restored,
-# which puts back the files as the sample made them and keeps the cut index in a new
-# backup (before-restore).
+# kestrel-restore: the list, a restore declined, then the reindex's backup restored
+# (the folder named by its full path), which puts back the files as the sample made
+# them and keeps the cut files in a new backup (before-restore).
 both restore-list "" kestrel-restore data
 expect_status restore-list 0
 expect_text restore-list "reindex"
 both restore-declined "n
-" kestrel-restore data 1
+" kestrel-restore @DIR@ 1
 expect_status restore-declined 1
 expect_text restore-declined "nothing restored"
 both restore-unknown "" kestrel-restore data 9
 expect_status restore-unknown 1
 both --stamps restore-one "y
-" kestrel-restore data 1
+" kestrel-restore @DIR@ 1
 expect_status restore-one 0
 expect_text restore-one "restored 11 files"
 both --stamps restore-list-after "" kestrel-restore data
