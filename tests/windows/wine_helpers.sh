@@ -3,6 +3,8 @@
 # build.
 #
 #   wine_setup WINDOWS_BUILD_DIR [UNIX_BUILD_DIR]   sets win, unix and work
+#
+# KEEP_WORK=1 in the environment keeps the work folder for a look afterwards.
 wine_setup() {
   win=$(cd "$1" && pwd)
   unix=${2:+$(cd "$2" && pwd)}
@@ -18,9 +20,12 @@ wine_setup() {
 }
 
 wine_cleanup() {
-  [[ -n ${KEEP_WORK:-} ]] && { echo "kept $work" >&2; tmux -S "$sock" kill-server 2>/dev/null; return; }
   tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  if [[ -n ${KEEP_WORK:-} ]]; then
+    echo "kept $work" >&2
+  else
+    rm -rf "$work"
+  fi
 }
 
 fail() {
