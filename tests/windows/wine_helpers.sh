@@ -9,9 +9,10 @@ wine_setup() {
   win=$(cd "$1" && pwd)
   unix=${2:+$(cd "$2" && pwd)}
   export WINEPREFIX=${WINEPREFIX:-$win/wine-prefix} WINEDEBUG=-all
-  # The wine server is started by the first wine call and keeps the descriptors that
-  # call had for as long as any wine program runs: no wine call here may have this
-  # script's own output (ctest would wait for it), each writes to files of its own.
+  # wine's own background programs (and the server), started by the first wine call
+  # when no server runs, keep the descriptors that call had for as long as the server
+  # runs: no wine call here may have this script's own output (ctest would wait for
+  # it), each writes to files of its own or to its tmux pane.
   work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-wine.XXXXXX")
   sock=$work/tmux.sock
   trap wine_cleanup EXIT
