@@ -14,7 +14,11 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
 export WINEPREFIX=$PWD/build-win/wine-prefix WINEDEBUG=-all
 # The prefix is made once; a wine server kept up makes every later start quick.
 [[ -d $WINEPREFIX ]] || wine wineboot -i >/dev/null 2>&1
-wineserver -p 2>/dev/null || true  # already up: kept
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already up: kept
+# wine's own background programs, started by the first program of a fresh server, keep
+# the descriptors that program had for as long as the server runs: started here with
+# none, so that no test's output stays open behind it (a test would wait for it).
+wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
 # Open faults of the Windows build, left out until they are mended:

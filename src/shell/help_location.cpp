@@ -3,9 +3,10 @@
 #include "shell/help_location.h"
 
 #include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "console/files.h"
+#include "console/program_file.h"
 
 namespace shell {
 namespace {
@@ -15,14 +16,17 @@ constexpr const char* kHelpName = "KESTREL";
 constexpr std::size_t kHelpNameMax = 255;
 
 // The installed text lies beside the program's folder (bin/ and share/kestrel/), wherever
-// the package or the install put both.
+// the package or the install put both. The paths are UTF-8 on every system (the char8_t
+// forms keep Windows from reading them in its ANSI code page).
 std::string installed_help() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "";
+  const std::string program = console::program_file();
+  if (program.empty()) return "";
   const std::filesystem::path text =
-      (program.parent_path() / KESTREL_HELP_FROM_PROGRAM / kHelpName).lexically_normal();
-  return text.string();
+      (std::filesystem::path(std::u8string(program.begin(), program.end())).parent_path() /
+       KESTREL_HELP_FROM_PROGRAM / kHelpName)
+          .lexically_normal();
+  const std::u8string utf8 = text.u8string();
+  return std::string(utf8.begin(), utf8.end());
 }
 
 }  // namespace
