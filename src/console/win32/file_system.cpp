@@ -219,16 +219,20 @@ DWORD access_of(int flags) {
 int open_path(const std::string& path, int flags) {
   const std::wstring wide = win32::widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool dir = attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    const bool dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (link && (flags & O_NOFOLLOW) != 0)
       return fail_errno((flags & O_DIRECTORY) ? ENOTDIR : ELOOP);
+    if (dir && (flags & O_CREAT) != 0) return fail_errno((flags & O_EXCL) != 0 ? EEXIST : EISDIR);
     if (dir && (flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0)
       return fail_errno(EISDIR);
     if (!dir && (flags & O_DIRECTORY) != 0) return fail_errno(ENOTDIR);
   }
-  if ((flags & O_DIRECTORY) != 0) {
+  // A folder is opened for reading as one whether it was asked for as one or not, as
+  // on Unix: its transfers give EISDIR.
+  if ((flags & O_DIRECTORY) != 0 || dir) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return fail(GetLastError());
     Slot folder;
     folder.used = folder.folder = true;
