@@ -17,6 +17,8 @@ export WINEPREFIX=$PWD/build-win/wine-prefix WINEDEBUG=-all
 wineserver -p 2>/dev/null || true  # already up: kept
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
-# Now and then a wine process does not end after its test under load: a test that
-# times out so is run once more.
+# Now and then a test's output stays open after the test has ended: wine's desktop
+# (explorer.exe) is started by the first test that needs it, with that test's output,
+# and keeps it open until the run's last program ends (started beforehand, it ends by
+# itself when idle). A test that times out so is run once more.
 (cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 </dev/null)
