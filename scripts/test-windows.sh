@@ -21,15 +21,8 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # already up: kept
 wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
-# Open faults of the Windows build, left out until they are mended:
-# - restoring a backup over record files the test still holds open: the replacement
-#   needs POSIX rename semantics, which wine lacks;
-# - a blank data folder at a stand-alone start hangs under wine, and the damaged-files
-#   walk stops on a folder it reads as a file (not yet looked into).
-known='Journal.ReindexLeavesABackupThatRestoresTheExactOldFiles|ZeroOutJournal.TheBackupRestoresThePlayerFileAsItWas'
-known+='|GlobalEditJournal.AnAutomaticEditLeavesABackupThatUndoesIt|GlobalEditJournal.AManualEditLogsTheRecordsAnsweredYesOnly'
-known+='|StandAlone.ABlankDataDirectoryReadsTheConfigurationAndOpensTheFiles'
-known+='|BadFiles.EveryDamagedFileIsReportedOrBorneAndNothingElseIsLost'
-# Now and then a wine process does not end after its test under load: a test that
-# times out so is run once more.
-(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 -E "$known" </dev/null)
+# Now and then a test's output stays open after the test has ended: wine's desktop
+# (explorer.exe) is started by the first test that needs it, with that test's output,
+# and keeps it open until the run's last program ends (started beforehand, it ends by
+# itself when idle). A test that times out so is run once more.
+(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 </dev/null)

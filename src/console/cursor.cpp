@@ -3,7 +3,6 @@
 #include "console/cursor.h"
 
 #include <chrono>
-#include <thread>
 
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -69,20 +68,12 @@ void BELL() {
   if (Terminal* t = attached_terminal()) t->bell();
 }
 
-void TONE(int /*frequency*/, float ticks) {
-  // A terminal has no tone generator; the bell stands in for it. What the tone is
-  // about is on the screen while it sounds, and the program goes on when it ends.
+void TONE(int frequency, float ticks) {
+  // What the tone is about is on the screen while it sounds, and the program goes on
+  // when it ends.
   present();
-  BELL();
-  if (effects_paced() && ticks > 0) {
-    // Until the end is reached: a sleep may end a little early where the system
-    // sleeps in whole milliseconds.
-    using Clock = std::chrono::steady_clock;
-    const auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
-    for (auto now = Clock::now(); now < end; now = Clock::now())
-      std::this_thread::sleep_for(end - now);
-  }
+  if (Terminal* t = attached_terminal())
+    t->tone(frequency, std::chrono::duration<double>(ticks / kTicksPerSecond));
 }
 
 }  // namespace console

@@ -30,7 +30,8 @@ inline constexpr int EDQUOT = 1003;
 inline constexpr int ESTALE = 1004;
 
 // Whole-file locks as the seam's file_lock takes them: a Windows byte-range lock on the
-// descriptor's handle stands for an open-file-description lock.
+// descriptor's handle (of a byte past the file's contents) stands for an
+// open-file-description lock.
 inline constexpr int F_OFD_GETLK = 36;
 inline constexpr int F_OFD_SETLK = 37;
 inline constexpr short F_RDLCK = 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "console/present_timer.h"
 
@@ -22,6 +23,16 @@ std::optional<Clock::time_point> g_first_change;
 constexpr auto kFrame = std::chrono::milliseconds(20);
 
 }  // namespace
+
+void Terminal::tone(int /*frequency*/, std::chrono::duration<double> length) {
+  bell();
+  if (!paces_effects() || length.count() <= 0) return;
+  // Until the end is reached: a sleep may end a little early where the system sleeps
+  // in whole milliseconds.
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
+  for (auto now = Clock::now(); now < end; now = Clock::now())
+    std::this_thread::sleep_for(end - now);
+}
 
 void attach_terminal(Terminal* terminal) {
   g_timer.reset();

@@ -2,6 +2,7 @@
 // The seam to the platform: a terminal presents the screen array and delivers input.
 // The tty backend (console/tty) is the real one; the scripted backend drives tests.
 
+#include <chrono>
 #include <optional>
 
 #include "console/cursor.h"
@@ -36,6 +37,10 @@ class Terminal {
   // The next input event, waiting at most timeout_ms (negative: no limit).
   virtual std::optional<InputEvent> next_event(int timeout_ms) = 0;
   virtual void bell() = 0;
+  // Sounds a tone of the frequency (Hz) for the length and returns when it has ended.
+  // Without a tone generator the bell stands in, and the length is waited out where
+  // someone watches (paces_effects).
+  virtual void tone(int frequency, std::chrono::duration<double> length);
   // Whether the terminal reports mouse buttons and motion.
   virtual bool has_mouse() const = 0;
   // Whether someone watches: timed effects (the dissolve, growing frames) pause

@@ -10,6 +10,7 @@
 #include "batch/zero_out.h"
 #include "console/sys_io.h"
 #include "db/backup.h"
+#include "db/records.h"
 #include "harness.h"
 
 namespace {
@@ -49,6 +50,7 @@ TEST(ZeroOutJournal, TheBackupRestoresThePlayerFileAsItWas) {
   EXPECT_TRUE(backups[0].ends_with("_zero-fund-raiser"));
   db::BackupInfo info;
   ASSERT_EQ(db::check_backup(h.dir.path(), backups[0], info), "");
+  db::close_record_files(h.st);  // as the restore tool finds them: no program holds them
   ASSERT_EQ(db::restore_backup(h.dir.path(), info), "");
   EXPECT_EQ(h.player_bytes(), before);
   // The backup line and one line per record changed: the two players, not the first

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/terminal.h"
 #include "support/session.h"
@@ -43,6 +45,35 @@ TEST(Tone, ShowsTheScreenThenSoundsAndLastsItsTicks) {
   EXPECT_EQ(watched.shown[2 * 80 + 2].ch, '!');
   // Half a tick of 1/18.2 s.
   EXPECT_GE(took, std::chrono::microseconds(27'400));
+}
+
+// A terminal with a tone generator of its own: it logs the tones it is asked for.
+class Speaker final : public console::Terminal {
+ public:
+  void present(const console::ScreenCells&, const console::CursorState&, int) override {}
+  std::optional<console::InputEvent> next_event(int) override { return std::nullopt; }
+  void bell() override { ++bells; }
+  bool has_mouse() const override { return false; }
+  void tone(int frequency, std::chrono::duration<double> length) override {
+    tones.emplace_back(frequency, length.count());
+  }
+  int bells = 0;
+  std::vector<std::pair<int, double>> tones;
+};
+
+TEST(Tone, ATerminalThatSoundsTonesGetsTheFrequencyAndTheLengthOfTheTicks) {
+  ScriptedSession s;
+  Speaker speaker;
+  console::attach_terminal(&speaker);
+  console::TONE(540, 0.5F);
+  console::TONE(380, 18.2F);
+  console::attach_terminal(&s.term());
+  EXPECT_EQ(speaker.bells, 0);
+  ASSERT_EQ(speaker.tones.size(), 2u);
+  EXPECT_EQ(speaker.tones[0].first, 540);
+  EXPECT_NEAR(speaker.tones[0].second, 0.5 / 18.2, 1e-6);
+  EXPECT_EQ(speaker.tones[1].first, 380);
+  EXPECT_NEAR(speaker.tones[1].second, 1.0, 1e-6);
 }
 
 TEST(Printtext, ACursorOffTheScreenWritesNothingAndStillMoves) {

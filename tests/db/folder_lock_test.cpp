@@ -20,8 +20,8 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-// Open-file-description locks of two opens conflict even inside one process, so one
-// test process can play both copies.
+// Open-file-description locks (on Windows, locks of handles) of two opens conflict even
+// inside one process, so one test process can play both copies.
 TEST(FolderLock, ASecondHolderIsToldWhoHoldsTheFolderUntilTheFirstLetsGo) {
   TempDir dir;
   {
@@ -53,8 +53,21 @@ TEST(FolderLock, AHolderLineThatDoesNotReadLeavesTheHolderUnknown) {
   EXPECT_EQ(second.holder(), "another program");
 }
 
+TEST(FolderLock, AFolderInPlaceOfTheLockFileIsRefusedAndLeftAlone) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("KESTREL.LCK"));
+  write_file(dir.file("KESTREL.LCK") + "/inside", "keep me");
+  FolderLock lock = FolderLock::take(dir.path(), "KESTREL");
+  EXPECT_EQ(lock.status(), FolderLock::Status::Refused);
+  EXPECT_EQ(lock.fd(), -1);
+  EXPECT_EQ(read_file(dir.file("KESTREL.LCK") + "/inside"), "keep me");
+}
+
 // A lock file that is not a plain file is never opened through, and nothing blocks.
-TEST(FolderLock, ALinkAFifoOrAFolderInPlaceOfTheLockFileIsRefused) {
+TEST(FolderLock, ALinkOrAFifoInPlaceOfTheLockFileIsRefused) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "links need a privilege there and there are no FIFOs";
+#else
   TempDir dir;
   TempDir outside;
   write_file(outside.file("precious"), "keep me");
@@ -71,8 +84,6 @@ TEST(FolderLock, ALinkAFifoOrAFolderInPlaceOfTheLockFileIsRefused) {
        }},
       {"fifo", [](const std::string& lock,
                   const std::string&) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
-      {"folder", [](const std::string& lock,
-                    const std::string&) { std::filesystem::create_directory(lock); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +95,7 @@ TEST(FolderLock, ALinkAFifoOrAFolderInPlaceOfTheLockFileIsRefused) {
     EXPECT_EQ(read_file(outside.file("precious")), "keep me");
     EXPECT_FALSE(std::filesystem::exists(outside.file("precious.new")));
   }
+#endif
 }
 
 TEST(FolderLock, AMissingFolderHasNoLockAndIsNotMade) {
@@ -97,6 +109,9 @@ TEST(FolderLock, AMissingFolderHasNoLockAndIsNotMade) {
 // A sibling hands the descriptor on; the lock stays with it, and a descriptor that is
 // not the folder's lock file is not taken for it.
 TEST(FolderLock, AHandedDescriptorKeepsTheLockAndAStrangerIsNotTakenForIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "descriptors are handed on across an exec, which Windows has not";
+#else
   TempDir dir;
   FolderLock caller = FolderLock::take(dir.path(), "HARRIER");
   ASSERT_EQ(caller.status(), FolderLock::Status::Held);
@@ -121,6 +136,7 @@ TEST(FolderLock, AHandedDescriptorKeepsTheLockAndAStrangerIsNotTakenForIt) {
   EXPECT_NE(fcntl(stranger, F_GETFD), -1);  // still open: not the lock's to close
   EXPECT_EQ(read_file(other.file("PLAYER.DBR")), "records");
   close(stranger);
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/charter.h"
+#include "db/records.h"
 #include "db/reindex.h"
 #include "db_fixture.h"
 
@@ -118,6 +119,9 @@ TEST_F(Journal, ReindexLeavesABackupThatRestoresTheExactOldFiles) {
                                           "TEAMS.DEL", "ADULTS.DBI", "ADULTS.DEL", "PLAYER.DBI",
                                           "PLAYER.DEL", "SPONSORS.DBI", "SPONSORS.DEL"}));
 
+  // A restore runs only when no program has the record files open (the folder lock);
+  // some hosts cannot replace a file that is held open.
+  db::close_record_files(s);
   ASSERT_EQ(db::restore_backup(dir.path(), info), "");
   auto restored = data_files(dir.path());
   restored.erase("KESTREL.LOG");

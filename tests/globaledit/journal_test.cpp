@@ -11,6 +11,7 @@
 #include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/index.h"
+#include "db/records.h"
 #include "globaledit/global_edit.h"
 #include "support/fixtures.h"
 #include "support/run_job.h"
@@ -73,6 +74,7 @@ TEST_F(GlobalEditJournal, AnAutomaticEditLeavesABackupThatUndoesIt) {
   ASSERT_EQ(db::check_backup(dir.path(), backups[0], info), "");
   ASSERT_EQ(info.files.size(), 1u);
   EXPECT_EQ(info.files[0].name, "TEAMS.DBR");
+  db::close_record_files(s);  // as the restore tool finds them: no program holds them
   ASSERT_EQ(db::restore_backup(dir.path(), info), "");
   EXPECT_EQ(read_file(dir.file("TEAMS.DBR")), before);
 

@@ -105,20 +105,22 @@ int unit_of(const std::string& name) {
   return 2;
 }
 
-void damage_file(const std::string& path, Damage d) {
+// The file cut at its last record boundary, or inside its last whole record.
+void cut_file(const std::string& path, bool inside_record) {
   const std::string bytes = testing_support::read_file(path);
   const std::size_t unit = static_cast<std::size_t>(unit_of(fs::path(path).filename().string()));
+  std::size_t keep = bytes.size() > unit ? bytes.size() - unit : 0;
+  if (inside_record) keep = bytes.size() > unit ? keep - unit / 2 : 1;
+  testing_support::write_file(path, bytes.substr(0, keep));
+}
+
+// Only a file that is cut is read: the path may be the data folder itself.
+void damage_file(const std::string& path, Damage d) {
   switch (d) {
     case Damage::Missing: fs::remove(path); break;
     case Damage::Empty: testing_support::write_file(path, ""); break;
-    case Damage::CutAtRecord:
-      testing_support::write_file(path,
-                                  bytes.substr(0, bytes.size() > unit ? bytes.size() - unit : 0));
-      break;
-    case Damage::CutInRecord:
-      testing_support::write_file(
-          path, bytes.substr(0, bytes.size() > unit ? bytes.size() - unit - unit / 2 : 1));
-      break;
+    case Damage::CutAtRecord: cut_file(path, false); break;
+    case Damage::CutInRecord: cut_file(path, true); break;
     case Damage::Folder:
       fs::remove(path);
       fs::create_directory(path);

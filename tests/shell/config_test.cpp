@@ -12,6 +12,7 @@
 
 #include "console/pc_keys.h"
 #include "console/screen.h"
+#include "db/records.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "suite/state_file.h"
@@ -29,7 +30,12 @@ class Config : public ::testing::Test {
     std::filesystem::current_path(dir.path());
     unsetenv(suite::kStateVariable);
   }
-  ~Config() override { std::filesystem::current_path(saved); }
+  // The files a start opened are closed before their folder is removed: some hosts
+  // cannot remove a file that is open.
+  ~Config() override {
+    db::close_record_files(s);
+    std::filesystem::current_path(saved);
+  }
 
   void write_ini(const KsIni& ini) {
     testing_support::write_file(dir.file("KS.INI"), testing_support::ks_ini_bytes(ini));

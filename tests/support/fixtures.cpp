@@ -76,6 +76,20 @@ const std::vector<KeyPart>& key_parts(int file) {
 
 int default_max(int file) { return db::file_table(file).default_max; }
 
+// A folder removed entry by entry: what cannot go (on Windows a file still open) stays
+// and the rest goes. The library's remove_all never returns there when a file in a
+// folder below is open.
+void remove_tree(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec))) {
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      entries.push_back(it->path());
+    for (const fs::path& entry : entries) remove_tree(entry);
+  }
+  fs::remove(path, ec);
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -96,10 +110,7 @@ TempDir::TempDir() {
 #endif
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
+TempDir::~TempDir() { remove_tree(path_); }
 
 std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
 

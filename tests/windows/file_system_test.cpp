@@ -113,6 +113,23 @@ TEST(WindowsFiles, FoldersListRenameAndRefuseWhatTheyAreNot) {
   EXPECT_EQ(names, (std::vector<std::string>{"DONE", "OTHER"}));
   EXPECT_LT(sys::open_file(dir.file("DONE"), O_RDONLY), 0);
   EXPECT_EQ(errno, EISDIR);
+  // Opened for reading as a file, a folder is one as on Unix: no transfers, no hold on it.
+  {
+    sys::UniqueFd as_file(sys::open(dir.file("DONE"), O_RDONLY));
+    ASSERT_GE(as_file.get(), 0) << errno;
+    char first = 0;
+    EXPECT_LT(sys::file_system().read(as_file.get(), &first, 1), 0);
+    EXPECT_EQ(errno, EISDIR);
+    struct stat st {};
+    ASSERT_EQ(sys::fstat(as_file.get(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(sys::rename_in(root, "DONE", root, "DONE2"), 0) << errno;
+    EXPECT_EQ(sys::rename_in(root, "DONE2", root, "DONE"), 0) << errno;
+  }
+  for (const int create : {O_CREAT, O_CREAT | O_EXCL}) {
+    EXPECT_LT(sys::open(dir.file("DONE"), O_RDONLY | create, 0600), 0);
+    EXPECT_EQ(errno, create == O_CREAT ? EISDIR : EEXIST);
+  }
   sys::Folder not_folder;
   testing_support::write_file(dir.file("PLAIN"), "x");
   EXPECT_EQ(not_folder.open(dir.file("PLAIN")), ENOTDIR);

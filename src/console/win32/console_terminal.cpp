@@ -219,4 +219,13 @@ std::optional<InputEvent> ConsoleTerminal::next_event(int timeout_ms) {
 
 void ConsoleTerminal::bell() { Beep(800, 120); }
 
+// Beep takes 37 to 32767 Hz in whole milliseconds; what it cannot sound (or a system
+// without a speaker) has the bell stand in.
+void ConsoleTerminal::tone(int frequency, std::chrono::duration<double> length) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(length).count();
+  const bool sounds = frequency >= 37 && frequency <= 32767 && ms > 0;
+  if (!sounds || !Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ms)))
+    Terminal::tone(frequency, length);
+}
+
 }  // namespace console::win32

@@ -4,6 +4,7 @@
 // from the console's input. The console's own modes and screen are put back when it
 // goes, on Ctrl-C, Ctrl-Break and close, and after a fatal error.
 
+#include <chrono>
 #include <memory>
 
 #include "console/terminal.h"
@@ -22,6 +23,8 @@ class ConsoleTerminal final : public Terminal {
   void present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) override;
   std::optional<InputEvent> next_event(int timeout_ms) override;
   void bell() override;
+  // The speaker's tone through Beep, which lasts the tone's length.
+  void tone(int frequency, std::chrono::duration<double> length) override;
   bool has_mouse() const override { return true; }
   void release() override;
   void retake() override;

@@ -222,16 +222,20 @@ DWORD access_of(int flags) {
 int open_path(const std::string& path, int flags) {
   const std::wstring wide = win32::widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool dir = attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    const bool dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (link && (flags & O_NOFOLLOW) != 0)
       return fail_errno((flags & O_DIRECTORY) ? ENOTDIR : ELOOP);
+    if (dir && (flags & O_CREAT) != 0) return fail_errno((flags & O_EXCL) != 0 ? EEXIST : EISDIR);
     if (dir && (flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0)
       return fail_errno(EISDIR);
     if (!dir && (flags & O_DIRECTORY) != 0) return fail_errno(ENOTDIR);
   }
-  if ((flags & O_DIRECTORY) != 0) {
+  // A folder is opened for reading as one whether it was asked for as one or not, as
+  // on Unix: its transfers give EISDIR.
+  if ((flags & O_DIRECTORY) != 0 || dir) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return fail(GetLastError());
     Slot folder;
     folder.used = folder.folder = true;
@@ -280,6 +284,9 @@ OVERLAPPED at(std::int64_t offset) {
   o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   return o;
 }
+
+// The byte a file lock covers: 2^62, past the end of any file.
+const OVERLAPPED kLockByte = at(std::int64_t{1} << 62);
 
 // One transfer of at most a DWORD's worth.
 DWORD chunk(std::size_t count) {
@@ -423,20 +430,22 @@ class RealFileSystem final : public FileSystem {
   }
   // Windows keeps no permission bits but read-only, which the suite's files never get.
   int fchmod(int fd, mode_t) override { return table().find(fd) != nullptr ? 0 : -1; }
-  // The whole file locked, or asked whether another handle holds it, without waiting.
+  // The file locked, or asked whether another handle holds it, without waiting. A
+  // Windows lock keeps every other handle from reading and writing the bytes it covers,
+  // so the lock covers one byte far past the end of any file: the lock file's
+  // contents (who holds it) stay readable to the programs it keeps out.
   int file_lock(int fd, int command, struct flock* lock) override {
     const Slot* slot = file_slot(fd);
     if (slot == nullptr) return -1;
-    OVERLAPPED at{};
-    const DWORD all = MAXDWORD;
+    OVERLAPPED at = kLockByte;
     if (lock->l_type == F_UNLCK) {
-      return UnlockFileEx(slot->handle, 0, all, all, &at) ? 0 : fail(GetLastError());
+      return UnlockFileEx(slot->handle, 0, 1, 0, &at) ? 0 : fail(GetLastError());
     }
     const DWORD how = LOCKFILE_FAIL_IMMEDIATELY |
                       (lock->l_type == F_WRLCK ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    const bool taken = LockFileEx(slot->handle, how, 0, all, all, &at);
+    const bool taken = LockFileEx(slot->handle, how, 0, 1, 0, &at);
     if (command == F_OFD_GETLK) {
-      if (taken) UnlockFileEx(slot->handle, 0, all, all, &at);
+      if (taken) UnlockFileEx(slot->handle, 0, 1, 0, &at);
       lock->l_type = taken ? F_UNLCK : F_WRLCK;
       lock->l_pid = -1;
       return 0;
