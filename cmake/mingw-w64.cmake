@@ -19,10 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# wine runs what the build made; the prefix is the build's own, not the user's.
+# wine runs what the build made (through cmake/wine-run.sh, which keeps the tests'
+# output from wine's background programs); the prefix is the build's own, not the user's.
 find_program(KESTREL_WINE wine)
 if(KESTREL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-      ${KESTREL_WINE})
+      /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${KESTREL_WINE})
 endif()

@@ -21,8 +21,5 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # already up: kept
 wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
-# Now and then a test's output stays open after the test has ended: wine's desktop
-# (explorer.exe) is started by the first test that needs it, with that test's output,
-# and keeps it open until the run's last program ends (started beforehand, it ends by
-# itself when idle). A test that times out so is run once more.
+# A test that times out under load is run once more.
 (cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 </dev/null)
