@@ -393,10 +393,21 @@ std::string parse_item(std::string_view line, SharedState& s, Handles& h,
   return "unknown item";
 }
 
+// Whether the state names an open file by descriptor, or by handle.
+bool names_descriptors(const SharedState& s) {
+  bool any = s.lock_fd >= 0;
+  for (int c = 1; c <= state::kFileCount; ++c) any = any || s.channels[c].fd >= 0;
+  return any;
+}
+
+bool names_handles(const Handles& h) {
+  bool any = h.lock >= 0;
+  for (int c = 1; c <= state::kFileCount; ++c) any = any || h.channels[c] >= 0;
+  return any;
+}
+
 // The checks that tie items together, so that no later use can index out of bounds.
 std::string check_consistency(const SharedState& s, const Handles& h) {
-  bool by_fd = s.lock_fd >= 0;
-  bool by_handle = h.lock >= 0;
   for (int f = 0; f < state::kFileCount; ++f) {
     const auto& spec = s.specs[f];
     for (int k = 0; k < state::kMaxFields; ++k) {
@@ -415,8 +426,6 @@ std::string check_consistency(const SharedState& s, const Handles& h) {
     const auto& channel = s.channels[f + 1];
     const long long handle = h.channels[f + 1];
     const bool open = channel.fd >= 0 || handle >= 0;
-    by_fd = by_fd || channel.fd >= 0;
-    by_handle = by_handle || handle >= 0;
     if (channel.fd >= 0 && channel.fd < 3) return "record file on a standard descriptor";
     if (open && channel.record_length <= 0) return "open record file without a record length";
     if (s.lock_fd >= 0 && s.lock_fd == channel.fd)
@@ -427,7 +436,8 @@ std::string check_consistency(const SharedState& s, const Handles& h) {
              " is open with another record length than its specification's";
   }
   // One host wrote the state: it names its files one way.
-  if (by_fd && by_handle) return "open files named by descriptor and by handle";
+  if (names_descriptors(s) && names_handles(h))
+    return "open files named by descriptor and by handle";
   if (s.lock_fd >= 0 && s.lock_fd < 3) return "folder lock on a standard descriptor";
   if (!s.age_cutoff.empty() && s.age_cutoff.size() != 3) return "age cut-off date is not 3 bytes";
   if (!s.edit_stamp.empty() && s.edit_stamp.size() != 3) return "edit stamp is not 3 bytes";
@@ -595,14 +605,8 @@ namespace {
 std::string take_handed_files(SharedState& s, const Handles& handles) {
   namespace sys = console::sys;
   const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
-  bool names_fds = s.lock_fd >= 0;
-  bool names_handles = handles.lock >= 0;
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    names_fds = names_fds || s.channels[c].fd >= 0;
-    names_handles = names_handles || handles.channels[c] >= 0;
-  }
-  if (names_handles && !by_handle) return "files named by handle: unusable here";
-  if (names_fds && by_handle) return "files named by descriptor: unusable here";
+  if (names_handles(handles) && !by_handle) return "files named by handle: unusable here";
+  if (names_descriptors(s) && by_handle) return "files named by descriptor: unusable here";
   for (int c = 1; c <= state::kFileCount; ++c) {
     const long long number = by_handle ? handles.channels[c] : s.channels[c].fd;
     if (number < 0) continue;
