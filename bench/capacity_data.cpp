@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/charter.h"
 #include "db/records.h"
 #include "db/reindex.h"
@@ -116,7 +116,7 @@ double reindex_ms(const CapacityFolder& folder) {
   const auto t0 = std::chrono::steady_clock::now();
   try {
     db::REINDEX(s);
-  } catch (const console::BackToMenu&) {
+  } catch (const base::BackToMenu&) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/control.h"
 #include "capacity_data.h"
-#include "console/control.h"
 #include "console/pc_keys.h"
 #include "db/specs.h"
 #include "figures.h"
@@ -47,7 +47,7 @@ double headless_ms(const CapacityFolder& folder,
     state::SharedState s;
     try {
       shell::run(s);
-    } catch (const console::TerminalClosed&) {
+    } catch (const base::TerminalClosed&) {
     }
   }
   if (chdir(cwd) != 0) return 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/block.h"
+#include "base/block.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void sort_index(benchmark::State& state, Layout layout) {
     state.PauseTiming();
     block = unsorted;
     state.ResumeTiming();
-    console::SORTRECS(block, kEntryLength, 1, kEntryLength, kEntries);
+    base::SORTRECS(block, kEntryLength, 1, kEntryLength, kEntries);
     benchmark::DoNotOptimize(block.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 65000);

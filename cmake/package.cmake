@@ -29,7 +29,7 @@ if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
 endif()
-# The print client is loaded when the printer is first used (console/print_client.cpp),
+# The print client is loaded when the printer is first used (print/unix/print_client.cpp),
 # not linked, so start-up stays small; printing is part of the program, so it is a
 # dependency all the same.
 list(APPEND kestrel_depends "libcups2 (>= 1.4.0)")

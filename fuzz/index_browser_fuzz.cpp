@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/input.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
-#include "console/scripted_terminal.h"
 #include "db/index.h"
 #include "db/specs.h"
 #include "selection/sort_selection.h"
 #include "selection/tagwrec.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(tagged.count == static_cast<int>(tagged.records.size()),
             "the count is the number of records");
     for (int r : tagged.records) require(numbers.count(r) == 1, "a tagged record was in the index");
-  } catch (const console::TerminalClosed&) {
-  } catch (const console::BackToMenu&) {
-  } catch (const console::RuntimeError&) {
+  } catch (const base::TerminalClosed&) {
+  } catch (const base::BackToMenu&) {
+  } catch (const base::RuntimeError&) {
   }
   console::attach_terminal(nullptr);
   return 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/program_info.h"
+#include "base/program_info.h"
 
 namespace tools {
 
@@ -19,7 +19,7 @@ std::optional<int> answer_help_or_version(std::string_view program, std::string_
       return 0;
     }
     if (arg == "--version") {
-      std::fputs(console::version_text(program).c_str(), stdout);
+      std::fputs(base::version_text(program).c_str(), stdout);
       return 0;
     }
   }

@@ -10,12 +10,12 @@
 
 #include "batch/league_age.h"
 #include "command_line.h"
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/integrity.h"
 #include "db/specs.h"
 #include "selection/sort_selection.h"
 #include "state/shared_state.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ std::string text_report(const Report& report) {
 
 bool is_directory(const std::string& path) {
   struct stat st {};
-  return console::sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

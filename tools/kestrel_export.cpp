@@ -11,20 +11,18 @@
 #include <vector>
 
 #include "command_line.h"
-#include "console/dos_path.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "db/suite_names.h"
 #include "db/utf8_text.h"
+#include "system/dos_path.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 #include "toolkit/datestr.h"
 
 namespace {
 
 constexpr int kStandardOutput = 1;
-
-namespace sys = console::sys;
 
 constexpr std::string_view kUsage =
     "usage: kestrel-export DATA_DIR FILE [OUTPUT]\n"
@@ -86,7 +84,7 @@ class RecordFile {
 };
 
 std::string record_path(const std::string& dir, int file) {
-  return console::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
+  return sys::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
 }
 
 // The file number of a name such as "player" or "PLAYER.DBR"; -1 when none.
@@ -229,11 +227,11 @@ bool is_data_file(const std::string& dir, int fd) {
   struct stat out {};
   if (sys::fstat(fd, &out) != 0 || !S_ISREG(out.st_mode)) return false;
   std::vector<std::string> names;
-  if (sys::list_dir(console::host_path(dir), names) != 0) return false;
+  if (sys::list_dir(sys::host_path(dir), names) != 0) return false;
   for (const std::string& name : names) {
     if (!db::is_suite_name(name)) continue;
     struct stat data {};
-    if (sys::stat(console::host_path(dir) + "/" + name, &data) != 0) continue;
+    if (sys::stat(sys::host_path(dir) + "/" + name, &data) != 0) continue;
     if (sys::same_file(data, out)) return true;
   }
   return false;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "command_line.h"
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/folder_lock.h"
 #include "db/restore.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
 int run(const Arguments& a) {
   const std::string& dir = a.words[0];
   struct stat st {};
-  if (console::sys::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (sys::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", dir.c_str());
     return 1;
   }

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/control.h"
-#include "console/dos_path.h"
+#include "base/control.h"
 #include "db/computefields.h"
 #include "db/loadspec.h"
 #include "db/records.h"
@@ -21,6 +20,7 @@
 #include "db/suite_names.h"
 #include "help_text.h"
 #include "state/shared_state.h"
+#include "system/dos_path.h"
 
 namespace sample {
 namespace {
@@ -509,7 +509,7 @@ void write_sponsors(state::SharedState& s, const std::vector<Team>& teams, Rng& 
 // Empty index files of full size, which the reindex then fills.
 void seed_index_files(const state::SharedState& s) {
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
-    std::string path = console::host_path(s.data_dir + std::string(db::file_name(f)) + ".DBI");
+    std::string path = sys::host_path(s.data_dir + std::string(db::file_name(f)) + ".DBI");
     std::size_t size = static_cast<std::size_t>(s.counters[f].mx) *
                        static_cast<std::size_t>(s.entry_length[f]);
     if (db::replace_file(path, std::string(size, '\0')) != 0) {
@@ -584,10 +584,10 @@ void make_sample(const std::string& dir) {
     s.image[state::CHARTER][kCharterIxLg].integer = 1;
     try {
       db::REINDEX(s);
-    } catch (const console::BackToMenu&) {
+    } catch (const base::BackToMenu&) {
       // The reindex ends by entering the main menu; here that is the end of the run.
     }
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     db::close_record_files(s);
     const std::string& path = e.path.empty() ? s.current_path : e.path;
     throw std::runtime_error("run-time error " + std::to_string(e.number) + " at " + path);

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/control.h"
 #include "command_line.h"
-#include "console/control.h"
 #include "sample_data.h"
 
 namespace {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   try {
     sample::make_sample(argv[1]);
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     std::fprintf(stderr, "kestrel-sample: run-time error %d\n", e.number);
     return 1;
   } catch (const std::exception& e) {

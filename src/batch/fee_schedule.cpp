@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/control.h"
 #include "batch/job_screen.h"
-#include "console/control.h"
 #include "console/cursor.h"
 #include "db/computefields.h"
 #include "db/index.h"
@@ -48,8 +48,7 @@ std::string ask(state::SharedState& st, std::string_view initial) {
 // as an age outside the whole numbers is.
 double read_fee(std::string_view text) {
   const double fee = toolkit::read_number(text);
-  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%'))
-    throw console::RuntimeError{kOverflowError};
+  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%')) throw base::RuntimeError{kOverflowError};
   return fee;
 }
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/control.h"
 #include "batch/job_screen.h"
-#include "console/control.h"
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "db/index.h"
@@ -108,7 +108,7 @@ static void recalc_league_ages_in(state::SharedState& st) {
   if (cutoff_missing(st)) {
     toolkit::MSGBOX(" There is no Cut-Off-Date in the CHARTER file: nothing was changed ",
                     st.monochrome, st.mouse);
-    throw console::BackToMenu{};
+    throw base::BackToMenu{};
   }
 
   clear_work_area(st);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/control.h"
+#include "base/control.h"
 
 namespace console::input {
 namespace {
@@ -65,7 +65,7 @@ void absorb(const InputEvent& event) {
       mark_dirty();
       present();
       break;
-    case InputEvent::Kind::Closed: throw TerminalClosed{};
+    case InputEvent::Kind::Closed: throw base::TerminalClosed{};
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "console/key_services.h"
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/input.h"
 
 namespace console {
@@ -39,7 +39,7 @@ KeyEvent WAITKEY(int mouse_use) {
       return click;
     }
     // Without a terminal no key can ever come: leave rather than hang.
-    if (!input::wait_for_event()) throw TerminalClosed{};
+    if (!input::wait_for_event()) throw base::TerminalClosed{};
   }
 }
 
@@ -54,7 +54,7 @@ KeyEvent POLLKEY(int mouse_use) {
 
 void WAITINPUT() {
   if (input::drain() > 0 || !input::pending_keys().empty()) return;
-  if (!input::wait_for_event()) throw TerminalClosed{};
+  if (!input::wait_for_event()) throw base::TerminalClosed{};
 }
 
 PasteTarget::PasteTarget() { input::open_paste_target(); }

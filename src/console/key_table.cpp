@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace console::keytable {
 namespace {
@@ -246,7 +246,7 @@ std::optional<HeldKey> key_for_char(char32_t ch) {
 
 std::optional<PcPair> pair_for_char(char32_t ch, bool alt) {
   if (ch >= 128) {
-    auto byte = cp437::from_unicode(ch);
+    auto byte = base::cp437::from_unicode(ch);
     if (!byte) return std::nullopt;
     return PcPair{*byte, 0};
   }

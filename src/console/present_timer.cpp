@@ -2,12 +2,12 @@
 
 #include "console/present_timer.h"
 
-#include "console/quiet_thread.h"
+#include "system/quiet_thread.h"
 
 namespace console {
 
 PresentTimer::PresentTimer(Terminal& terminal) : terminal_(terminal) {
-  thread_ = start_quiet_thread([this] { run(); });
+  thread_ = sys::start_quiet_thread([this] { run(); });
 }
 
 PresentTimer::~PresentTimer() {

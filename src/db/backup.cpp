@@ -9,16 +9,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "console/process.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "db/file_limits.h"
 #include "db/replace_file.h"
+#include "system/process.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
-
-namespace sys = console::sys;
 
 constexpr std::string_view kManifestHeader = "KESTREL BACKUP 1";
 // A folder being built: .partial-<process>-<number>-<folder>.
@@ -250,7 +248,7 @@ Failure copy_in(const std::string& data_dir, const sys::Folder& folder, BackupFi
 // The partial folder's name: the process and a number of its own make it unique.
 std::string partial_name(std::string_view folder) {
   static unsigned made = 0;
-  return std::string(kPartialPrefix) + std::to_string(console::process::current_id()) + "-" +
+  return std::string(kPartialPrefix) + std::to_string(sys::process::current_id()) + "-" +
          std::to_string(++made) + "-" + std::string(folder);
 }
 
@@ -268,8 +266,8 @@ pid_t partial_maker(std::string_view name) {
 bool is_leftover(std::string_view name) {
   const pid_t maker = partial_maker(name);
   if (maker <= 0) return true;
-  if (maker == console::process::current_id()) return true;
-  return console::process::has_ended(maker);
+  if (maker == sys::process::current_id()) return true;
+  return sys::process::has_ended(maker);
 }
 
 // The finished folder under the first free name: the time stamp and job, with "-2",

@@ -1,14 +1,14 @@
 // The change log: record changes as the form shows them, appended one line per write.
 #include "db/change_log.h"
-#include "console/sys_flags.h"
+#include "system/sys_flags.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-#include "console/sys_io.h"
 #include "db/records.h"
 #include "db/utf8_text.h"
+#include "system/sys_io.h"
 #include "toolkit/datestr.h"
 #include "toolkit/numform.h"
 
@@ -119,26 +119,25 @@ std::string describe_changes(const state::FileSpec& spec, std::string_view old_b
 }
 
 ChangeLog::~ChangeLog() {
-  if (fd_ >= 0) console::sys::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
 }
 
 // Opened on the first line; each line goes out in one append.
 int ChangeLog::append(std::string_view line) {
   if (fd_ < 0) {
     // The log is the program's own: a link or a FIFO in its place is refused.
-    fd_ = console::sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                                  0600);
+    fd_ = sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return errno;
   }
   std::string text(line);
   text.push_back('\n');
-  console::sys::IoResult r = console::sys::write_all(fd_, text.data(), text.size());
+  sys::IoResult r = sys::write_all(fd_, text.data(), text.size());
   // A line cut short (a full disk) is taken back, so the next one starts a line of its own.
   if (r.error != 0 && r.done > 0) {
     struct stat st {};
     const auto done = static_cast<off_t>(r.done);
-    if (console::sys::fstat(fd_, &st) == 0 && st.st_size >= done) {
-      console::sys::ftruncate(fd_, st.st_size - done);
+    if (sys::fstat(fd_, &st) == 0 && st.st_size >= done) {
+      sys::ftruncate(fd_, st.st_size - done);
     }
   }
   return r.error;

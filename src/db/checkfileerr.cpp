@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
-#include "console/errtext.h"
-#include "console/files.h"
+#include "base/control.h"
+#include "base/errtext.h"
 #include "db/index.h"
+#include "system/files.h"
 #include "toolkit/notice.h"
 
 namespace db {
@@ -19,11 +19,11 @@ std::string explanation(const state::SharedState& s) {
   const std::string index = s.file_name + ".DBI";
   const long needed = static_cast<long>(s.cur_max_records) * s.cur_entry_length;
   switch (s.file_error) {
-    case console::kFileNotFound:
-    case console::kPathNotFound:
+    case sys::kFileNotFound:
+    case sys::kPathNotFound:
       return "THE INDEX FILE " + index + " IS NOT IN THE DATA FOLDER `" + s.data_dir +
              "'. Reindex All Files MAKES IT AGAIN FROM " + s.file_name + ".DBR.";
-    case console::kFileShort:
+    case sys::kFileShort:
       return "THE INDEX FILE " + index + " IS SHORTER THAN ITS " + std::to_string(needed) +
              " BYTES. Reindex All Files MENDS IT.";
     case kIndexTooBig:
@@ -44,11 +44,11 @@ void CHECKFILEERR(state::SharedState& s, std::string_view path) {
   std::vector<std::string> lines = toolkit::wrap_text(explanation(s), kLineWidth);
   std::string message = " ProBas ERROR no " + code;
   if (!path.empty()) {
-    message += " `" + console::shortened_path(path, kLineWidth - message.size() - 3) + "'";
+    message += " `" + base::shortened_path(path, kLineWidth - message.size() - 3) + "'";
   }
   lines.push_back(message);
   toolkit::NOTICEBOX(lines, s.monochrome, s.mouse);
-  throw console::BackToMenu{};
+  throw base::BackToMenu{};
 }
 
 }  // namespace db

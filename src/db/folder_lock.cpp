@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/process.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
+#include "system/process.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
-
-namespace sys = console::sys;
 
 // Files of the program's own: never opened through a link, never handed to a child.
 constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;
@@ -48,8 +46,7 @@ void read_holder(int fd, long& pid, std::string& program) {
 }
 
 void write_holder(int fd, std::string_view program) {
-  std::string line = std::to_string(console::process::current_id()) + " " + std::string(program) +
-                     "\n";
+  std::string line = std::to_string(sys::process::current_id()) + " " + std::string(program) + "\n";
   if (sys::ftruncate(fd, 0) == 0) sys::pwrite_all(fd, line.data(), line.size(), 0);
 }
 
@@ -120,7 +117,7 @@ FolderLock FolderLock::take(const std::string& data_dir, std::string_view progra
 // again changes nothing then, and takes it when the caller had let it go.
 FolderLock FolderLock::adopt(int handed_fd, const std::string& data_dir, std::string_view program) {
   if (handed_fd < 3 || !same_file(handed_fd, lock_path(data_dir))) return take(data_dir, program);
-  console::process::keep_from_children(handed_fd);
+  sys::process::keep_from_children(handed_fd);
   return lock_open_file(handed_fd, program);
 }
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/dos_path.h"
-#include "console/sys_io.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
+#include "system/dos_path.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace integrity {
@@ -24,7 +24,7 @@ constexpr int kLeagueMax = 16;
 // A file of the folder: nullopt when it is not there, else its bytes.
 int read_optional(const std::string& path, std::optional<std::string>& out) {
   struct stat st {};
-  if (console::sys::stat(path, &st) != 0) {
+  if (sys::stat(path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return errno;
   }
@@ -47,9 +47,9 @@ bool named_folder_exists(const std::string& host_dir, const std::string& ks_ini)
   const bool absolute = dos.front() == '\\' || (dos.size() >= 2 && dos[1] == ':');
   std::string path = absolute ? std::string() : host_dir + "/";
   path += dos;
-  const std::string host = console::host_path(path);
+  const std::string host = sys::host_path(path);
   struct stat st {};
-  return console::sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
 
 int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed) {
   auto read = [&](const std::string& name, std::optional<std::string>& out) {
-    const int err = integrity::read_optional(console::host_path(host_dir + "/" + name), out);
+    const int err = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
     if (err != 0) failed = name;
     return err;
   };

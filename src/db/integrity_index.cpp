@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/block.h"
+#include "base/block.h"
 #include "db/change_log.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
@@ -92,7 +92,7 @@ ExpectedIndex expected_index(const FileFacts& file, const KeyBuilder& keys) {
     ix.key_of[static_cast<std::size_t>(r)] = std::move(key);
     ++ix.count;
   }
-  console::SORTRECS(ix.entries, file.entry_length, 1, file.entry_length, ix.count);
+  base::SORTRECS(ix.entries, file.entry_length, 1, file.entry_length, ix.count);
   return ix;
 }
 

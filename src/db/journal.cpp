@@ -6,14 +6,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/control.h"
-#include "console/dos_path.h"
-#include "console/files.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/backup.h"
 #include "db/change_log.h"
 #include "db/specs.h"
+#include "system/dos_path.h"
+#include "system/files.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 
 namespace db {
@@ -64,8 +64,8 @@ class Journal {
     note(s, "backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
                 copied_text(made.info));
     if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
-      note(s, "old backups not removed: " + pruned.where + ": " +
-                  console::sys::open_error_text(pruned.error));
+      note(s,
+           "old backups not removed: " + pruned.where + ": " + sys::open_error_text(pruned.error));
     }
   }
 
@@ -126,7 +126,7 @@ class Journal {
         fixed < kMessageWidth ? kMessageWidth - fixed : 0, 4);
     if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
     toolkit::MSGBOX(fit(head + where + tail), s.monochrome, s.mouse);
-    throw console::BackToMenu{};
+    throw base::BackToMenu{};
   }
 
   std::string job_;
@@ -151,20 +151,19 @@ std::string_view extension(unsigned part) {
 }
 
 std::string directory_of(const std::string& path) {
-  std::size_t slash = console::last_separator(path);
+  std::size_t slash = sys::last_separator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string base_name(const std::string& path) {
-  std::size_t slash = console::last_separator(path);
+  std::size_t slash = sys::last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The host path of a file of the data directory.
 std::string data_file(const state::SharedState& s, int file, unsigned part) {
-  return console::host_path(s.data_dir + std::string(file_name(file)) +
-                            std::string(extension(part)));
+  return sys::host_path(s.data_dir + std::string(file_name(file)) + std::string(extension(part)));
 }
 
 void add_files(const state::SharedState& s, Journal& journal, const std::vector<JobFile>& files) {
@@ -188,7 +187,7 @@ std::vector<JobFile> reindex_files() {
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
     : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
-    std::string dir = directory_of(console::host_path(s.data_dir + std::string(kLogName)));
+    std::string dir = directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
     own_ = std::make_unique<Journal>(std::string(job), dir);
     s.journal = own_.get();
   }
@@ -222,10 +221,10 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
   journal_before_write(s, data_file(s, file, kRecordFile));
   std::string bytes(static_cast<std::size_t>(length), ' ');
   off_t at = static_cast<off_t>(record - 1) * static_cast<off_t>(length);
-  console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), at);
+  sys::IoResult r = sys::pread_full(fd, bytes.data(), bytes.size(), at);
   if (r.error != 0) {
-    throw console::RuntimeError{console::runtime_error_for_errno(r.error),
-                                s.data_dir + std::string(file_name(file)) + ".DBR"};
+    throw base::RuntimeError{sys::runtime_error_for_errno(r.error),
+                             s.data_dir + std::string(file_name(file)) + ".DBR"};
   }
   return r.done == 0 ? "" : bytes;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "state/shared_state.h"
 
 namespace db {
@@ -45,13 +45,13 @@ class JobScope {
   void run(Body body) {
     try {
       body();
-    } catch (const console::BackToMenu&) {
+    } catch (const base::BackToMenu&) {
       ended_early("stopped");
       throw;
-    } catch (const console::TerminalClosed&) {
+    } catch (const base::TerminalClosed&) {
       ended_early("the terminal was closed or the program was told to end");
       throw;
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       ended_early("error " + std::to_string(e.number));
       throw;
     }

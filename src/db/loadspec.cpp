@@ -1,16 +1,16 @@
 // LOADSPEC: one file's specification into the shared state, its record file opened.
 #include "db/loadspec.h"
-#include "console/sys_flags.h"
+#include "system/sys_flags.h"
 
 #include <cerrno>
 
-#include "console/control.h"
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "base/control.h"
 #include "console/screen.h"
-#include "console/sys_io.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "system/dos_path.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
@@ -25,11 +25,11 @@ std::string right_aligned(std::string_view text, std::size_t width) {
 void open_record_file(state::SharedState& s, int file, const std::string& path) {
   int channel = file + 1;
   if (s.channels[channel].fd >= 0) {
-    console::sys::close(s.channels[channel].fd);
+    sys::close(s.channels[channel].fd);
     s.channels[channel] = state::Channel{};
   }
-  int fd = console::sys::open_file(console::host_path(path), O_RDWR | O_CREAT, 0666);
-  if (fd < 0) throw console::RuntimeError{console::runtime_error_for_errno(errno), path};
+  int fd = sys::open_file(sys::host_path(path), O_RDWR | O_CREAT, 0666);
+  if (fd < 0) throw base::RuntimeError{sys::runtime_error_for_errno(errno), path};
   s.channels[channel] = {fd, s.specs[file].record_length};
 }
 

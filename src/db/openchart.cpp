@@ -1,14 +1,14 @@
 // OPENCHARTER: the charter record opened and the record counters taken from it.
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
-#include "console/dos_path.h"
-#include "console/files.h"
-#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "suite/handover.h"
+#include "system/dos_path.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
@@ -25,7 +25,7 @@ class UnreadCharter {
   ~UnreadCharter() {
     state::Channel& ch = s_.channels[state::CHARTER + 1];
     if (read_ || ch.fd < 0) return;
-    console::sys::close(ch.fd);
+    sys::close(ch.fd);
     ch = state::Channel{};
   }
   UnreadCharter(const UnreadCharter&) = delete;
@@ -42,7 +42,7 @@ class UnreadCharter {
 // Without a charter there is nothing to work on: the utilities program makes one.
 void OPENCHARTER(state::SharedState& s) {
   s.current_path = s.data_dir + "CHARTER.DBR";
-  if (console::FILEEXISTS(console::host_path(s.current_path)) == 0) {
+  if (sys::FILEEXISTS(sys::host_path(s.current_path)) == 0) {
     console::SETTEXTCOLOR(s.fg, s.bg);
     close_record_files(s);
     s.request_code = 2;
@@ -56,7 +56,7 @@ void OPENCHARTER(state::SharedState& s) {
   s.record_number = 1;
   s.channel = 1;
   // A charter file without a whole record has no counters to work with or to save.
-  if (record_count(s, 1) < 1) throw console::RuntimeError{console::kErrInputPastEnd};
+  if (record_count(s, 1) < 1) throw base::RuntimeError{sys::kErrInputPastEnd};
   GETREC(s, 1, state::CHARTER, 1);
   unread.read();
 

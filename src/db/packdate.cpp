@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/records.h"
 
 namespace db {
@@ -40,7 +40,7 @@ double number_of(std::string_view text) {
 // One part of the date, taken to the nearest integer (halves to even), as a byte.
 char date_byte(std::string_view part) {
   double rounded = std::nearbyint(number_of(part));
-  if (rounded < 0 || rounded > 255) throw console::RuntimeError{kErrIllegalFunctionCall};
+  if (rounded < 0 || rounded > 255) throw base::RuntimeError{kErrIllegalFunctionCall};
   return static_cast<char>(static_cast<int>(rounded));
 }
 

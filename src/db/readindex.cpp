@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/dos_path.h"
-#include "console/files.h"
 #include "db/index.h"
 #include "db/replace_file.h"
+#include "system/dos_path.h"
+#include "system/files.h"
 
 namespace db {
 namespace {
@@ -15,11 +15,9 @@ constexpr std::int64_t kIndexMax = 65000;
 // An open index file, closed when the owner goes.
 class IndexFile {
  public:
-  IndexFile(const std::string& host, int access) {
-    console::FOPEN(host, access, 0, handle_, error_);
-  }
+  IndexFile(const std::string& host, int access) { sys::FOPEN(host, access, 0, handle_, error_); }
   ~IndexFile() {
-    if (error_ == 0) console::FCLOSE(handle_);
+    if (error_ == 0) sys::FCLOSE(handle_);
   }
   IndexFile(const IndexFile&) = delete;
   IndexFile& operator=(const IndexFile&) = delete;
@@ -40,7 +38,7 @@ std::int64_t transfer_size(int entry_length, int entry_count) {
 // The first entry_count entries of the index file into the buffer.
 int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int entry_length,
               int entry_count) {
-  IndexFile file(console::host_path(path), console::kAccessRead);
+  IndexFile file(sys::host_path(path), sys::kAccessRead);
   if (file.error() != 0) return file.error();
   std::int64_t bytes = transfer_size(entry_length, entry_count);
   if (bytes > kIndexMax) return kIndexTooBig;
@@ -49,8 +47,8 @@ int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int en
   int done = 0;
   int error = 0;
   if (bytes > 0) {
-    console::FREAD(file.handle(), std::span(buffer).first(static_cast<std::size_t>(bytes)), done,
-                   error);
+    sys::FREAD(file.handle(), std::span(buffer).first(static_cast<std::size_t>(bytes)), done,
+               error);
   }
   return error;
 }
@@ -59,23 +57,22 @@ int READINDEX(const std::string& path, std::vector<std::uint8_t>& buffer, int en
 // The file is replaced whole, so an interrupted write never leaves half an index.
 int WRITEINDEX(const std::string& path, std::span<const std::uint8_t> buffer, int entry_length,
                int entry_count) {
-  std::string host = console::host_path(path);
+  std::string host = sys::host_path(path);
   {
     // The index is only ever overwritten, never created: a missing file is an error.
-    IndexFile file(host, console::kAccessWrite);
+    IndexFile file(host, sys::kAccessWrite);
     if (file.error() != 0) return file.error();
   }
   std::int64_t bytes = transfer_size(entry_length, entry_count);
   if (bytes > kIndexMax) return kIndexTooBig;
-  if (buffer.size() < static_cast<std::size_t>(bytes)) return console::kFileShort;
+  if (buffer.size() < static_cast<std::size_t>(bytes)) return sys::kFileShort;
   std::string contents;
-  if (int err = read_whole_file(host, contents); err != 0)
-    return console::file_error_for_errno(err);
+  if (int err = read_whole_file(host, contents); err != 0) return sys::file_error_for_errno(err);
   if (contents.size() < static_cast<std::size_t>(bytes))
     contents.resize(static_cast<std::size_t>(bytes));
   std::copy_n(buffer.begin(), bytes, contents.begin());
-  if (int err = replace_file(host, contents); err != 0) return console::file_error_for_errno(err);
-  return console::kFileOk;
+  if (int err = replace_file(host, contents); err != 0) return sys::file_error_for_errno(err);
+  return sys::kFileOk;
 }
 
 }  // namespace db

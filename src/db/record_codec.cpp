@@ -2,7 +2,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/records.h"
 
 namespace db {
@@ -33,7 +33,7 @@ std::uint64_t from_le(std::string_view bytes) {
 
 // A whole number that does not fit its 16 bits would be stored as a different one.
 std::string integer_bytes(int value) {
-  if (value < -32768 || value > 32767) throw console::RuntimeError{kErrOverflow};
+  if (value < -32768 || value > 32767) throw base::RuntimeError{kErrOverflow};
   return le_bytes(static_cast<std::uint16_t>(value), 2);
 }
 

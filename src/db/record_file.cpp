@@ -3,13 +3,13 @@
 #include <ctime>
 #include <vector>
 
-#include "console/control.h"
-#include "console/files.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "system/files.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
@@ -23,27 +23,27 @@ std::string channel_path(const state::SharedState& s, int channel) {
 }
 
 [[noreturn]] void fail(const state::SharedState& s, int channel, int number) {
-  throw console::RuntimeError{number, channel_path(s, channel)};
+  throw base::RuntimeError{number, channel_path(s, channel)};
 }
 
 // The open channel's descriptor; a channel that is not open is a bad file number.
 const state::Channel& open_channel(const state::SharedState& s, int channel) {
   if (channel < 1 || channel >= state::kChannelCount || s.channels[channel].fd < 0) {
-    fail(s, channel, console::kErrBadFileNumber);
+    fail(s, channel, sys::kErrBadFileNumber);
   }
   return s.channels[channel];
 }
 
 // The record length the channel was opened with must be the file's.
 int checked_length(const state::SharedState& s, int channel, int file) {
-  if (file < 0 || file >= state::kFileCount) throw console::RuntimeError{39};
+  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
   int length = s.specs[file].record_length;
   if (length <= 0 || s.channels[channel].record_length != length) fail(s, channel, 59);
   return length;
 }
 
 void check_record_number(const state::SharedState& s, int channel, int record) {
-  if (record < 1 || record > kMaxRecordNumber) fail(s, channel, console::kErrBadRecordNumber);
+  if (record < 1 || record > kMaxRecordNumber) fail(s, channel, sys::kErrBadRecordNumber);
 }
 
 off_t record_offset(int record, int length) {
@@ -53,7 +53,7 @@ off_t record_offset(int record, int length) {
 // The record's bytes as the file holds them now.
 std::string bytes_on_disk(int fd, off_t offset, int length) {
   std::string bytes(static_cast<std::size_t>(length), ' ');
-  console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), offset);
+  sys::IoResult r = sys::pread_full(fd, bytes.data(), bytes.size(), offset);
   return r.error == 0 ? bytes : std::string();
 }
 
@@ -62,9 +62,9 @@ std::string bytes_on_disk(int fd, off_t offset, int length) {
 void undo_partial_write(int fd, off_t offset, bool appending, const std::string& before) {
   const int saved = errno;
   if (appending) {
-    console::sys::ftruncate(fd, offset);
+    sys::ftruncate(fd, offset);
   } else if (!before.empty()) {
-    console::sys::pwrite_all(fd, before.data(), before.size(), offset);
+    sys::pwrite_all(fd, before.data(), before.size(), offset);
   }
   errno = saved;
 }
@@ -77,9 +77,9 @@ void GETREC(state::SharedState& s, int channel, int file, int record) {
   int length = checked_length(s, channel, file);
   check_record_number(s, channel, record);
   std::string bytes(static_cast<std::size_t>(length), ' ');
-  console::sys::IoResult r = console::sys::pread_full(ch.fd, bytes.data(), bytes.size(),
-                                                      record_offset(record, length));
-  if (r.error != 0) fail(s, channel, console::runtime_error_for_errno(r.error));
+  sys::IoResult r = sys::pread_full(ch.fd, bytes.data(), bytes.size(),
+                                    record_offset(record, length));
+  if (r.error != 0) fail(s, channel, sys::runtime_error_for_errno(r.error));
   unpack_record(s.specs[file], bytes, s.image[file]);
 }
 
@@ -89,7 +89,7 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   int length = checked_length(s, channel, file);
   check_record_number(s, channel, record);
   const int records_now = record_count(s, channel);
-  if (record > records_now + 1) fail(s, channel, console::kErrBadRecordNumber);
+  if (record > records_now + 1) fail(s, channel, sys::kErrBadRecordNumber);
   // A start that handed over no stamp still dates the edit, never blanks a date field.
   std::string stamp = s.edit_stamp.empty() ? today_stamp() : s.edit_stamp;
   const state::FileSpec& spec = s.specs[file];
@@ -107,10 +107,10 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   const off_t offset = record_offset(record, length);
   const std::string before = appending || !old_bytes.empty() ? old_bytes
                                                              : bytes_on_disk(ch.fd, offset, length);
-  console::sys::IoResult r = console::sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), offset);
+  sys::IoResult r = sys::pwrite_all(ch.fd, bytes.data(), bytes.size(), offset);
   if (r.error != 0) {
     if (r.done > 0) undo_partial_write(ch.fd, offset, appending, before);
-    fail(s, channel, console::runtime_error_for_errno(r.error));
+    fail(s, channel, sys::runtime_error_for_errno(r.error));
   }
   // An appended record is new, whatever a partial record at the end held.
   journal_record_written(s, file, record, appending ? std::string() : old_bytes, bytes);
@@ -132,8 +132,7 @@ std::string today_stamp() {
 int record_count(const state::SharedState& s, int channel) {
   const state::Channel& ch = open_channel(s, channel);
   struct stat st {};
-  if (console::sys::fstat(ch.fd, &st) != 0)
-    fail(s, channel, console::runtime_error_for_errno(errno));
+  if (sys::fstat(ch.fd, &st) != 0) fail(s, channel, sys::runtime_error_for_errno(errno));
   if (ch.record_length <= 0) return 0;
   return static_cast<int>(st.st_size / ch.record_length);
 }
@@ -149,7 +148,7 @@ bool record_in_use(const state::SharedState& s, int file, int record) {
 // Closes the six record files.
 void close_record_files(state::SharedState& s) {
   for (int channel = 1; channel <= state::kFileCount; ++channel) {
-    if (s.channels[channel].fd >= 0) console::sys::close(s.channels[channel].fd);
+    if (s.channels[channel].fd >= 0) sys::close(s.channels[channel].fd);
     s.channels[channel] = state::Channel{};
   }
 }

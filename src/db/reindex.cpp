@@ -1,6 +1,6 @@
 // REINDEX: every file but the charter reindexed from its record file, one row each.
 #include "db/reindex.h"
-#include "console/sys_flags.h"
+#include "system/sys_flags.h"
 
 #include <sys/stat.h>
 
@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/block.h"
-#include "console/control.h"
+#include "base/block.h"
+#include "base/control.h"
 #include "console/cursor.h"
-#include "console/dos_path.h"
-#include "console/files.h"
 #include "console/screen.h"
-#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/index.h"
 #include "db/journal.h"
@@ -24,6 +21,9 @@
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "suite/handover.h"
+#include "system/dos_path.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/msgbox.h"
 
@@ -55,9 +55,9 @@ std::string le16(int value) {
 // The list is replaced whole, which the host allows even over a read-only file; a
 // list the user may not write is refused here as opening it for writing would be.
 int writable(const std::string& host) {
-  int fd = console::sys::open_file(host, O_WRONLY | O_CLOEXEC);
+  int fd = sys::open_file(host, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
-  console::sys::close(fd);
+  sys::close(fd);
   return 0;
 }
 
@@ -73,7 +73,7 @@ std::string deleted_list_damage(bool exists, const std::string& bytes) {
 
 bool file_exists(const std::string& host) {
   struct stat st {};
-  return console::sys::stat(host, &st) == 0 || errno != ENOENT;
+  return sys::stat(host, &st) == 0 || errno != ENOENT;
 }
 
 // The deleted-record list in memory: 2-byte records, record 1 the count. Records
@@ -103,7 +103,7 @@ class DeletedList {
 
  private:
   [[noreturn]] static void fail(int err) {
-    throw console::RuntimeError{console::runtime_error_for_errno(err)};
+    throw base::RuntimeError{sys::runtime_error_for_errno(err)};
   }
   std::string host_;
   std::string bytes_;
@@ -117,7 +117,7 @@ constexpr std::int64_t kIndexMax = 65000;
 std::string index_damage(const std::string& host, std::int64_t expected) {
   if (expected > kIndexMax) return "";
   struct stat st {};
-  if (console::sys::stat(host, &st) != 0) return errno == ENOENT ? "missing" : "";
+  if (sys::stat(host, &st) != 0) return errno == ENOENT ? "missing" : "";
   if (!S_ISREG(st.st_mode) || st.st_size == expected) return "";
   return std::to_string(st.st_size) + " bytes, " + std::to_string(expected) + " expected";
 }
@@ -141,8 +141,8 @@ std::string load_old_index(state::SharedState& s, const std::string& index_host)
 // A damaged index replaced whole by the new one of the size its capacity gives.
 int rebuild_index(const std::string& host, std::span<const std::uint8_t> buffer) {
   const std::string contents(buffer.begin(), buffer.end());
-  if (int err = replace_file(host, contents); err != 0) return console::file_error_for_errno(err);
-  return console::kFileOk;
+  if (int err = replace_file(host, contents); err != 0) return sys::file_error_for_errno(err);
+  return sys::kFileOk;
 }
 
 // Writes the progress number of the record being indexed (shown as r - 1).
@@ -181,14 +181,14 @@ void reindex_file(state::SharedState& s, int f) {
   s.file = f;
   s.channel = f + 1;
   const std::string base = s.data_dir + std::string(file_name(f));
-  const std::string index_host = console::host_path(base + ".DBI");
+  const std::string index_host = sys::host_path(base + ".DBI");
   const std::string index_damage = load_old_index(s, index_host);
   int row = f + 6;
   console::SCRWRITE("Reindexing ", row, 5, s.attr.normal);
   console::SCRWRITE(left_aligned(s.file_name, 8), row, 16, s.attr.reverse);
   console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
 
-  DeletedList deleted(console::host_path(base + ".DEL"));
+  DeletedList deleted(sys::host_path(base + ".DEL"));
   const int length = s.cur_entry_length;
   const int capacity = length > 0 ? std::min<int>(s.cur_max_records,
                                                   static_cast<int>(s.index_buffer.size()) / length)
@@ -212,9 +212,9 @@ void reindex_file(state::SharedState& s, int f) {
       continue;
     }
     ++nt;
-    console::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
+    base::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
   }
-  console::SORTRECS(buffer, length, 1, length, nt);
+  base::SORTRECS(buffer, length, 1, length, nt);
   journal_before_write(s, index_host);
   if (index_damage.empty()) {
     s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
@@ -257,7 +257,7 @@ void REINDEX(state::SharedState& s) {
     s.program_to_run = suite::kMainProgram;
     suite::HANDOVER(s);
   }
-  throw console::BackToMenu{};
+  throw base::BackToMenu{};
 }
 
 }  // namespace db

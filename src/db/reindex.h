@@ -9,7 +9,7 @@
 namespace db {
 
 // Rebuilds LEAGUE, TEAMS, ADULTS, PLAYER and SPONSORS in turn with one progress row each
-// (rows 7..11), saves the counters, then enters the main menu (throws console::BackToMenu)
+// (rows 7..11), saves the counters, then enters the main menu (throws base::BackToMenu)
 // or, with request code 1, hands control back to the main program.
 void REINDEX(state::SharedState& s);
 

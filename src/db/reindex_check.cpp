@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/dos_path.h"
 #include "db/integrity.h"
 #include "db/journal.h"
+#include "system/dos_path.h"
 #include "toolkit/msgbox.h"
 
 namespace db {
@@ -14,7 +14,7 @@ namespace db {
 void check_reindexed(state::SharedState& s) {
   FolderBytes bytes;
   std::string failed;
-  if (int err = read_folder(console::host_path(s.data_dir), bytes, failed); err != 0) {
+  if (int err = read_folder(sys::host_path(s.data_dir), bytes, failed); err != 0) {
     journal_note(s, "self-check not made: " + failed + " cannot be read (error " +
                         std::to_string(err) + ")");
     return;

@@ -5,28 +5,26 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos_path.h"
-#include "console/process.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "db/file_limits.h"
+#include "system/dos_path.h"
+#include "system/process.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
-
-namespace sys = console::sys;
 
 // The new copy is the file's name with this and the process number.
 constexpr std::string_view kCopyMark = ".new-";
 
 std::string directory_of(const std::string& path) {
-  std::size_t slash = console::last_separator(path);
+  std::size_t slash = sys::last_separator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string name_of(const std::string& path) {
-  std::size_t slash = console::last_separator(path);
+  std::size_t slash = sys::last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -83,8 +81,7 @@ int replace_file(const std::string& host_path, std::string_view contents) {
   struct stat st {};
   if (sys::stat(target, &st) == 0) mode = st.st_mode & 07777;
   remove_stale_copies(target);
-  std::string temp = target + std::string(kCopyMark) +
-                     std::to_string(console::process::current_id());
+  std::string temp = target + std::string(kCopyMark) + std::to_string(sys::process::current_id());
   int err = write_copy(temp, contents, mode);
   if (err == 0 && sys::rename(temp, target) != 0) err = errno;
   if (err != 0) {

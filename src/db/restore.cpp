@@ -10,13 +10,11 @@
 #include <ctime>
 #include <sstream>
 
-#include "console/sys_io.h"
 #include "db/change_log.h"
+#include "system/sys_io.h"
 
 namespace db {
 namespace {
-
-namespace sys = console::sys;
 
 // Files of the program's own: never opened through a link, never handed to a child.
 constexpr int kOwnFile = O_NOFOLLOW | O_CLOEXEC;

@@ -1,7 +1,7 @@
 // The file tables: constant data, one block per file, and the specification built from them.
 #include "db/specs.h"
 
-#include "console/control.h"
+#include "base/control.h"
 
 namespace db {
 namespace {
@@ -279,7 +279,7 @@ constexpr FileTable kTables[state::kFileCount] = {
 
 // The tables of one file; the number chooses among the six files.
 const FileTable& file_table(int file) {
-  if (file < 0 || file >= state::kFileCount) throw console::RuntimeError{39};
+  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
   return kTables[file];
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace db {
 namespace {
@@ -32,7 +32,7 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string utf8_text(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) append_utf8(out, console::cp437::to_unicode(static_cast<std::uint8_t>(c)));
+  for (char c : cp437) append_utf8(out, base::cp437::to_unicode(static_cast<std::uint8_t>(c)));
   return out;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/pc_keys.h"
@@ -151,7 +151,7 @@ void offer_field_list(state::SharedState& st) {
   console::SETCURSOR(5, 1);
   console::PRINTTEXT("", true);
   const std::string answer = ask(st, " Print List of FIELD'S to Printer? (Y or N): ", "Y");
-  if (answer.empty()) throw console::BackToMenu{};
+  if (answer.empty()) throw base::BackToMenu{};
   if (answer != "N") print_field_list(st);
 }
 
@@ -195,7 +195,7 @@ Change ask_change(state::SharedState& st) {
   const int last = spec_of(st).last_field;
   for (;;) {
     const std::string answer = ask_field_number(st);
-    if (answer.empty()) throw console::BackToMenu{};
+    if (answer.empty()) throw base::BackToMenu{};
     const double number = std::nearbyint(toolkit::read_number(answer));
     if (!(number >= 0 && number <= last)) {
       toolkit::MSGBOX("CAN ONLY CHANGE 0 TO" + toolkit::number_text(last), st.monochrome, st.mouse);
@@ -286,7 +286,7 @@ bool confirm(state::SharedState& st, const Change& change, int position, int rec
     console::PRINTTEXT("  ( Y or N ): ");
     const std::string key = console::key_text(console::WAITKEY(0));
     if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) {
-      throw console::BackToMenu{};
+      throw base::BackToMenu{};
     }
     if (key == "N") return false;
     if (key == "Y") return true;
@@ -334,7 +334,7 @@ std::string not_in_file_text(const std::vector<int>& shown) {
 // The message box; Esc (or the right button) there leaves the pass before it starts.
 void tell_or_leave(const state::SharedState& st, const std::string& text) {
   const console::KeyEvent key = toolkit::MSGBOX(text, st.monochrome, st.mouse);
-  if (key.ascii == console::keys::kEsc || key.right > 0) throw console::BackToMenu{};
+  if (key.ascii == console::keys::kEsc || key.right > 0) throw base::BackToMenu{};
 }
 
 // Index entries may point at the file's first record, which holds no data, or outside
@@ -379,12 +379,12 @@ void global_edit(state::SharedState& st) {
   warning_screen(st);
   if (!selection::sort_definitions(st.file).empty()) selection::select_sort_order(st);
   const selection::TagResult tagged = select_records(st);
-  if (tagged.count == 0) throw console::BackToMenu{};
+  if (tagged.count == 0) throw base::BackToMenu{};
   offer_field_list(st);
   const Change change = ask_change(st);
   const Mode mode = ask_mode(st);
   run_pass(st, change, mode, tagged.records);
-  throw console::BackToMenu{};
+  throw base::BackToMenu{};
 }
 
 }  // namespace globaledit

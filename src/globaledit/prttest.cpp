@@ -5,19 +5,17 @@
 #include <cstdio>
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/mouse.h"
 #include "console/pc_keys.h"
-#include "console/printer.h"
 #include "console/screen.h"
 #include "globaledit/field_list_window.h"
+#include "print/printer.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/number_text.h"
 
 namespace globaledit {
 namespace {
-
-namespace printer = console::printer;
 
 constexpr int kNoticeRow = 22;
 constexpr int kNoticeCol = 20;
@@ -31,16 +29,16 @@ std::string three(int n) {
 
 // One field of the list: number, label, and its length at `length_col`.
 void print_entry(const state::FieldSpec& field, int number, int length_col) {
-  printer::PRINTERTEXT(three(number) + " = " + field.label);
-  printer::PRINTTAB(length_col);
-  printer::PRINTERTEXT("Length=" + toolkit::printed_number(field.width));
+  print::PRINTERTEXT(three(number) + " = " + field.label);
+  print::PRINTTAB(length_col);
+  print::PRINTERTEXT("Length=" + toolkit::printed_number(field.width));
 }
 
 }  // namespace
 
 bool PRTTEST(int mode, int row, int col, const std::string& device, int monochrome, int notice_attr,
              int erase_attr, console::KeyEvent* answer) {
-  if (printer::PRINTERREADY(1) == 0) {
+  if (print::PRINTERREADY(1) == 0) {
     const console::KeyEvent key = toolkit::MSGBOX(" PRINTER NOT READY - PLEASE CORRECT! ",
                                                   monochrome, console::MOUSEINIT() >= 1 ? 1 : 0);
     if (answer != nullptr) *answer = key;
@@ -74,25 +72,25 @@ void print_field_list(state::SharedState& state) {
   const state::FileSpec& spec = state.specs[static_cast<std::size_t>(state.file)];
   const int last = spec.last_field;
   {
-    printer::Printout printout;
-    printer::PRINTERTEXT(state.printer_start, true);
-    printer::PRINTERTEXT(" FIELDS AVAILABLE AND THEIR LENGTHS FOR `" + state.file_name +
-                             "' DATABASE FILE    " + state.heading,
-                         true);
-    printer::PRINTERTEXT("", true);
+    print::Printout printout;
+    print::PRINTERTEXT(state.printer_start, true);
+    print::PRINTERTEXT(" FIELDS AVAILABLE AND THEIR LENGTHS FOR `" + state.file_name +
+                           "' DATABASE FILE    " + state.heading,
+                       true);
+    print::PRINTERTEXT("", true);
     const int half = last / 2;
     for (int i = 0; i <= half; ++i) {
       print_entry(spec.fields[static_cast<std::size_t>(i)], i, 30);
-      printer::PRINTTAB(60);
+      print::PRINTTAB(60);
       const int j = i + half + 1;
       if (j <= last) {
         print_entry(spec.fields[static_cast<std::size_t>(j)], j, 90);
       }
-      printer::PRINTERTEXT("", true);
+      print::PRINTERTEXT("", true);
     }
-    printer::PRINTERTEXT("", true);
-    printer::PRINTERTEXT(state.printer_end);
-    if (const int error = printout.end(); error != 0) throw console::RuntimeError{error};
+    print::PRINTERTEXT("", true);
+    print::PRINTERTEXT(state.printer_end);
+    if (const int error = printout.end(); error != 0) throw base::RuntimeError{error};
   }
   printer_check_loop(state, kPrintingDone);
 }

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "console/cursor.h"
-#include "console/files.h"
 #include "console/key_services.h"
 #include "console/mouse.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpfile.h"
+#include "system/files.h"
 #include "toolkit/mouse_motion.h"
 #include "toolkit/savedscreen.h"
 #include "toolkit/strip.h"
@@ -70,7 +70,7 @@ constexpr std::array<std::string_view, 15> kHelpOnHelp = {
 class OpenFile {
  public:
   explicit OpenFile(int handle) : handle_(handle) {}
-  ~OpenFile() { console::FCLOSE(handle_); }
+  ~OpenFile() { sys::FCLOSE(handle_); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   int handle() const { return handle_; }
@@ -84,27 +84,27 @@ class OpenFile {
 std::optional<HelpFile> load(std::string_view help_file) {
   if (help_file.empty()) return std::nullopt;
   const std::string path = std::string(help_file) + ".DAT";
-  if (console::FILEEXISTS(path) == 0) return std::nullopt;
+  if (sys::FILEEXISTS(path) == 0) return std::nullopt;
   int handle = -1;
   int error = 0;
-  console::FOPEN(path, console::kAccessRead, 0, handle, error);
-  if (error != console::kFileOk) return std::nullopt;
+  sys::FOPEN(path, sys::kAccessRead, 0, handle, error);
+  if (error != sys::kFileOk) return std::nullopt;
   const OpenFile file(handle);
 
   std::string header(kRecordLength, '\0');
   int done = 0;
-  console::FREADSTR(file.handle(), header, done, error);
+  sys::FREADSTR(file.handle(), header, done, error);
   if (error > 0) return std::nullopt;
   header.resize(static_cast<std::size_t>(std::clamp(done, 0, kRecordLength)));
 
-  const std::int64_t size = console::FSIZE(file.handle());
+  const std::int64_t size = sys::FSIZE(file.handle());
   if (size < kMinFileSize || size > kMaxFileSize) return std::nullopt;
 
   // Asking for the whole size reads all there is after the header; what a short read
   // leaves out is simply not in the image.
   std::vector<std::uint8_t> body(static_cast<std::size_t>(size));
   done = 0;
-  console::FREAD(file.handle(), body, done, error);
+  sys::FREAD(file.handle(), body, done, error);
   if (error > 0) return std::nullopt;
   body.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, size)));
   return HelpFile(header, std::move(body));

@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "console/block.h"
-#include "console/control.h"
+#include "base/block.h"
+#include "base/control.h"
 #include "console/screen.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/msgbox.h"
@@ -84,7 +84,7 @@ void rebuild_entries(std::vector<std::uint8_t>& buffer, int count, int entry_len
   count = entries_in(buffer, count, entry_length);
   std::array<std::string, state::kMaxFields> columns;
   for (int i = 1; i <= count; ++i) {
-    const std::string entry = console::BLOCKGET(buffer, i, entry_length);
+    const std::string entry = base::BLOCKGET(buffer, i, entry_length);
     std::size_t p = 0;
     for (int k : from.fields) {
       const auto length = static_cast<std::size_t>(spec.fields[k].length);
@@ -95,31 +95,31 @@ void rebuild_entries(std::vector<std::uint8_t>& buffer, int count, int entry_len
     std::string key;
     for (int k : to.fields) key += columns[k] + ":";
     key.resize(static_cast<std::size_t>(key_length), ' ');
-    console::BLOCKPUT(buffer, i, key + entry.substr(static_cast<std::size_t>(key_length)));
+    base::BLOCKPUT(buffer, i, key + entry.substr(static_cast<std::size_t>(key_length)));
   }
 }
 
 void sort_entries(std::vector<std::uint8_t>& buffer, int count, int entry_length) {
-  console::SORTRECS(buffer, entry_length, 1, entry_length, entries_in(buffer, count, entry_length));
+  base::SORTRECS(buffer, entry_length, 1, entry_length, entries_in(buffer, count, entry_length));
 }
 
 void select_sort_order(state::SharedState& state) {
   const auto orders = sort_definitions(state.file);
   if (orders.empty()) {
     toolkit::MSGBOX(" NOT AVAILABLE FOR THIS FILE. ", state.monochrome, state.mouse);
-    throw console::BackToMenu{};
+    throw base::BackToMenu{};
   }
   const int n = static_cast<int>(orders.size());
   toolkit::CLRAREA(4, 1, 25, 80, 0, 0, 0, state.attr.normal);
   const int choice = ask_for_order(state, orders);
-  if (choice < 1 || choice > n) throw console::BackToMenu{};
+  if (choice < 1 || choice > n) throw base::BackToMenu{};
 
   toolkit::CLRAREA(4, 1, 25, 80, 0, 0, 0, state.attr.normal);
   console::SCRWRITE("Building Index ...", 5, 2, state.attr.blink);
   if (choice != state.cur_index_order) {
     // The entries can only be split by the layout they are in.
     if (state.cur_index_order < 1 || state.cur_index_order > n) {
-      throw console::RuntimeError{9};
+      throw base::RuntimeError{9};
     }
     const SortDefinition& from = orders[static_cast<std::size_t>(state.cur_index_order - 1)];
     const SortDefinition& to = orders[static_cast<std::size_t>(choice - 1)];

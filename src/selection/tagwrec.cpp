@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/block.h"
-#include "console/control.h"
+#include "base/block.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/mouse.h"
@@ -185,8 +185,7 @@ class Browser {
   std::string listing(int n) const {
     if (n < 1 || n > nt_)
       return std::string(static_cast<std::size_t>(std::max(length_ - 2, 0)), ' ');
-    return console::BLOCKGET(rq_.index, n, length_)
-        .substr(0, static_cast<std::size_t>(length_ - 2));
+    return base::BLOCKGET(rq_.index, n, length_).substr(0, static_cast<std::size_t>(length_ - 2));
   }
 
   void draw() {
@@ -351,7 +350,7 @@ class Browser {
       ++result.count;
       result.first = std::min(result.first, n);
       result.last = n;
-      const std::string entry = console::BLOCKGET(rq_.index, n, length_);
+      const std::string entry = base::BLOCKGET(rq_.index, n, length_);
       const auto lo = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 2)]);
       const auto hi = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 1)]);
       result.records.push_back(static_cast<std::int16_t>(lo | (hi << 8)));

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
 #include "console/screen.h"
-#include "console/sys_io.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 
 namespace shell {
 namespace {
@@ -24,8 +24,8 @@ constexpr const char* kConfigFile = "KS.INI";
 // Why a KS.INI that is there could not be read, from the file error code.
 std::string unreadable_reason(int error) {
   struct stat st {};
-  if (console::sys::stat(kConfigFile, &st) == 0 && !S_ISREG(st.st_mode)) return "not a plain file";
-  if (error == console::kAccessDenied) return "permission denied";
+  if (sys::stat(kConfigFile, &st) == 0 && !S_ISREG(st.st_mode)) return "not a plain file";
+  if (error == sys::kAccessDenied) return "permission denied";
   return "file error " + std::to_string(error);
 }
 
@@ -37,16 +37,16 @@ std::string read_record(std::string& problem) {
   for (int k = kNumbersAt; k < kConfigRecordLength; ++k) record[k] = '\0';
   int handle = 0;
   int error = 0;
-  console::FOPEN(kConfigFile, console::kAccessRead, 0, handle, error);
-  if (error == console::kFileNotFound || error == console::kPathNotFound) return record;
-  if (error != console::kFileOk) {
+  sys::FOPEN(kConfigFile, sys::kAccessRead, 0, handle, error);
+  if (error == sys::kFileNotFound || error == sys::kPathNotFound) return record;
+  if (error != sys::kFileOk) {
     problem = unreadable_reason(error);
     return record;
   }
   std::uint8_t bytes[kConfigRecordLength];
   int done = 0;
-  console::FREAD(handle, std::span<std::uint8_t>(bytes, kConfigRecordLength), done, error);
-  console::FCLOSE(handle);
+  sys::FREAD(handle, std::span<std::uint8_t>(bytes, kConfigRecordLength), done, error);
+  sys::FCLOSE(handle);
   if (error > 0) {
     problem = unreadable_reason(error);
     return record;

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/dos_path.h"
 #include "db/folder_lock.h"
 #include "db/restore.h"
+#include "system/dos_path.h"
 #include "toolkit/msgbox.h"
 
 namespace shell {
@@ -60,7 +60,7 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
 }  // namespace
 
 void guard_data_folder(state::SharedState& s) {
-  const std::string dir = folder_of(console::host_path(s.data_dir + std::string(db::kLockName)));
+  const std::string dir = folder_of(sys::host_path(s.data_dir + std::string(db::kLockName)));
   db::FolderLock lock = db::FolderLock::adopt(s.lock_fd, dir, "KESTREL");
   s.lock_fd = -1;
   switch (lock.status()) {

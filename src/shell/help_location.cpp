@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/files.h"
-#include "console/program_file.h"
+#include "system/files.h"
+#include "system/program_file.h"
 
 namespace shell {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::size_t kHelpNameMax = 255;
 // the package or the install put both. The paths are UTF-8 on every system (the char8_t
 // forms keep Windows from reading them in its ANSI code page).
 std::string installed_help() {
-  const std::string program = console::program_file();
+  const std::string program = sys::program_file();
   if (program.empty()) return "";
   const std::filesystem::path text =
       (std::filesystem::path(std::u8string(program.begin(), program.end())).parent_path() /
@@ -32,10 +32,10 @@ std::string installed_help() {
 }  // namespace
 
 std::string help_file_name() {
-  if (console::FILEEXISTS(std::string(kHelpName) + ".DAT") != 0) return kHelpName;
+  if (sys::FILEEXISTS(std::string(kHelpName) + ".DAT") != 0) return kHelpName;
   const std::string installed = installed_help();
   if (installed.empty() || installed.size() > kHelpNameMax) return kHelpName;
-  if (console::FILEEXISTS(installed + ".DAT") == 0) return kHelpName;
+  if (sys::FILEEXISTS(installed + ".DAT") == 0) return kHelpName;
   return installed;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
-#include "console/errtext.h"
-#include "console/program_info.h"
+#include "base/control.h"
+#include "base/errtext.h"
+#include "base/program_info.h"
 #include "console/terminal.h"
 #include "shell/error_handler.h"
 #include "shell/main_menu.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   switch (options.action) {
     case shell::Options::Action::Help: std::fputs(shell::usage_text(), stdout); return 0;
     case shell::Options::Action::Version:
-      std::fputs(console::version_text("kestrel").c_str(), stdout);
+      std::fputs(base::version_text("kestrel").c_str(), stdout);
       return 0;
     case shell::Options::Action::Refuse:
       std::fprintf(stderr, "kestrel: %s\n%s", options.problem.c_str(), shell::usage_text());
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     farewell = shell::run(
         s, options.data_dir,
         options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);
-  } catch (const console::TerminalClosed&) {
+  } catch (const base::TerminalClosed&) {
     return 0;
-  } catch (const console::RuntimeError& error) {
+  } catch (const base::RuntimeError& error) {
     failure = shell::error_message(s, error);
   } catch (const std::exception& error) {
     failure = s.program_title + " - " + error.what();

@@ -2,7 +2,7 @@
 
 #include "shell/main_menu.h"
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/mouse.h"
 #include "shell/error_handler.h"
@@ -77,8 +77,8 @@ std::string run(state::SharedState& s, const std::string& data_folder, FolderSou
         start_up(s, data_folder, source);
       }
       if (!main_menu(s)) break;
-    } catch (const console::BackToMenu&) {
-    } catch (const console::RuntimeError& error) {
+    } catch (const base::BackToMenu&) {
+    } catch (const base::RuntimeError& error) {
       report_error(s, error);
     }
   }

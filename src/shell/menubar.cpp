@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/key_services.h"
 #include "console/mouse.h"
 #include "console/pc_keys.h"

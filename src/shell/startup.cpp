@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
-#include "console/dos_path.h"
 #include "console/mouse.h"
-#include "console/printer.h"
-#include "console/sys_io.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "help/helpview.h"
+#include "print/printer.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
 #include "shell/folder_guard.h"
 #include "shell/help_location.h"
 #include "suite/state_file.h"
+#include "system/dos_path.h"
+#include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/notice.h"
 
@@ -46,7 +46,7 @@ void set_start_items(state::SharedState& s) {
   for (auto& menu : s.menu_texts) menu.fill("");
   s.tagged.assign(state::kTaggedListSize, 0);
   s.help_viewer = help::HELPVIEW;
-  console::printer::set_line_width(console::printer::kDefaultLineWidth);
+  print::set_line_width(print::kDefaultLineWidth);
 }
 
 // The explanation, then on the box's last line (where a one-line message stands) what
@@ -64,7 +64,7 @@ void show_notice(const state::SharedState& s, const std::vector<std::string>& pa
 
 bool is_folder(const std::string& host) {
   struct stat st {};
-  return console::sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string source_text(FolderSource source) {
@@ -78,7 +78,7 @@ std::string source_text(FolderSource source) {
 
 // A data folder that is not there: named as written and as looked for here.
 void report_missing_folder(const state::SharedState& s, FolderSource source) {
-  const std::string host = console::host_path(s.data_dir);
+  const std::string host = sys::host_path(s.data_dir);
   if (is_folder(host)) return;
   show_notice(s,
               {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) +
@@ -92,7 +92,7 @@ void report_missing_folder(const state::SharedState& s, FolderSource source) {
 void report_no_charter(const state::SharedState& s) {
   show_notice(s,
               {"THERE IS NO CHARTER.DBR (OR IT CANNOT BE READ) IN THE DATA FOLDER `" + s.data_dir +
-                   "' (`" + console::host_path(s.data_dir) + "').",
+                   "' (`" + sys::host_path(s.data_dir) + "').",
                "kestrel-sample FOLDER MAKES A DEMO DATA SET; kestrel --data FOLDER WORKS ON "
                "A DATA FOLDER ELSEWHERE."},
               " NO CHARTER.DBR IN THE DATA FOLDER ");
@@ -104,7 +104,7 @@ void open_record_files(state::SharedState& s) {
   for (int file = state::LEAGUE; file <= state::SPONSORS; ++file) {
     try {
       db::LOADSPEC(s, file, s.data_dir);
-    } catch (const console::RuntimeError& error) {
+    } catch (const base::RuntimeError& error) {
       report_error(s, error);
     }
   }
@@ -135,7 +135,7 @@ void start_alone(state::SharedState& s, const std::string& data_folder, FolderSo
   s.help_topic = 1;
   try {
     db::OPENCHARTER(s);
-  } catch (const console::BackToMenu&) {
+  } catch (const base::BackToMenu&) {
     if (s.channels[state::CHARTER + 1].fd < 0) report_no_charter(s);
     throw;
   }

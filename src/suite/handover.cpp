@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
-#include "console/dos_path.h"
-#include "console/files.h"
-#include "console/sys_io.h"
 #include "console/terminal.h"
 #include "suite/host_process.h"
 #include "suite/state_file.h"
+#include "system/dos_path.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 
 namespace suite {
@@ -23,7 +23,7 @@ constexpr std::size_t kBoxWidth = 72;
 
 [[noreturn]] void refuse(const state::SharedState& s, const std::string& message) {
   toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
-  throw console::BackToMenu{};
+  throw base::BackToMenu{};
 }
 
 }  // namespace
@@ -34,10 +34,10 @@ void HANDOVER(state::SharedState& s) {
   console::SETCURSOR(24, 2);
   console::PRINTTEXT(" Loading " + name + " .... ");
   s.current_path = s.program_dir + name + ".EXE";
-  if (console::FILEEXISTS(s.current_path) == 0)
+  if (sys::FILEEXISTS(s.current_path) == 0)
     refuse(s, " PUT DISK WITH `" + name + "' INTO `" + s.program_dir + "' & RETRY ");
 
-  const std::string program = console::host_path(s.current_path);
+  const std::string program = sys::host_path(s.current_path);
   if (!host::can_run(program)) refuse(s, " CANNOT RUN `" + s.current_path + "' ");
   const std::string state_path = write_state_file(s);
   if (state_path.empty()) refuse(s, " CANNOT WRITE THE HAND-OVER STATE ");
@@ -47,7 +47,7 @@ void HANDOVER(state::SharedState& s) {
 
   // Still here: the sibling could not be started after all.
   host::clear_variable(kStateVariable);
-  console::sys::unlink(state_path);
+  sys::unlink(state_path);
   refuse(s, " CANNOT RUN `" + s.current_path + "' ");
 }
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/dos_path.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "suite/host_process.h"
+#include "system/dos_path.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace suite {
 namespace {
@@ -567,22 +567,21 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     if (fd < 0) continue;
     const std::string name = std::string(shapes[static_cast<std::size_t>(c - 1)].name) + ".DBR";
     struct stat st {};
-    if (console::sys::fstat(fd, &st) != 0) return "record file " + name + " is not open";
+    if (sys::fstat(fd, &st) != 0) return "record file " + name + " is not open";
     if (!S_ISREG(st.st_mode)) return "record file " + name + " is not a regular file";
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
-    const std::string path = console::host_path(s.data_dir + name);
-    if (console::sys::stat(path, &named) != 0 || !console::sys::same_file(named, st))
+    const std::string path = sys::host_path(s.data_dir + name);
+    if (sys::stat(path, &named) != 0 || !sys::same_file(named, st))
       return "channel " + std::to_string(c) + " is not " + name + " of the data folder";
     for (const struct stat& other : files)
-      if (console::sys::same_file(other, st)) return "two channels on one file (" + name + ")";
+      if (sys::same_file(other, st)) return "two channels on one file (" + name + ")";
     files.push_back(st);
   }
   return "";
 }
 
 std::string write_state_file(const SharedState& s) {
-  namespace sys = console::sys;
   if (sys::handed_by() == sys::HandedBy::Descriptor)
     return host::write_private_file(format_state(s));
   // The started program knows the files by their handles only.
@@ -603,7 +602,6 @@ namespace {
 // Takes the open files the state names over as this process's descriptors; "" or what
 // is wrong. A lock that does not come is taken afresh later (db::FolderLock::adopt).
 std::string take_handed_files(SharedState& s, const Handles& handles) {
-  namespace sys = console::sys;
   const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
   if (names_handles(handles) && !by_handle) return "files named by handle: unusable here";
   if (names_descriptors(s) && by_handle) return "files named by descriptor: unusable here";
@@ -631,15 +629,15 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   };
   if (path.empty()) return malformed("no state file named");
   // A FIFO in the file's place is refused without waiting for a writer.
-  console::sys::UniqueFd fd(console::sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  sys::UniqueFd fd(sys::open_file(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return malformed("state file cannot be opened");
   struct stat st {};
   std::string bytes;
-  const bool ok = console::sys::fstat(fd.get(), &st) == 0 &&
+  const bool ok = sys::fstat(fd.get(), &st) == 0 &&
                   static_cast<std::size_t>(st.st_size) <= kStateFileMax;
   if (ok) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    bytes.resize(console::sys::read_full(fd.get(), bytes.data(), bytes.size()).done);
+    bytes.resize(sys::read_full(fd.get(), bytes.data(), bytes.size()).done);
   }
   fd.close_now();
   if (!ok) return malformed("state file is not a regular file of a sane size");
@@ -650,7 +648,7 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   if (auto e = check_shapes(received, shapes); !e.empty()) return malformed(e);
   if (auto e = check_channels(received, shapes); !e.empty()) return malformed(e);
   copy_carried(received, s);
-  console::sys::unlink(path);
+  sys::unlink(path);
   return {Received::Kind::Valid, ""};
 }
 

@@ -62,7 +62,7 @@ std::string check_channels(const state::SharedState& s, const FileShapes& shapes
 
 // Writes the state into a new private temporary file and returns its path, or ""
 // when it cannot be written. Its open files are named as a started program knows them
-// (console::sys::handed_by).
+// (sys::handed_by).
 std::string write_state_file(const state::SharedState& s);
 
 // What a start found in its environment.

@@ -2,7 +2,7 @@
 
 #include "toolkit/datestr.h"
 
-#include "console/dates.h"
+#include "base/dates.h"
 
 namespace toolkit {
 namespace {
@@ -20,7 +20,7 @@ std::string DATESTR(std::string_view stored) {
   const int day = byte_at(stored, 2);
   if (year == 0 && month == 0 && day == 0) return "MO/DY/YR";
   std::string text(8, ' ');
-  console::MAKEDATE(month, day, year % 100, text);
+  base::MAKEDATE(month, day, year % 100, text);
   return text;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/control.h"
+#include "base/control.h"
 
 namespace toolkit {
 namespace {
@@ -90,7 +90,7 @@ double read_number(std::string_view text) {
   double value = 0.0;
   const auto read = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
   if (read.ec == std::errc::result_out_of_range && too_large(prefix)) {
-    throw console::RuntimeError{kOverflowError};
+    throw base::RuntimeError{kOverflowError};
   }
   return value;
 }
@@ -98,7 +98,7 @@ double read_number(std::string_view text) {
 // Rounding to the nearest integer, ties to even, as a 16-bit whole number.
 int read_whole_number(std::string_view text) {
   double rounded = std::nearbyint(read_number(text));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw console::RuntimeError{kOverflowError};
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw base::RuntimeError{kOverflowError};
   return static_cast<int>(rounded);
 }
 

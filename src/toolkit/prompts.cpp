@@ -3,7 +3,7 @@
 
 #include "toolkit/prompts.h"
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/pc_keys.h"
@@ -27,7 +27,7 @@ bool wants_out(const console::KeyEvent& key) {
 // Lets the user break off a pass over the records between two records.
 void CHECKSTOP(state::SharedState& s) {
   console::SCRWRITE(" Press `ESC' to STOP Current Process ", 21, 21, s.attr.reverse);
-  if (wants_out(console::POLLKEY(s.mouse))) throw console::BackToMenu{};
+  if (wants_out(console::POLLKEY(s.mouse))) throw base::BackToMenu{};
 }
 
 // Reads one typed answer of a job, right after its prompt.
@@ -47,7 +47,7 @@ bool ASKLINE_OR(state::SharedState& s, std::string_view extra_key) {
     s.ending_key = std::move(edit.key);
     STRIP(s.result);
     if (s.ending_key == kEnterKey) return false;
-    if (s.ending_key == kEscKey) throw console::BackToMenu{};
+    if (s.ending_key == kEscKey) throw base::BackToMenu{};
     if (!extra_key.empty() && s.ending_key == extra_key) return true;
     BEEP();
   }
@@ -64,7 +64,7 @@ void ANYKEY(state::SharedState& s) {
   console::PRINTTEXT("", true);
   console::PRINTTAB(20);
   console::PRINTTEXT("Press any KEY to Continue or ESC to Exit");
-  if (wants_out(console::WAITKEY(s.mouse))) throw console::BackToMenu{};
+  if (wants_out(console::WAITKEY(s.mouse))) throw base::BackToMenu{};
 }
 
 }  // namespace toolkit

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/screen.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/datestr.h"
@@ -39,15 +39,15 @@ std::string value_text(const state::FieldSpec& field, const state::FieldValue& v
 // Clears the work area and shows the fields of one form page with their labels.
 void SHOWPAGE(state::SharedState& st, int file, int page, int label_attr, int value_attr) {
   if (file < 0 || file >= state::kFileCount || page < 0 || page >= state::kMaxPages) {
-    throw console::RuntimeError{kSubscriptOutOfRange};
+    throw base::RuntimeError{kSubscriptOutOfRange};
   }
   const state::FileSpec& spec = st.specs[file];
   const auto& layout = spec.pages[page];
   const int count = layout[0].field;
-  if (count < 0 || count >= state::kMaxPositions) throw console::RuntimeError{kSubscriptOutOfRange};
+  if (count < 0 || count >= state::kMaxPositions) throw base::RuntimeError{kSubscriptOutOfRange};
   for (int k = 1; k <= count; ++k) {
     if (layout[k].field < 0 || layout[k].field >= state::kMaxFields) {
-      throw console::RuntimeError{kSubscriptOutOfRange};
+      throw base::RuntimeError{kSubscriptOutOfRange};
     }
   }
 

@@ -2,11 +2,11 @@
 
 #include "toolkit/strip.h"
 
-#include "console/trim.h"
+#include "base/trim.h"
 
 namespace toolkit {
 
 // Keeps only what lies between the leading and trailing characters 0..32.
-void STRIP(std::string& text) { text.resize(console::TRIM(text, console::kTrimBoth)); }
+void STRIP(std::string& text) { text.resize(base::TRIM(text, base::kTrimBoth)); }
 
 }  // namespace toolkit

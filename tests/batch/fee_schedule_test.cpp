@@ -199,7 +199,7 @@ TEST(FeeSchedule, AFeeOutOfRangeIsAnOverflowAndTheConfirmationNeverWraps) {
     int error = 0;
     try {
       h.run(batch::change_fees);
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       error = e.number;
     }
     EXPECT_EQ(error, c.shown == nullptr ? 6 : 0);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
 #include "support/session.h"
@@ -41,7 +41,7 @@ class JobHarness {
     Ended ended = Ended::Returned;
     try {
       job(st);
-    } catch (const console::BackToMenu&) {
+    } catch (const base::BackToMenu&) {
       ended = Ended::Menu;
     }
     EXPECT_TRUE(term().drained()) << "the job did not use all the scripted input";

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "batch/zero_out.h"
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/records.h"
 #include "harness.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int log_line_count(const std::string& path) {
 }
 
 // No new directory can be made: the backup folder cannot be.
-class NoNewFolders : public console::sys::PassThroughFileSystem {
+class NoNewFolders : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   int mkdir(const std::string&, mode_t) override {
@@ -87,8 +87,8 @@ TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {
   h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("PAID", 10.0);
   h.open();
   const std::string before = h.player_bytes();
-  NoNewFolders fs(console::sys::real_file_system());
-  console::sys::ScopedFileSystem scope(fs);
+  NoNewFolders fs(sys::real_file_system());
+  sys::ScopedFileSystem scope(fs);
   std::string message;
   h.term().key(' ').then([&] { message = h.row(23); }).key(' ');
   EXPECT_EQ(h.run(batch::zero_paid), Ended::Menu);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/mouse.h"
 #include "support/session.h"
 
@@ -72,7 +72,7 @@ TEST(Waitkey, ExtendedKeyAndKeyText) {
 
 TEST(Waitkey, EndOfScriptEndsTheRun) {
   ScriptedSession s;
-  EXPECT_THROW(console::WAITKEY(1), console::TerminalClosed);
+  EXPECT_THROW(console::WAITKEY(1), base::TerminalClosed);
 }
 
 TEST(Pollkey, NothingPendingGivesZeros) {
@@ -169,7 +169,7 @@ TEST(Waitinput, ReturnsOnMotionAndEndsWithTheScript) {
   console::WAITINPUT();  // the first motion only sets the reference point
   console::WAITINPUT();
   EXPECT_EQ(console::MOUSEWHERE().row, 6);
-  EXPECT_THROW(console::WAITINPUT(), console::TerminalClosed);
+  EXPECT_THROW(console::WAITINPUT(), base::TerminalClosed);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/charter.h"
 #include "db/specs.h"
 #include "db_fixture.h"
@@ -86,7 +86,7 @@ TEST_F(DbTest, MissingCharterHandsOverToTheUtilitiesProgram) {
   s.program_dir = dir.data_dir();  // no PLOVER.EXE there: the hand-over is refused
   std::string shown;
   session.term().then([&] { shown = session.text(23, 1, 80); }).key(13);
-  EXPECT_THROW(db::OPENCHARTER(s), console::BackToMenu);
+  EXPECT_THROW(db::OPENCHARTER(s), base::BackToMenu);
   EXPECT_EQ(s.request_code, 2);
   EXPECT_EQ(s.program_to_run, "PLOVER");
   EXPECT_NE(shown.find("PUT DISK WITH `PLOVER'"), std::string::npos) << shown;

@@ -1,5 +1,5 @@
 #include "db/computefields.h"
-#include "console/control.h"
+#include "base/control.h"
 #include "db/specs.h"
 #include "db_fixture.h"
 

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <string>
 
-#include "console/control.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/records.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
 #include "support/session.h"
+#include "system/sys_io.h"
 
 namespace db_test {
 
@@ -33,9 +33,9 @@ class DbTest : public ::testing::Test {
 };
 
 // A file system on which replacing a file whose name ends with `suffix` is refused.
-class FailingRename : public console::sys::PassThroughFileSystem {
+class FailingRename : public sys::PassThroughFileSystem {
  public:
-  FailingRename(console::sys::FileSystem& inner, std::string suffix)
+  FailingRename(sys::FileSystem& inner, std::string suffix)
       : PassThroughFileSystem(inner), suffix_(std::move(suffix)) {}
   int rename(const std::string& from, const std::string& to) override {
     if (to.ends_with(suffix_)) {
@@ -54,7 +54,7 @@ template <typename F>
 int runtime_error_of(F&& f) {
   try {
     f();
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     return e.number;
   }
   return 0;
@@ -65,7 +65,7 @@ template <typename F>
 std::string runtime_error_path(F&& f) {
   try {
     f();
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     return e.path;
   }
   return {};

@@ -1,11 +1,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/control.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/index.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(DbTest, SelectfileReportsMissingShortAndOversizedIndexes) {
     std::string shown;
     session.term().then([&] { shown = session.text(23, 1, 80); }).key(13);
     s.file = c.file;
-    EXPECT_THROW(db::SELECTFILE(s), console::BackToMenu);
+    EXPECT_THROW(db::SELECTFILE(s), base::BackToMenu);
     EXPECT_EQ(s.file_error, c.code);
     EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
     EXPECT_EQ(shown.find(std::string(c.message) + "5"), std::string::npos);
@@ -106,7 +106,7 @@ TEST_F(DbTest, ReadindexFindsTheFileWhateverItsCase) {
 }
 
 // A file system whose writes run out of space, or whose renames fail.
-class FailingFs : public console::sys::PassThroughFileSystem {
+class FailingFs : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   ssize_t write(int fd, const void* buf, std::size_t count) override {
@@ -131,8 +131,8 @@ TEST_F(DbTest, FailedWriteindexLeavesTheOldIndexAndNoCopy) {
   open();
   write_file(path("X.DBI"), std::string(30, 'o'));
   auto before = names_in(dir.path());
-  FailingFs fs(console::sys::real_file_system());
-  console::sys::ScopedFileSystem scope(fs);
+  FailingFs fs(sys::real_file_system());
+  sys::ScopedFileSystem scope(fs);
   std::string entries(20, 'n');
   fs.fail_write = true;
   EXPECT_EQ(db::WRITEINDEX(s.data_dir + "X.DBI", as_bytes(entries), 10, 2), -1);

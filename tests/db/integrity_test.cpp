@@ -2,12 +2,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/control.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/integrity.h"
 #include "db/reindex.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
   write_file(path("PLAYER.DBI"), std::string(index.rbegin(), index.rend()));
   write_file(path("PLAYER.DEL"), testing_support::del_bytes({1, 2}));
   write_file(path("TEAMS.DEL"), testing_support::del_bytes({1, 2}));
-  db_test::FailingRename fs(console::sys::real_file_system(), "PLAYER.DBI");
-  console::sys::ScopedFileSystem scope(fs);
+  db_test::FailingRename fs(sys::real_file_system(), "PLAYER.DBI");
+  sys::ScopedFileSystem scope(fs);
   std::string shown;
   session.term().key(13);  // the held "Probas Error" of the index that was not written
   session.term()
@@ -96,7 +96,7 @@ TEST_F(Integrity, ReindexChecksWhatItWroteAndReportsWhatItCouldNot) {
         for (int row = 1; row <= 25; ++row) shown += session.row(row) + "\n";
       })
       .key(13);
-  EXPECT_THROW(db::REINDEX(s), console::BackToMenu);
+  EXPECT_THROW(db::REINDEX(s), base::BackToMenu);
   EXPECT_NE(shown.find("SELF-CHECK AFTER THE REINDEX: 4 PROBLEMS - SEE KESTREL.LOG"),
             std::string::npos)
       << shown;
@@ -118,7 +118,7 @@ TEST_F(Integrity, ReindexOfStaleFilesLeavesNothingForItsCheck) {
   write_file(path("PLAYER.DBI"), std::string(26000, 'Q'));
   write_file(path("PLAYER.DEL"), testing_support::del_bytes({1, 2}));
   EXPECT_NE(kinds(findings(true)), "");
-  EXPECT_THROW(db::REINDEX(s), console::BackToMenu);
+  EXPECT_THROW(db::REINDEX(s), base::BackToMenu);
   EXPECT_TRUE(session.term().drained());
   EXPECT_EQ(read_file(path("KESTREL.LOG")).find("self-check"), std::string::npos);
   EXPECT_EQ(kinds(findings()), "");

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/files.h"
+#include "system/files.h"
 
 #include "db/change_log.h"
 #include "db/charter.h"
@@ -34,8 +34,8 @@ TEST_F(DbTest, ARecordAppendedOnAFullDiskIsCutOffAgain) {
   FaultFileSystem fs;
   fs.arm(disk_fills_up());
   {
-    const console::sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 3); }), console::kErrDiskFull);
+    const sys::ScopedFileSystem installed(fs);
+    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 3); }), sys::kErrDiskFull);
   }
   EXPECT_TRUE(fs.fired());
   EXPECT_EQ(testing_support::read_file(path("PLAYER.DBR")), before);
@@ -51,8 +51,8 @@ TEST_F(DbTest, ARecordWriteCutShortGetsItsOldBytesBack) {
   FaultFileSystem fs;
   fs.arm(cut_short());
   {
-    const console::sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 2); }), console::kErrDeviceIo);
+    const sys::ScopedFileSystem installed(fs);
+    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 2); }), sys::kErrDeviceIo);
   }
   EXPECT_TRUE(fs.fired());
   EXPECT_EQ(testing_support::read_file(path("PLAYER.DBR")), before);
@@ -68,7 +68,7 @@ TEST_F(DbTest, ALogLineCutShortIsTakenBack) {
   FaultFileSystem fs;
   fs.arm(disk_fills_up());
   {
-    const console::sys::ScopedFileSystem installed(fs);
+    const sys::ScopedFileSystem installed(fs);
     db::ChangeLog second(log);
     EXPECT_EQ(second.append("a line that does not fit"), ENOSPC);
   }
@@ -83,7 +83,7 @@ TEST_F(DbTest, ACopyLeftByAnEarlierRunIsRemovedByTheNextReplacement) {
   FaultFileSystem fs;
   fs.arm({FsCall::Fsync, 1, EIO, true, false, false});
   {
-    const console::sys::ScopedFileSystem installed(fs);
+    const sys::ScopedFileSystem installed(fs);
     EXPECT_EQ(db::replace_file(target, "new"), EIO);
   }
   EXPECT_EQ(testing_support::read_file(target), "old");
@@ -105,13 +105,13 @@ TEST_F(DbTest, ACharterThatCannotBeReadIsNeverSavedOver) {
   FaultFileSystem fs;
   fs.arm({FsCall::Pread, 1, EIO, false, false, false});
   {
-    const console::sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::OPENCHARTER(s); }), console::kErrDeviceIo);
+    const sys::ScopedFileSystem installed(fs);
+    EXPECT_EQ(runtime_error_of([&] { db::OPENCHARTER(s); }), sys::kErrDeviceIo);
   }
   EXPECT_TRUE(fs.fired());
   // Quit and the jobs find no charter to write into.
   EXPECT_EQ(s.channels[state::CHARTER + 1].fd, -1);
-  EXPECT_EQ(runtime_error_of([&] { db::SAVECOUNTERS(s); }), console::kErrBadFileNumber);
+  EXPECT_EQ(runtime_error_of([&] { db::SAVECOUNTERS(s); }), sys::kErrBadFileNumber);
   EXPECT_EQ(testing_support::read_file(path("CHARTER.DBR")), before);
 }
 

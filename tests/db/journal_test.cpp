@@ -9,12 +9,12 @@
 #include <map>
 #include <set>
 
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/charter.h"
 #include "db/records.h"
 #include "db/reindex.h"
 #include "db_fixture.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<std::string> log_lines(const std::string& path) {
 }
 
 // Writes under BACKUP/ find the disk full; everything else works.
-class FullBackupDisk : public console::sys::PassThroughFileSystem {
+class FullBackupDisk : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   int open(const std::string& path, int flags, mode_t mode) override {
@@ -47,8 +47,7 @@ class FullBackupDisk : public console::sys::PassThroughFileSystem {
     if (fd >= 0 && path.find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
     return fd;
   }
-  int openat(const console::sys::Folder& dir, const std::string& name, int flags,
-             mode_t mode) override {
+  int openat(const sys::Folder& dir, const std::string& name, int flags, mode_t mode) override {
     int fd = inner().openat(dir, name, flags, mode);
     if (fd >= 0 && dir.path_of(name).find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
     return fd;
@@ -68,7 +67,7 @@ class FullBackupDisk : public console::sys::PassThroughFileSystem {
 };
 
 // The change log cannot be opened.
-class NoLog : public console::sys::PassThroughFileSystem {
+class NoLog : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   int open(const std::string& path, int flags, mode_t mode) override {
@@ -95,7 +94,7 @@ class Journal : public DbTest {
       write_file(path(name), std::string(read_file(path(name)).size(), 'Q'));
     }
   }
-  void reindex() { EXPECT_THROW(db::REINDEX(s), console::BackToMenu); }
+  void reindex() { EXPECT_THROW(db::REINDEX(s), base::BackToMenu); }
 };
 
 TEST_F(Journal, ReindexLeavesABackupThatRestoresTheExactOldFiles) {
@@ -166,8 +165,8 @@ TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
 
 TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
   const auto before = data_files(dir.path());
-  FullBackupDisk fs(console::sys::real_file_system());
-  console::sys::ScopedFileSystem scope(fs);
+  FullBackupDisk fs(sys::real_file_system());
+  sys::ScopedFileSystem scope(fs);
   std::string message;
   session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
   reindex();
@@ -184,8 +183,8 @@ TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
 }
 
 TEST_F(Journal, ALogThatCannotBeWrittenIsToldOnceAndTheJobGoesOn) {
-  NoLog fs(console::sys::real_file_system());
-  console::sys::ScopedFileSystem scope(fs);
+  NoLog fs(sys::real_file_system());
+  sys::ScopedFileSystem scope(fs);
   std::string message;
   session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
   reindex();

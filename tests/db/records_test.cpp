@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "db_fixture.h"

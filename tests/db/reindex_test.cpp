@@ -1,11 +1,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/control.h"
-#include "console/sys_io.h"
+#include "base/control.h"
 #include "db/reindex.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kReverse = 0x70;
 class Reindex : public DbTest {
  protected:
   // Runs the job to its end in the main menu.
-  void run() { EXPECT_THROW(db::REINDEX(s), console::BackToMenu); }
+  void run() { EXPECT_THROW(db::REINDEX(s), base::BackToMenu); }
   int charter_int(int field) {
     return testing_support::read_record(dir.path(), state::CHARTER, 1).integer(field);
   }
@@ -157,8 +157,8 @@ TEST_F(Reindex, IndexWriteErrorIsShownAndTheJobContinues) {
   data.add(state::SPONSORS).set("NAME", "ACME");
   data.add(state::SPONSORS).set("NAME", "GONE").deleted();
   open();
-  db_test::FailingRename fs(console::sys::real_file_system(), ".DBI");
-  console::sys::ScopedFileSystem scope(fs);
+  db_test::FailingRename fs(sys::real_file_system(), ".DBI");
+  sys::ScopedFileSystem scope(fs);
   int bells = session.term().bells();
   // Every index write fails; each text stays until a key, then the job goes on.
   std::vector<std::string> shown;

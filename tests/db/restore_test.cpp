@@ -59,7 +59,7 @@ class Restoring : public ::testing::Test {
   void interrupt() {
     testing_support::FaultFileSystem fs;
     fs.arm({testing_support::FsCall::Rename, 3, EIO, true});
-    console::sys::ScopedFileSystem installed(fs);
+    sys::ScopedFileSystem installed(fs);
     ASSERT_NE(db::restore_with_journal(dir.path(), backup.info, before.info.folder), "");
   }
 

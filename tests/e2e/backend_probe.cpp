@@ -13,7 +13,7 @@
 #include <exception>
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/mouse.h"
@@ -83,7 +83,7 @@ int main() {
       if (k.ascii == 'i') console::SETCURSOR({}, {}, 1, 6, 7);
     }
     return 0;
-  } catch (const console::TerminalClosed&) {
+  } catch (const base::TerminalClosed&) {
     return 3;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "backend_probe: %s\n", e.what());

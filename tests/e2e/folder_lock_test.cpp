@@ -133,7 +133,7 @@ TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
   {
     testing_support::FaultFileSystem fs;  // the first replacement fails: nothing is back yet
     fs.arm({testing_support::FsCall::Rename, 2, EIO, true});
-    console::sys::ScopedFileSystem installed(fs);
+    sys::ScopedFileSystem installed(fs);
     ASSERT_NE(db::restore_with_journal(data, backup.info, before.info.folder), "");
   }
   ASSERT_TRUE(db::restore_interrupted(data));

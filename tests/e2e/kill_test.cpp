@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "db/index.h"
 #include "db/integrity.h"
 #include "db/records.h"
@@ -139,10 +139,10 @@ std::string load_problem(const std::string& data_dir) {
       db::SELECTFILE(s);
       for (int r = 1; r < s.counters[f].nx; ++r) db::GETREC(s, f + 1, f, r);
     }
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     db::close_record_files(s);
     return "run-time error " + std::to_string(e.number);
-  } catch (const console::BackToMenu&) {
+  } catch (const base::BackToMenu&) {
     db::close_record_files(s);
     return "file error " + std::to_string(s.file_error) + " loading " + s.file_name;
   }
@@ -174,8 +174,8 @@ std::string check_problem(const std::string& data_dir) {
   try {
     testing_support::open_data_set(s, data_dir);
     db::REINDEX(s);
-  } catch (const console::BackToMenu&) {
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::BackToMenu&) {
+  } catch (const base::RuntimeError& e) {
     db::close_record_files(s);
     return "the reindex failed: run-time error " + std::to_string(e.number);
   }

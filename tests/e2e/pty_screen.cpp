@@ -20,7 +20,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 extern char** environ;
 
@@ -262,7 +262,7 @@ ScreenCell PtyScreen::cell(int row, int col) const {
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, col - 1}, &c);
   ScreenCell out;
   out.glyph = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  auto byte = console::cp437::from_unicode(out.glyph);
+  auto byte = base::cp437::from_unicode(out.glyph);
   out.ch = byte ? *byte : -1;
   out.fg = pc_colour(c.fg, 7);
   out.bg = pc_colour(c.bg, 0);

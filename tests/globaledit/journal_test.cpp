@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/pc_keys.h"
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/index.h"
 #include "db/records.h"
@@ -16,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/run_job.h"
 #include "support/session.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(GlobalEditJournal, AManualEditLogsTheRecordsAnsweredYesOnly) {
 }
 
 // The second record write of a pass fails on the device.
-class SecondRecordWriteFails : public console::sys::PassThroughFileSystem {
+class SecondRecordWriteFails : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
@@ -125,10 +125,10 @@ TEST_F(GlobalEditJournal, APassEndedByAnErrorIsLoggedAsCutShortAfterItsLastRecor
   data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "REDS");
   open(state::TEAMS);
   tag_all_and_change("5", "3", "A");
-  SecondRecordWriteFails fs(console::sys::real_file_system());
+  SecondRecordWriteFails fs(sys::real_file_system());
   Ending ending;
   {
-    console::sys::ScopedFileSystem installed(fs);
+    sys::ScopedFileSystem installed(fs);
     ending = run();
   }
   EXPECT_EQ(ending, Ending::RuntimeError);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/pc_keys.h"
 #include "shell/main_menu.h"
 #include "suite/state_file.h"
@@ -65,7 +65,7 @@ TEST(GlobalEditMenu, EachItemWarnsThenBrowsesItsFile) {
     });
     term.key(keys::kEsc);
   }
-  EXPECT_THROW(shell::run(s), console::TerminalClosed);
+  EXPECT_THROW(shell::run(s), base::TerminalClosed);
   EXPECT_EQ(seen, 5);
 }
 

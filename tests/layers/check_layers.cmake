@@ -1,13 +1,18 @@
-# Fails when a file of src/ includes a header it may not: one of a layer above its own
-# or beside it, one of a terminal backend outside that backend (the files that choose
-# the backend aside), or one that is in no layer at all.
+# Fails when a file of src/ includes a header it may not: one of a room that is not
+# its own nor one of its room's declared neighbours, one of a folder below a room
+# outside that folder (the files that choose a terminal backend aside), or one that is
+# in no room at all; when a room declares a neighbour whose headers it never includes,
+# so that the declared graph stays the real one; and when a room's README.md does not
+# end by naming the rooms it is built on as the build declares them.
 #
 #   cmake -DSRC=DIR -DLAYERS=GRAPH [-DCHOOSERS=FILES] -P check_layers.cmake
 #
-# GRAPH holds each layer with the layers it is built on, as the build links them:
-# "console:;state:console;...;shell:globaledit,batch". A folder below console/ is a
-# backend of the console layer. CHOOSERS lists the files, relative to DIR, that pick
-# a backend.
+# GRAPH holds each room with the rooms it is built on, as the build links them:
+# "base:;system:base;console:base,system;...". A folder below a room is private to it:
+# a terminal backend (console/tty/) or a platform's implementation (system/unix/),
+# whose headers only that folder uses, and the same platform's folders of the rooms
+# built on it (suite/win32/ may use system/win32/). CHOOSERS lists the files, relative
+# to DIR, that pick a backend.
 cmake_policy(VERSION 3.25)
 
 foreach(variable SRC LAYERS)
@@ -17,7 +22,7 @@ foreach(variable SRC LAYERS)
 endforeach()
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-# Each layer's direct foundations.
+# Each room's declared neighbours.
 set(layers)
 foreach(entry IN LISTS LAYERS)
   string(REPLACE ":" ";" parts "${entry}")
@@ -31,7 +36,7 @@ foreach(entry IN LISTS LAYERS)
   endif()
 endforeach()
 
-# Each layer's reach: everything it is built on, directly or not.
+# Each room's reach, for finding rooms built on one another in a circle.
 foreach(layer IN LISTS layers)
   set(reach_${layer} ${below_${layer}})
 endforeach()
@@ -72,26 +77,21 @@ function(refusal file header out)
   endif()
   list(GET to 0 target)
   if(NOT target IN_LIST layers)
-    set(${out} "${target}/ is not a layer of src/" PARENT_SCOPE)
-  elseif(NOT target STREQUAL layer AND NOT target IN_LIST reach_${layer})
-    set(${out} "${target}/ is not below ${layer}/" PARENT_SCOPE)
-  elseif(target STREQUAL "console" AND to_depth GREATER 2 AND NOT file IN_LIST CHOOSERS)
-    list(GET to 1 backend)
-    set(own_backend "")
-    if(layer STREQUAL "console" AND from_depth GREATER 2)
-      list(GET from 1 own_backend)
-    endif()
-    # A platform's folder (console/unix/, console/win32/) also serves that platform's
-    # folders of the layers above.
-    set(same_platform FALSE)
-    if(backend MATCHES "^(unix|win32)$" AND from_depth GREATER 2)
+    set(${out} "${target}/ is not a room of src/" PARENT_SCOPE)
+  elseif(NOT target STREQUAL layer AND NOT target IN_LIST below_${layer})
+    set(${out} "${target}/ is not a neighbour of ${layer}/" PARENT_SCOPE)
+  elseif(to_depth GREATER 2 AND NOT file IN_LIST CHOOSERS)
+    list(GET to 1 folder)
+    set(from_folder "")
+    if(from_depth GREATER 2)
       list(GET from 1 from_folder)
-      if(from_folder STREQUAL backend)
-        set(same_platform TRUE)
-      endif()
     endif()
-    if(NOT backend STREQUAL own_backend AND NOT same_platform)
-      set(${out} "a header of the backend console/${backend}/, outside it" PARENT_SCOPE)
+    set(inside FALSE)
+    if(from_folder STREQUAL folder AND (layer STREQUAL target OR folder MATCHES "^(unix|win32)$"))
+      set(inside TRUE)
+    endif()
+    if(NOT inside)
+      set(${out} "a header of ${target}/${folder}/, outside it" PARENT_SCOPE)
     endif()
   endif()
 endfunction()
@@ -102,7 +102,7 @@ set(faults 0)
 foreach(file IN LISTS files)
   string(REGEX MATCH "^[^/]+" layer "${file}")
   if(NOT file MATCHES "/" OR NOT layer IN_LIST layers)
-    message(NOTICE "src/${file}: is in no layer of src/")
+    message(NOTICE "src/${file}: is in no room of src/")
     math(EXPR faults "${faults} + 1")
     continue()
   endif()
@@ -120,12 +120,46 @@ foreach(file IN LISTS files)
     if(why)
       message(NOTICE "src/${file}: includes ${header}: ${why}")
       math(EXPR faults "${faults} + 1")
+    else()
+      string(REGEX MATCH "^[^/]+" target "${header}")
+      list(APPEND used_${layer} ${target})
     endif()
   endforeach()
 endforeach()
 
+foreach(layer IN LISTS layers)
+  foreach(neighbour IN LISTS below_${layer})
+    if(NOT neighbour IN_LIST used_${layer})
+      message(NOTICE "src/${layer}/: is built on ${neighbour}/ but includes none of its headers")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# Each room says what it holds in its README.md, ending with the rooms it is built on as
+# the build declares them.
+foreach(layer IN LISTS layers)
+  set(sign "${SRC}/${layer}/README.md")
+  if(NOT EXISTS "${sign}")
+    message(NOTICE "src/${layer}/: has no README.md that says what it holds")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  set(declared ${below_${layer}})
+  list(SORT declared)
+  list(JOIN declared ", " want)
+  if(NOT declared)
+    set(want "nothing")
+  endif()
+  file(STRINGS "${sign}" built REGEX "^Built on: ")
+  if(NOT built STREQUAL "Built on: ${want}.")
+    message(NOTICE "src/${layer}/README.md: says \"${built}\" where the build says \"Built on: ${want}.\"")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+
 list(LENGTH files checked)
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} includes break the layers (${checked} files checked)")
+  message(FATAL_ERROR "${faults} faults in the rooms' includes (${checked} files checked)")
 endif()
-message(STATUS "layers kept: ${checked} files checked")
+message(STATUS "rooms kept: ${checked} files checked")

@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "console/pc_keys.h"
-#include "console/sys_io.h"
 #include "db/specs.h"
 #include "support/fixtures.h"
+#include "system/sys_io.h"
 #include "walk.h"
 
 namespace {
@@ -51,10 +51,10 @@ bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)
 // The host refusing writes as permissions would: to one file (it cannot be opened for
 // writing), or to a folder (nothing can be made, renamed or removed in it; the files
 // already there stay writable).
-class Refusing final : public console::sys::PassThroughFileSystem {
+class Refusing final : public sys::PassThroughFileSystem {
  public:
   Refusing(std::string target, bool folder)
-      : PassThroughFileSystem(console::sys::real_file_system()),
+      : PassThroughFileSystem(sys::real_file_system()),
         target_(std::move(target)),
         folder_(folder) {}
 

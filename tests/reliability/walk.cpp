@@ -5,13 +5,13 @@
 #include <exception>
 #include <filesystem>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "console/sys_io.h"
 #include "db/records.h"
 #include "shell/main_menu.h"
 #include "suite/state_file.h"
+#include "system/sys_io.h"
 
 namespace reliability {
 namespace {
@@ -58,7 +58,7 @@ void copy_files(const std::string& from, const std::string& to) {
 
 RunResult run_script(const JobScript& script, const std::string& pristine,
                      const testing_support::Fault& fault, const Expectation* expected,
-                     testing_support::FaultFileSystem* recorder, console::sys::FileSystem* host,
+                     testing_support::FaultFileSystem* recorder, sys::FileSystem* host,
                      const std::string& run_dir) {
   unsetenv(suite::kStateVariable);
   testing_support::TempDir own_dir;
@@ -70,19 +70,19 @@ RunResult run_script(const JobScript& script, const std::string& pristine,
 
   RunResult result;
   JobDriver driver(script.start, script.job, script.closing);
-  testing_support::FaultFileSystem own(host != nullptr ? *host : console::sys::real_file_system());
+  testing_support::FaultFileSystem own(host != nullptr ? *host : sys::real_file_system());
   testing_support::FaultFileSystem& files = recorder != nullptr ? *recorder : own;
   files.arm(fault);
   // Without a fault armed, what a run reports is looked for all along.
   files.after_firing([&driver] { driver.watch(); }, fault.nth == 0);
   {
     const Attached attached(driver);
-    const console::sys::ScopedFileSystem installed(files);
+    const sys::ScopedFileSystem installed(files);
     try {
       shell::run(s);
       result.quit = true;
-    } catch (const console::TerminalClosed&) {
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::TerminalClosed&) {
+    } catch (const base::RuntimeError& e) {
       result.error_after_quit = e.number;
     } catch (const std::exception& e) {
       result.crash = e.what();

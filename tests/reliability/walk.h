@@ -49,6 +49,6 @@ void copy_files(const std::string& from, const std::string& to);
 RunResult run_script(const JobScript& script, const std::string& pristine,
                      const testing_support::Fault& fault, const Expectation* expected,
                      testing_support::FaultFileSystem* recorder = nullptr,
-                     console::sys::FileSystem* host = nullptr, const std::string& run_dir = "");
+                     sys::FileSystem* host = nullptr, const std::string& run_dir = "");
 
 }  // namespace reliability

@@ -9,10 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/pc_keys.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "db/specs.h"
 #include "shell/error_handler.h"
 #include "shell/jobs.h"
@@ -20,6 +18,8 @@
 #include "suite/state_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -126,16 +126,15 @@ TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {
 TEST_F(MainMenu, AnErrorWhileQuittingIsLeftToTheCaller) {
   // The charter can be read but not written: saving the counters fails after the
   // error handler is off, so the run ends with the error instead of the menu.
-  console::sys::close(s.channels[state::CHARTER + 1].fd);
-  s.channels[state::CHARTER + 1].fd = console::sys::open_file(dir.file("CHARTER.DBR"),
-                                                              O_RDONLY | O_CLOEXEC);
+  sys::close(s.channels[state::CHARTER + 1].fd);
+  s.channels[state::CHARTER + 1].fd = sys::open_file(dir.file("CHARTER.DBR"), O_RDONLY | O_CLOEXEC);
   term.type("QQ");
-  EXPECT_THROW(shell::run(s), console::RuntimeError);
+  EXPECT_THROW(shell::run(s), base::RuntimeError);
 }
 
 TEST_F(MainMenu, ATerminalThatGoesAwayEndsTheRun) {
   term.type("G");
-  EXPECT_THROW(shell::run(s), console::TerminalClosed);
+  EXPECT_THROW(shell::run(s), base::TerminalClosed);
 }
 
 TEST_F(MainMenu, ARunTimeErrorNamesTheFileItNeededThenTheMenuComesBack) {
@@ -215,21 +214,19 @@ TEST(ErrorHandler, AFileErrorNamesItsFileAndPathErrorsTheCurrentPath) {
   state::SharedState s;
   s.current_path = "C:\\DATA\\PLAYER.DBR";
   const struct {
-    console::RuntimeError error;
+    base::RuntimeError error;
     std::string text;
   } cases[] = {
-      {console::RuntimeError{52},
+      {base::RuntimeError{52},
        "KESTREL V1.4 - Error: 52 Bad file name or number `C:\\DATA\\PLAYER.DBR' "},
-      {console::RuntimeError{53},
-       "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
-      {console::RuntimeError{76},
-       "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
-      {console::RuntimeError{61}, "KESTREL V1.4 - Error: 61 Disk full"},
-      {console::RuntimeError{5}, "KESTREL V1.4 - Error:  5 Illegal function call"},
+      {base::RuntimeError{53}, "KESTREL V1.4 - Error: 53 File not found `C:\\DATA\\PLAYER.DBR' "},
+      {base::RuntimeError{76}, "KESTREL V1.4 - Error: 76 Path not found `C:\\DATA\\PLAYER.DBR' "},
+      {base::RuntimeError{61}, "KESTREL V1.4 - Error: 61 Disk full"},
+      {base::RuntimeError{5}, "KESTREL V1.4 - Error:  5 Illegal function call"},
       // The file the raiser names wins over the path last built.
-      {console::RuntimeError{70, "C:\\DATA\\TEAMS.DBR"},
+      {base::RuntimeError{70, "C:\\DATA\\TEAMS.DBR"},
        "KESTREL V1.4 - Error: 70 Permission denied `C:\\DATA\\TEAMS.DBR' "},
-      {console::RuntimeError{52, ".\\LEAGUE.DBR"},
+      {base::RuntimeError{52, ".\\LEAGUE.DBR"},
        "KESTREL V1.4 - Error: 52 Bad file name or number `.\\LEAGUE.DBR' "},
   };
   for (const auto& c : cases) {
@@ -240,14 +237,14 @@ TEST(ErrorHandler, AFileErrorNamesItsFileAndPathErrorsTheCurrentPath) {
 
 TEST(ErrorHandler, ATooLongMessageLosesTheStartOfTheFolderNotTheFileName) {
   state::SharedState s;
-  const console::RuntimeError error{75, "C:\\LEAGUE\\DATA1995\\SPONSORS.DBR"};
+  const base::RuntimeError error{75, "C:\\LEAGUE\\DATA1995\\SPONSORS.DBR"};
   const std::string head = "KESTREL V1.4 - Error: 75 Path/File access error `";
   EXPECT_EQ(shell::fit_message(s, error, 72), head + "...A1995\\SPONSORS.DBR' ");
   EXPECT_EQ(shell::fit_message(s, error, 76), head + "...\\DATA1995\\SPONSORS.DBR' ");
   // No room for the folder at all: the name alone, and only a name too long is cut.
   EXPECT_EQ(shell::fit_message(s, error, 66), head + "SPONSORS.DBR' ");
   EXPECT_EQ(shell::fit_message(s, error, 60), head + "SPONSORS.' ");
-  const console::RuntimeError plain{61};
+  const base::RuntimeError plain{61};
   EXPECT_EQ(shell::fit_message(s, plain, 20), "KESTREL V1.4 - Error");
 }
 

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "support/fixtures.h"
 #include "support/session.h"
 
@@ -77,7 +77,7 @@ TEST(Handover, AMissingSiblingShowsTheDiskMessageAndEntersTheMenu) {
     EXPECT_TRUE(shown);
   });
   session.term().key(13);
-  EXPECT_THROW(suite::HANDOVER(s), console::BackToMenu);
+  EXPECT_THROW(suite::HANDOVER(s), base::BackToMenu);
   std::filesystem::current_path(cwd);
   EXPECT_EQ(s.current_path, "PLOVER.EXE");
   // The box is gone again; the loading text stays until the menu is drawn.

@@ -12,13 +12,12 @@
 #include <random>
 #include <string>
 
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "support/fixtures.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace {
 
-namespace sys = console::sys;
 using state::SharedState;
 
 // A state with something unusual in every kind of item.

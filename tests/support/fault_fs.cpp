@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/sys_flags.h"
+#include "system/sys_flags.h"
 
 namespace testing_support {
 namespace {
@@ -71,7 +71,7 @@ std::string describe(const Fault& fault) {
   return text;
 }
 
-FaultFileSystem::FaultFileSystem() : PassThroughFileSystem(console::sys::real_file_system()) {}
+FaultFileSystem::FaultFileSystem() : PassThroughFileSystem(sys::real_file_system()) {}
 
 void FaultFileSystem::arm(const Fault& fault) {
   fault_ = fault;
@@ -223,7 +223,7 @@ int FaultFileSystem::rmdir(const std::string& path) {
 }
 
 // The calls inside a folder count as their path-named kinds.
-int FaultFileSystem::openat(const console::sys::Folder& dir, const std::string& name, int flags,
+int FaultFileSystem::openat(const sys::Folder& dir, const std::string& name, int flags,
                             mode_t mode) {
   if (fails(FsCall::Open)) return -1;
   int fd = inner().openat(dir, name, flags, mode);
@@ -231,31 +231,29 @@ int FaultFileSystem::openat(const console::sys::Folder& dir, const std::string& 
   return fd;
 }
 
-int FaultFileSystem::fstatat(const console::sys::Folder& dir, const std::string& name,
-                             struct stat* st, int flags) {
+int FaultFileSystem::fstatat(const sys::Folder& dir, const std::string& name, struct stat* st,
+                             int flags) {
   if (fails(FsCall::Stat)) return -1;
   return inner().fstatat(dir, name, st, flags);
 }
 
-int FaultFileSystem::unlinkat(const console::sys::Folder& dir, const std::string& name, int flags) {
+int FaultFileSystem::unlinkat(const sys::Folder& dir, const std::string& name, int flags) {
   if (fails((flags & AT_REMOVEDIR) != 0 ? FsCall::Rmdir : FsCall::Unlink)) return -1;
   return inner().unlinkat(dir, name, flags);
 }
 
-int FaultFileSystem::mkdirat(const console::sys::Folder& dir, const std::string& name,
-                             mode_t mode) {
+int FaultFileSystem::mkdirat(const sys::Folder& dir, const std::string& name, mode_t mode) {
   if (fails(FsCall::Mkdir)) return -1;
   return inner().mkdirat(dir, name, mode);
 }
 
-int FaultFileSystem::renameat(const console::sys::Folder& from_dir, const std::string& from,
-                              const console::sys::Folder& to_dir, const std::string& to,
-                              unsigned flags) {
+int FaultFileSystem::renameat(const sys::Folder& from_dir, const std::string& from,
+                              const sys::Folder& to_dir, const std::string& to, unsigned flags) {
   if (fails(FsCall::Rename)) return -1;
   return inner().renameat(from_dir, from, to_dir, to, flags);
 }
 
-int FaultFileSystem::list_dir_at(const console::sys::Folder& dir, std::vector<std::string>& names) {
+int FaultFileSystem::list_dir_at(const sys::Folder& dir, std::vector<std::string>& names) {
   if (fails(FsCall::ListDir)) return -1;
   return inner().list_dir_at(dir, names);
 }

@@ -6,7 +6,7 @@
 //
 //   testing_support::FaultFileSystem fs;
 //   fs.arm({testing_support::FsCall::Any, 17, EIO, /*persistent=*/false});
-//   console::sys::ScopedFileSystem installed(fs);
+//   sys::ScopedFileSystem installed(fs);
 //   ... run the program ...
 //   fs.fired();   // whether call 17 came at all
 
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sys_io.h"
+#include "system/sys_io.h"
 
 namespace testing_support {
 
@@ -63,11 +63,11 @@ struct Fault {
 // persistent" for the kind, with no N).
 std::string describe(const Fault& fault);
 
-class FaultFileSystem final : public console::sys::PassThroughFileSystem {
+class FaultFileSystem final : public sys::PassThroughFileSystem {
  public:
   FaultFileSystem();
   // Over another file system than the host's.
-  explicit FaultFileSystem(console::sys::FileSystem& inner) : PassThroughFileSystem(inner) {}
+  explicit FaultFileSystem(sys::FileSystem& inner) : PassThroughFileSystem(inner) {}
 
   void arm(const Fault& fault);
   // Calls of a kind made so far.
@@ -101,15 +101,13 @@ class FaultFileSystem final : public console::sys::PassThroughFileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
-  int openat(const console::sys::Folder& dir, const std::string& name, int flags,
-             mode_t mode) override;
-  int fstatat(const console::sys::Folder& dir, const std::string& name, struct stat* st,
-              int flags) override;
-  int unlinkat(const console::sys::Folder& dir, const std::string& name, int flags) override;
-  int mkdirat(const console::sys::Folder& dir, const std::string& name, mode_t mode) override;
-  int renameat(const console::sys::Folder& from_dir, const std::string& from,
-               const console::sys::Folder& to_dir, const std::string& to, unsigned flags) override;
-  int list_dir_at(const console::sys::Folder& dir, std::vector<std::string>& names) override;
+  int openat(const sys::Folder& dir, const std::string& name, int flags, mode_t mode) override;
+  int fstatat(const sys::Folder& dir, const std::string& name, struct stat* st, int flags) override;
+  int unlinkat(const sys::Folder& dir, const std::string& name, int flags) override;
+  int mkdirat(const sys::Folder& dir, const std::string& name, mode_t mode) override;
+  int renameat(const sys::Folder& from_dir, const std::string& from, const sys::Folder& to_dir,
+               const std::string& to, unsigned flags) override;
+  int list_dir_at(const sys::Folder& dir, std::vector<std::string>& names) override;
 
  private:
   // Counts the call; true when it must fail (errno is then set).

@@ -1,7 +1,7 @@
 #pragma once
 // Running a job or widget under a scripted session until it ends: how it ended.
 
-#include "console/control.h"
+#include "base/control.h"
 
 namespace testing_support {
 
@@ -13,12 +13,12 @@ Ending run_job(Job&& job, int* error = nullptr) {
   try {
     job();
     return Ending::Returned;
-  } catch (const console::BackToMenu&) {
+  } catch (const base::BackToMenu&) {
     return Ending::BackToMenu;
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     if (error != nullptr) *error = e.number;
     return Ending::RuntimeError;
-  } catch (const console::TerminalClosed&) {
+  } catch (const base::TerminalClosed&) {
     return Ending::Closed;
   }
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace testing_support {
 

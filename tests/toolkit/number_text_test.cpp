@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/control.h"
+#include "base/control.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(NumberText, ANumberTooLargeForADoubleIsAnOverflow) {
     try {
       toolkit::read_number(text);
       ADD_FAILURE() << text << ": no run-time error";
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       EXPECT_EQ(e.number, 6) << text;
     }
   }
@@ -52,7 +52,7 @@ TEST(NumberText, WholeNumbersRoundHalvesToEvenAndOverflowIsAnError) {
   try {
     toolkit::read_whole_number("40000");
     ADD_FAILURE() << "no run-time error";
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     EXPECT_EQ(e.number, 6);
   }
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/pc_keys.h"
 #include "support/session.h"
@@ -64,9 +64,9 @@ TEST_F(Prompts, AsklineOfBlanksGivesTheEmptyText) {
 TEST_F(Prompts, AsklineLeavesForTheMenuOnEscAndRightClick) {
   s.initial = "AB";
   term.key(keys::kEsc);
-  EXPECT_THROW(toolkit::ASKLINE(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::ASKLINE(s), base::BackToMenu);
   term.click(2, 3, 3);
-  EXPECT_THROW(toolkit::ASKLINE(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::ASKLINE(s), base::BackToMenu);
 }
 
 TEST_F(Prompts, AsklineWithoutPromptClearsItAndEditsAtTheCursor) {
@@ -91,9 +91,9 @@ TEST_F(Prompts, CheckstopShowsTheHintAndReturnsWhenNothingWaits) {
 
 TEST_F(Prompts, CheckstopLeavesOnEscOrRightClick) {
   term.key(keys::kEsc);
-  EXPECT_THROW(toolkit::CHECKSTOP(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::CHECKSTOP(s), base::BackToMenu);
   term.click(2, 10, 10);
-  EXPECT_THROW(toolkit::CHECKSTOP(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::CHECKSTOP(s), base::BackToMenu);
 }
 
 TEST_F(Prompts, AnykeyWritesOnTheNextLineAtColumnTwenty) {
@@ -109,9 +109,9 @@ TEST_F(Prompts, AnykeyLeavesOnEscOrRightClickOnly) {
   term.type("q");
   toolkit::ANYKEY(s);
   term.key(keys::kEsc);
-  EXPECT_THROW(toolkit::ANYKEY(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::ANYKEY(s), base::BackToMenu);
   term.click(2, 4, 4);
-  EXPECT_THROW(toolkit::ANYKEY(s), console::BackToMenu);
+  EXPECT_THROW(toolkit::ANYKEY(s), base::BackToMenu);
 }
 
 }  // namespace

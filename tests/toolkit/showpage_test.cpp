@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/control.h"
+#include "base/control.h"
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "state/shared_state.h"
@@ -105,7 +105,7 @@ TEST(ShowPage, PagesAndFieldsOutsideTheTablesAreErrors) {
   auto error_of = [&](int file, int page) {
     try {
       toolkit::SHOWPAGE(form.st, file, page, kLabel, kValue);
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       return e.number;
     }
     return 0;

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "console/sys_io.h"
 #include "db/backup.h"
 #include "db/folder_lock.h"
 #include "db/restore.h"
 #include "db/specs.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -382,9 +382,9 @@ TEST_F(Restore, AManifestNamingAFileOutsideTheSuitesDataIsRefused) {
 }
 
 // Kills the process at its n-th call that changes the file system.
-class KillAt final : public console::sys::PassThroughFileSystem {
+class KillAt final : public sys::PassThroughFileSystem {
  public:
-  explicit KillAt(long nth) : PassThroughFileSystem(console::sys::real_file_system()), nth_(nth) {}
+  explicit KillAt(long nth) : PassThroughFileSystem(sys::real_file_system()), nth_(nth) {}
   int open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0) step();
     return inner().open(path, flags, mode);
@@ -441,7 +441,7 @@ TEST_F(Restore, ARestoreKilledAtAnyMomentIsFinishedByTheNextRun) {
     ASSERT_NE(child, -1);
     if (child == 0) {
       KillAt fs(nth);
-      console::sys::ScopedFileSystem installed(fs);
+      sys::ScopedFileSystem installed(fs);
       _exit(db::restore_with_journal(dir.path(), backup.info, before.info.folder).empty() ? 0 : 1);
     }
     int status = 0;

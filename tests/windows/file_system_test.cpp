@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_path.h"
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "support/fixtures.h"
+#include "system/dos_path.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace {
 
-namespace sys = console::sys;
 using testing_support::TempDir;
 
 TEST(WindowsFiles, PositionedReadsAndWritesLeaveThePositionAlone) {
@@ -142,13 +141,13 @@ TEST(WindowsFiles, FoldersListRenameAndRefuseWhatTheyAreNot) {
 }
 
 TEST(WindowsFiles, DosPathsKeepTheirDriveAndNamesAreCaseBlind) {
-  EXPECT_EQ(console::host_path("C:\\LEAGUE\\CHARTER.DBR"), "C:\\LEAGUE\\CHARTER.DBR");
-  EXPECT_EQ(console::host_path(std::string_view("DATA\\\0junk", 10)), "DATA\\");
-  EXPECT_EQ(console::last_separator("C:\\LEAGUE/X\\KS.INI"), 11u);
-  EXPECT_EQ(console::last_separator("KS.INI"), std::string::npos);
+  EXPECT_EQ(sys::host_path("C:\\LEAGUE\\CHARTER.DBR"), "C:\\LEAGUE\\CHARTER.DBR");
+  EXPECT_EQ(sys::host_path(std::string_view("DATA\\\0junk", 10)), "DATA\\");
+  EXPECT_EQ(sys::last_separator("C:\\LEAGUE/X\\KS.INI"), 11u);
+  EXPECT_EQ(sys::last_separator("KS.INI"), std::string::npos);
   TempDir dir;
   testing_support::write_file(dir.file("Charter.Dbr"), "c");
-  sys::UniqueFd fd(sys::open_file(console::host_path(dir.path() + "\\CHARTER.DBR"), O_RDONLY));
+  sys::UniqueFd fd(sys::open_file(sys::host_path(dir.path() + "\\CHARTER.DBR"), O_RDONLY));
   EXPECT_GE(fd.get(), 0);
 }
 

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "support/fixtures.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
 
 namespace {
-
-namespace sys = console::sys;
 
 bool inheritable(HANDLE h) {
   DWORD flags = 0;

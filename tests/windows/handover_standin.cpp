@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "console/dos_path.h"
-#include "console/sys_io.h"
 #include "db/folder_lock.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
+#include "system/dos_path.h"
+#include "system/sys_io.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string hex(const std::string& bytes) {
 
 std::string first_record(int fd, int length) {
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  const console::sys::IoResult r = console::sys::pread_full(fd, bytes.data(), bytes.size(), 0);
+  const sys::IoResult r = sys::pread_full(fd, bytes.data(), bytes.size(), 0);
   if (r.error != 0) return "unreadable";
   bytes.resize(r.done);
   return hex(bytes);
@@ -72,7 +72,7 @@ int main() {
     out << "channel " << c << " " << length << " " << first_record(s.channels[c].fd, length)
         << "\n";
   }
-  const std::string folder = folder_of(console::host_path(s.data_dir + std::string(db::kLockName)));
+  const std::string folder = folder_of(sys::host_path(s.data_dir + std::string(db::kLockName)));
   const db::FolderLock lock = db::FolderLock::adopt(s.lock_fd, folder, "HARRIER");
   out << "lock " << lock_text(lock, s.lock_fd) << "\n";
   out.close();

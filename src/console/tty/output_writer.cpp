@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace console::tty {
 namespace {
@@ -74,7 +74,7 @@ std::string OutputWriter::rewrite(int row, int from_col, int to_col) const {
   for (int col = from_col; col < to_col; ++col) {
     const Shown& s = shown_[row * kCols + col];
     if (!looks_same(s, s.ch, *pen_)) return {};
-    out += cp437::to_utf8(static_cast<std::uint8_t>(s.ch));
+    out += base::cp437::to_utf8(static_cast<std::uint8_t>(s.ch));
   }
   return out;
 }
@@ -150,7 +150,7 @@ void OutputWriter::put(std::string& out, int row, int col, std::uint8_t ch, cons
     pen_ = look;
   }
   if (scrolls) out += caps_.rmam;
-  out += cp437::to_utf8(ch);
+  out += base::cp437::to_utf8(ch);
   if (scrolls) out += caps_.smam;
   shown_[row * kCols + col] = Shown{ch, *pen_};
   // Past the last column the terminal's cursor waits to wrap: its place is not certain.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace console::win32 {
 
@@ -16,7 +16,7 @@ constexpr int kScanLines = 8;
 
 CHAR_INFO console_cell(Cell cell, int blink_mode) {
   CHAR_INFO out{};
-  const char32_t cp = cell.ch == 0 ? U' ' : cp437::to_unicode(cell.ch);
+  const char32_t cp = cell.ch == 0 ? U' ' : base::cp437::to_unicode(cell.ch);
   out.Char.UnicodeChar = static_cast<WCHAR>(cp);
   out.Attributes = static_cast<WORD>(blink_mode != 0 ? cell.attr & 0x7F : cell.attr);
   return out;

@@ -2,7 +2,7 @@
 
 #include "console/win32/console_keys.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace console::win32 {
 
@@ -46,7 +46,7 @@ const keytable::PcKey* key_of_scan(int scan, bool has_char) {
 std::optional<int> pc_char(wchar_t ch) {
   if (ch == 0) return std::nullopt;
   if (ch < 0x80) return static_cast<int>(ch);
-  const auto byte = cp437::from_unicode(static_cast<char32_t>(ch));
+  const auto byte = base::cp437::from_unicode(static_cast<char32_t>(ch));
   if (!byte) return std::nullopt;
   return static_cast<int>(*byte);
 }

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "console/sys_io.h"
 #include "console/terminal.h"
+#include "system/sys_io.h"
 
 namespace suite::host {
 
@@ -18,8 +18,8 @@ namespace {
 // were opened with.
 void keep_record_files_open(const state::SharedState& s) {
   for (int c = 1; c <= state::kFileCount; ++c)
-    if (s.channels[c].fd >= 0) console::sys::hand_to_children(s.channels[c].fd, true);
-  if (s.lock_fd >= 0) console::sys::hand_to_children(s.lock_fd, true);
+    if (s.channels[c].fd >= 0) sys::hand_to_children(s.channels[c].fd, true);
+  if (s.lock_fd >= 0) sys::hand_to_children(s.lock_fd, true);
 }
 
 }  // namespace

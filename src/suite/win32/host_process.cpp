@@ -9,22 +9,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/sys_flags.h"
-#include "console/sys_io.h"
 #include "console/terminal.h"
-#include "console/win32/wide.h"
+#include "system/sys_flags.h"
+#include "system/sys_io.h"
+#include "system/win32/wide.h"
 
 namespace suite::host {
 
 namespace {
 
-namespace sys = console::sys;
-
 std::string temp_folder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, path);
   if (n == 0 || n > MAX_PATH) return ".\\";
-  return console::win32::narrow(std::wstring_view(path, n));
+  return sys::win32::narrow(std::wstring_view(path, n));
 }
 
 // The descriptors the started program gets: the record files and the folder's lock.
@@ -55,7 +53,7 @@ void lock_folder(int lock_fd, short type) {
 
 // Starts the program suspended; false when it could not be started.
 bool start_suspended(const std::string& program, PROCESS_INFORMATION& started) {
-  const std::wstring path = console::win32::widen(program);
+  const std::wstring path = sys::win32::widen(program);
   std::wstring command_line = L"\"" + path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -66,7 +64,7 @@ bool start_suspended(const std::string& program, PROCESS_INFORMATION& started) {
 }  // namespace
 
 bool can_run(const std::string& program) {
-  const DWORD attributes = GetFileAttributesW(console::win32::widen(program).c_str());
+  const DWORD attributes = GetFileAttributesW(sys::win32::widen(program).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

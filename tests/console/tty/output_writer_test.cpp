@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int colour(const VTermColor& c) {
 testing::AssertionResult shows(const Emulator& vt, const Renditions& r, const ScreenCells& cells,
                                int blink_mode, int i) {
   const VTermScreenCell c = vt.cell(i / kCols, i % kCols);
-  const char32_t want = console::cp437::to_unicode(cells[i].ch);
+  const char32_t want = base::cp437::to_unicode(cells[i].ch);
   const char32_t got = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   const Look look = r.look_of(cells[i].attr, blink_mode);
   const bool blank = want == U' ';
