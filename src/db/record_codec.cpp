@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "db/records.h"
 
 namespace db {
 namespace {
-
-constexpr int kErrOverflow = 6;
 
 // Text stored left-justified into `length` bytes, blank-padded or cut.
 std::string fitted(std::string_view text, int length) {
@@ -33,7 +32,7 @@ std::uint64_t from_le(std::string_view bytes) {
 
 // A whole number that does not fit its 16 bits would be stored as a different one.
 std::string integer_bytes(int value) {
-  if (value < -32768 || value > 32767) throw base::RuntimeError{kErrOverflow};
+  if (value < -32768 || value > 32767) throw base::RuntimeError{base::kErrOverflow};
   return le_bytes(static_cast<std::uint16_t>(value), 2);
 }
 

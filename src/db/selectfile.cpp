@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "db/index.h"
 #include "db/specs.h"
 
@@ -15,7 +16,7 @@ constexpr long kIndexMax = 65000;
 // Name, channel, counters, entry length and capacity of the current file.
 void make_current(state::SharedState& s) {
   int f = s.file;
-  if (f < 0 || f >= state::kFileCount) throw base::RuntimeError{39};
+  if (f < 0 || f >= state::kFileCount) throw base::RuntimeError{base::kErrCaseElseExpected};
   long size = static_cast<long>(s.counters[f].mx) * s.entry_length[f];
   s.index_buffer.assign(static_cast<std::size_t>(std::clamp(size, 0L, kIndexMax)), 0);
 

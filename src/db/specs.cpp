@@ -2,6 +2,7 @@
 #include "db/specs.h"
 
 #include "base/control.h"
+#include "base/run_errors.h"
 
 namespace db {
 namespace {
@@ -279,7 +280,7 @@ constexpr FileTable kTables[state::kFileCount] = {
 
 // The tables of one file; the number chooses among the six files.
 const FileTable& file_table(int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
+  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{base::kErrCaseElseExpected};
   return kTables[file];
 }
 
