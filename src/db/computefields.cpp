@@ -3,6 +3,7 @@
 
 #include "base/control.h"
 #include "base/run_errors.h"
+#include "db/specs.h"
 
 namespace db {
 namespace {
@@ -25,7 +26,7 @@ double quotient(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
 // Rules run in order, so a rule sees the results of the ones before it.
 void COMPUTEFIELDS(state::SharedState& s, int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{base::kErrCaseElseExpected};
+  check_file_number(file);
   const state::FileSpec& spec = s.specs[file];
   state::RecordImage& image = s.image[file];
   for (int i = 1; i <= spec.rule_count && i < state::kMaxRules; ++i) {

@@ -37,7 +37,7 @@ const state::Channel& open_channel(const state::SharedState& s, int channel) {
 
 // The record length the channel was opened with must be the file's.
 int checked_length(const state::SharedState& s, int channel, int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{base::kErrCaseElseExpected};
+  check_file_number(file);
   int length = s.specs[file].record_length;
   if (length <= 0 || s.channels[channel].record_length != length)
     fail(s, channel, base::kErrBadRecordLength);
