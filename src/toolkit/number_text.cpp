@@ -63,9 +63,10 @@ bool too_large(const std::string& prefix) {
 
 }  // namespace
 
-// The digits of n after a blank or "-".
+// The digits of n after a blank or "-"; in long long, as the most negative int has no
+// positive int and long is no wider than int on Windows.
 std::string number_text(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<long>(n)));
+  return (n < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<long long>(n)));
 }
 
 // A number printed between texts keeps one blank after it.
