@@ -72,7 +72,8 @@ int look_up(const ErrnoCode (&table)[N], int err, int otherwise) {
   return otherwise;
 }
 
-// The host path of a name as the services use it: cut to 79 characters.
+// The host path of a name as the services use it, never cut: open_regular refuses
+// a name longer than kMaxFileName instead.
 std::string service_path(std::string_view name) { return host_path(name); }
 
 // Whether the directory a missing file was looked for in exists: the host says
