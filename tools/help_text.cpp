@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace sample {
 namespace {
 
@@ -194,23 +196,19 @@ std::string record_of(std::string_view text) {
   return out;
 }
 
-std::string le16(std::size_t n) {
-  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
-}
-
 }  // namespace
 
 // Header, directory (with a blank record after the last topic), then the lines.
 std::string help_file_bytes() {
   const auto& list = topics();
-  std::string out = record_of(le16(list.size()));
+  std::string out = record_of(base::le16(list.size()));
   std::size_t first = list.size() + 2;  // buffer record of the first text line
   std::string lines;
   for (const Topic& t : list) {
     if (t.name.size() > kTopicName) throw std::logic_error("help topic name too long");
     std::string name(t.name);
     name.resize(kTopicName, ' ');
-    out += record_of(name + le16(first) + le16(t.lines.size() + 1));
+    out += record_of(name + base::le16(first) + base::le16(t.lines.size() + 1));
     for (std::string_view line : t.lines) lines += record_of(line);
     first += t.lines.size();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/control.h"
+#include "base/little_endian.h"
 #include "db/computefields.h"
 #include "db/loadspec.h"
 #include "db/records.h"
@@ -524,16 +525,12 @@ std::string padded(std::string_view text, std::size_t length) {
   return out;
 }
 
-std::string le16(int n) {
-  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
-}
-
 // KS.INI: the data directory is the directory the program is started in.
 std::string ks_ini() {
   std::string out = padded(".\\", 20) + padded("LPT1", 15);
   out += padded("NORTH VALLEY YOUTH BASEBALL", 26);  // texts 3 .. 12
   for (int i = 4; i <= 12; ++i) out += padded("", 26);
-  out += le16(1) + le16(7) + le16(1);
+  out += base::le16(1) + base::le16(7) + base::le16(1);
   return out;
 }
 

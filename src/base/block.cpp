@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 
 namespace base {
 namespace {
-
-constexpr int kSubscriptOutOfRange = 9;
-constexpr int kIllegalFunctionCall = 5;
 
 // Byte offset of an entry, in 64 bits so that no entry number can wrap around.
 std::int64_t entry_offset(int entry, int length) {
@@ -23,7 +21,7 @@ std::int64_t entry_offset(int entry, int length) {
 // Raises error 9 unless bytes [offset, offset + size) all lie inside the block.
 void require_inside(std::span<const std::uint8_t> block, std::int64_t offset, std::int64_t size) {
   if (offset < 0 || size < 0 || offset + size > static_cast<std::int64_t>(block.size())) {
-    throw RuntimeError{kSubscriptOutOfRange};
+    throw RuntimeError{kErrSubscriptOutOfRange};
   }
 }
 
@@ -150,7 +148,7 @@ void BLOCKINSERT(std::span<std::uint8_t> block, int entry, int length, int count
 void SORTRECS(std::span<std::uint8_t> block, int length, int first_col, int last_col, int count) {
   if (count < 2) return;
   if (length < 1 || first_col < 1 || last_col > length || last_col < first_col) {
-    throw RuntimeError{kIllegalFunctionCall};
+    throw RuntimeError{kErrIllegalFunctionCall};
   }
   require_inside(block, 0, static_cast<std::int64_t>(count) * length);
   Entries entries(block, length, first_col, last_col);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "batch/job_screen.h"
 #include "console/cursor.h"
 #include "db/computefields.h"
@@ -26,7 +27,6 @@ constexpr int kGroupCount = 3;
 constexpr double kNoGroup = -10.0;
 // The fee as the confirmation screen shows it; a fee it cannot show is refused.
 constexpr std::string_view kFeePicture = "$####.##";
-constexpr int kOverflowError = 6;
 
 // One age group of the schedule; a group left at its defaults covers age 0 only.
 struct AgeGroup {
@@ -48,7 +48,8 @@ std::string ask(state::SharedState& st, std::string_view initial) {
 // as an age outside the whole numbers is.
 double read_fee(std::string_view text) {
   const double fee = toolkit::read_number(text);
-  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%')) throw base::RuntimeError{kOverflowError};
+  if (toolkit::NUMFORM(kFeePicture, fee).starts_with('%'))
+    throw base::RuntimeError{base::kErrOverflow};
   return fee;
 }
 

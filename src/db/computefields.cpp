@@ -2,15 +2,15 @@
 #include "db/computefields.h"
 
 #include "base/control.h"
+#include "base/run_errors.h"
+#include "db/specs.h"
 
 namespace db {
 namespace {
 
-constexpr int kErrSubscript = 9;
-
 // A rule names fields by number; one outside the tables is a subscript error.
 void check_field(int f) {
-  if (f < 0 || f >= state::kMaxFields) throw base::RuntimeError{kErrSubscript};
+  if (f < 0 || f >= state::kMaxFields) throw base::RuntimeError{base::kErrSubscriptOutOfRange};
 }
 
 // Whole numbers count by their integer value, every other field by its double value.
@@ -26,7 +26,7 @@ double quotient(double a, double b) { return b == 0 ? 0.0 : a / b; }
 
 // Rules run in order, so a rule sees the results of the ones before it.
 void COMPUTEFIELDS(state::SharedState& s, int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
+  check_file_number(file);
   const state::FileSpec& spec = s.specs[file];
   state::RecordImage& image = s.image[file];
   for (int i = 1; i <= spec.rule_count && i < state::kMaxRules; ++i) {
@@ -51,7 +51,7 @@ void COMPUTEFIELDS(state::SharedState& s, int file) {
       case 4: target = quotient(a, b); break;
       case 5: target = b - a; break;  // the reverse difference: defined for every value
       case 6: target = quotient(a * 100.0, b); break;
-      default: throw base::RuntimeError{39};
+      default: throw base::RuntimeError{base::kErrCaseElseExpected};
     }
   }
 }

@@ -1,5 +1,4 @@
 // INDEXKEY: the entry key of a record, its fields at full length with separators.
-#include "base/control.h"
 #include "db/reindex.h"
 #include "db/specs.h"
 
@@ -26,7 +25,7 @@ constexpr std::span<const KeyPart> kKeys[state::kFileCount] = {
 
 // Every part at its full field length, so the key is always entry length - 2 bytes.
 std::string INDEXKEY(const state::RecordImage& image, int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
+  check_file_number(file);
   const FileTable& table = file_table(file);
   std::string key;
   for (const KeyPart& part : kKeys[file]) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/block.h"
+#include "base/little_endian.h"
 #include "db/change_log.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
@@ -16,10 +17,6 @@
 
 namespace db::integrity {
 namespace {
-
-std::string le16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
 
 // An entry key as the tag browser lists it: UTF-8, without its padding blanks.
 std::string shown_key(std::string_view key) {
@@ -87,7 +84,7 @@ ExpectedIndex expected_index(const FileFacts& file, const KeyBuilder& keys) {
   for (int r = 2; r < file.nx && ix.count < file.capacity; ++r) {
     if (file.deleted(r)) continue;
     std::string key = keys.key(r).value_or("");
-    const std::string entry = key + le16(r);
+    const std::string entry = key + base::le16(r);
     ix.entries.insert(ix.entries.end(), entry.begin(), entry.end());
     ix.key_of[static_cast<std::size_t>(r)] = std::move(key);
     ++ix.count;

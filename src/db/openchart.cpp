@@ -1,5 +1,6 @@
 // OPENCHARTER: the charter record opened and the record counters taken from it.
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "console/cursor.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
@@ -56,7 +57,7 @@ void OPENCHARTER(state::SharedState& s) {
   s.record_number = 1;
   s.channel = 1;
   // A charter file without a whole record has no counters to work with or to save.
-  if (record_count(s, 1) < 1) throw base::RuntimeError{sys::kErrInputPastEnd};
+  if (record_count(s, 1) < 1) throw base::RuntimeError{base::kErrInputPastEnd};
   GETREC(s, 1, state::CHARTER, 1);
   unread.read();
 

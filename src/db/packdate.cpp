@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "db/records.h"
 
 namespace db {
 namespace {
-
-constexpr int kErrIllegalFunctionCall = 5;
 
 // The number a short text reads as: blanks ignored, an optional sign, digits with an
 // optional decimal point; anything else ends it, and no number reads as 0.
@@ -40,7 +39,7 @@ double number_of(std::string_view text) {
 // One part of the date, taken to the nearest integer (halves to even), as a byte.
 char date_byte(std::string_view part) {
   double rounded = std::nearbyint(number_of(part));
-  if (rounded < 0 || rounded > 255) throw base::RuntimeError{kErrIllegalFunctionCall};
+  if (rounded < 0 || rounded > 255) throw base::RuntimeError{base::kErrIllegalFunctionCall};
   return static_cast<char>(static_cast<int>(rounded));
 }
 

@@ -3,23 +3,17 @@
 #include <cstdint>
 
 #include "base/control.h"
+#include "base/little_endian.h"
+#include "base/run_errors.h"
 #include "db/records.h"
 
 namespace db {
 namespace {
 
-constexpr int kErrOverflow = 6;
-
 // Text stored left-justified into `length` bytes, blank-padded or cut.
 std::string fitted(std::string_view text, int length) {
   std::string out(text.substr(0, static_cast<std::size_t>(length)));
   out.resize(static_cast<std::size_t>(length), ' ');
-  return out;
-}
-
-std::string le_bytes(std::uint64_t value, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   return out;
 }
 
@@ -33,8 +27,8 @@ std::uint64_t from_le(std::string_view bytes) {
 
 // A whole number that does not fit its 16 bits would be stored as a different one.
 std::string integer_bytes(int value) {
-  if (value < -32768 || value > 32767) throw base::RuntimeError{kErrOverflow};
-  return le_bytes(static_cast<std::uint16_t>(value), 2);
+  if (value < -32768 || value > 32767) throw base::RuntimeError{base::kErrOverflow};
+  return base::le16(value);
 }
 
 }  // namespace
@@ -50,7 +44,9 @@ std::string pack_record(const state::FileSpec& spec, const state::RecordImage& i
     switch (field.type) {
       case state::kTypeMoney:
       case state::kTypeDecimal:
-      case state::kTypeComputed: raw = le_bytes(std::bit_cast<std::uint64_t>(value.real), 8); break;
+      case state::kTypeComputed:
+        raw = base::le_bytes(std::bit_cast<std::uint64_t>(value.real), 8);
+        break;
       case state::kTypeInteger:
       case state::kTypeWhole: raw = integer_bytes(value.integer); break;
       case state::kTypeStamp: raw = std::string(stamp); break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "db/journal.h"
 #include "db/records.h"
 #include "db/specs.h"
@@ -29,21 +30,22 @@ std::string channel_path(const state::SharedState& s, int channel) {
 // The open channel's descriptor; a channel that is not open is a bad file number.
 const state::Channel& open_channel(const state::SharedState& s, int channel) {
   if (channel < 1 || channel >= state::kChannelCount || s.channels[channel].fd < 0) {
-    fail(s, channel, sys::kErrBadFileNumber);
+    fail(s, channel, base::kErrBadFileNameOrNumber);
   }
   return s.channels[channel];
 }
 
 // The record length the channel was opened with must be the file's.
 int checked_length(const state::SharedState& s, int channel, int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
+  check_file_number(file);
   int length = s.specs[file].record_length;
-  if (length <= 0 || s.channels[channel].record_length != length) fail(s, channel, 59);
+  if (length <= 0 || s.channels[channel].record_length != length)
+    fail(s, channel, base::kErrBadRecordLength);
   return length;
 }
 
 void check_record_number(const state::SharedState& s, int channel, int record) {
-  if (record < 1 || record > kMaxRecordNumber) fail(s, channel, sys::kErrBadRecordNumber);
+  if (record < 1 || record > kMaxRecordNumber) fail(s, channel, base::kErrBadRecordNumber);
 }
 
 off_t record_offset(int record, int length) {
@@ -89,7 +91,7 @@ void PUTREC(state::SharedState& s, int channel, int file, int record) {
   int length = checked_length(s, channel, file);
   check_record_number(s, channel, record);
   const int records_now = record_count(s, channel);
-  if (record > records_now + 1) fail(s, channel, sys::kErrBadRecordNumber);
+  if (record > records_now + 1) fail(s, channel, base::kErrBadRecordNumber);
   // A start that handed over no stamp still dates the edit, never blanks a date field.
   std::string stamp = s.edit_stamp.empty() ? today_stamp() : s.edit_stamp;
   const state::FileSpec& spec = s.specs[file];

@@ -1,7 +1,6 @@
 // SELECTFILE: the current file made current, its index loaded into the index buffer.
 #include <algorithm>
 
-#include "base/control.h"
 #include "db/index.h"
 #include "db/specs.h"
 
@@ -15,7 +14,7 @@ constexpr long kIndexMax = 65000;
 // Name, channel, counters, entry length and capacity of the current file.
 void make_current(state::SharedState& s) {
   int f = s.file;
-  if (f < 0 || f >= state::kFileCount) throw base::RuntimeError{39};
+  check_file_number(f);
   long size = static_cast<long>(s.counters[f].mx) * s.entry_length[f];
   s.index_buffer.assign(static_cast<std::size_t>(std::clamp(size, 0L, kIndexMax)), 0);
 

@@ -2,6 +2,7 @@
 #include "db/specs.h"
 
 #include "base/control.h"
+#include "base/run_errors.h"
 
 namespace db {
 namespace {
@@ -277,9 +278,13 @@ constexpr FileTable kTables[state::kFileCount] = {
 
 }  // namespace
 
+void check_file_number(int file) {
+  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{base::kErrCaseElseExpected};
+}
+
 // The tables of one file; the number chooses among the six files.
 const FileTable& file_table(int file) {
-  if (file < 0 || file >= state::kFileCount) throw base::RuntimeError{39};
+  check_file_number(file);
   return kTables[file];
 }
 

@@ -46,6 +46,9 @@ struct FileTable {
   std::span<const RuleRow> rules;
 };
 
+// Returns when the number is one of the six files 0..5; any other is run-time error 39.
+void check_file_number(int file);
+
 // The tables of a file 0..5; any other number is run-time error 39.
 const FileTable& file_table(int file);
 

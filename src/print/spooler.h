@@ -6,9 +6,6 @@
 
 namespace print::spooler {
 
-inline constexpr int kErrDeviceFault = 25;
-inline constexpr int kErrDeviceUnavailable = 68;
-
 // Whether the default destination exists, is not stopped (paused, offline, in error)
 // and takes jobs.
 bool default_ready();

@@ -9,6 +9,7 @@
 
 #include "base/block.h"
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "console/screen.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/msgbox.h"
@@ -119,7 +120,7 @@ void select_sort_order(state::SharedState& state) {
   if (choice != state.cur_index_order) {
     // The entries can only be split by the layout they are in.
     if (state.cur_index_order < 1 || state.cur_index_order > n) {
-      throw base::RuntimeError{9};
+      throw base::RuntimeError{base::kErrSubscriptOutOfRange};
     }
     const SortDefinition& from = orders[static_cast<std::size_t>(state.cur_index_order - 1)];
     const SortDefinition& to = orders[static_cast<std::size_t>(choice - 1)];

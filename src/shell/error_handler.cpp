@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/errtext.h"
+#include "base/run_errors.h"
 #include "toolkit/msgbox.h"
 
 namespace shell {
@@ -13,7 +14,9 @@ namespace {
 
 // Errors about a file name or path, shown with the path last built when the raiser
 // named no file.
-constexpr std::array kPathErrors = {52, 53, 54, 64, 75, 76};
+constexpr std::array kPathErrors = {base::kErrBadFileNameOrNumber, base::kErrFileNotFound,
+                                    base::kErrBadFileMode,         base::kErrBadFileName,
+                                    base::kErrPathFileAccess,      base::kErrPathNotFound};
 
 std::string shown_path(const state::SharedState& s, const base::RuntimeError& error) {
   if (!error.path.empty()) return error.path;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/run_errors.h"
 #include "system/dos_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
@@ -34,33 +35,33 @@ constexpr int kGeneralFailure = 12;
 
 // errno to run-time error number; anything else is a device I/O error.
 constexpr ErrnoCode kRuntimeErrors[] = {
-    {EBADF, kErrBadFileNumber},
-    {ENOENT, kErrFileNotFound},
-    {EIO, kErrDeviceIo},
-    {EEXIST, 58},
-    {ENOSPC, kErrDiskFull},
-    {EDQUOT, kErrDiskFull},
-    {EFBIG, kErrDiskFull},
-    {ENAMETOOLONG, kErrBadFileName},
-    {EILSEQ, kErrBadFileName},
-    {EMFILE, kErrTooManyFiles},
-    {ENFILE, kErrTooManyFiles},
-    {EACCES, kErrPermissionDenied},
-    {EPERM, kErrPermissionDenied},
-    {EROFS, kErrPermissionDenied},
-    {ETXTBSY, kErrPermissionDenied},
-    {EBUSY, kErrPermissionDenied},
-    {ENXIO, 71},
-    {ENODEV, 71},
-    {ENOMEDIUM, 71},
-    {EMEDIUMTYPE, 72},
-    {EXDEV, 74},
-    {EISDIR, kErrPathFileAccess},
-    {EINVAL, kErrPathFileAccess},
-    {ENOTDIR, kErrPathNotFound},
-    {ELOOP, kErrPathNotFound},
-    {ENOMEM, 7},
-    {EOVERFLOW, kErrPathFileAccess},
+    {EBADF, base::kErrBadFileNameOrNumber},
+    {ENOENT, base::kErrFileNotFound},
+    {EIO, base::kErrDeviceIo},
+    {EEXIST, base::kErrFileAlreadyExists},
+    {ENOSPC, base::kErrDiskFull},
+    {EDQUOT, base::kErrDiskFull},
+    {EFBIG, base::kErrDiskFull},
+    {ENAMETOOLONG, base::kErrBadFileName},
+    {EILSEQ, base::kErrBadFileName},
+    {EMFILE, base::kErrTooManyFiles},
+    {ENFILE, base::kErrTooManyFiles},
+    {EACCES, base::kErrPermissionDenied},
+    {EPERM, base::kErrPermissionDenied},
+    {EROFS, base::kErrPermissionDenied},
+    {ETXTBSY, base::kErrPermissionDenied},
+    {EBUSY, base::kErrPermissionDenied},
+    {ENXIO, base::kErrDiskNotReady},
+    {ENODEV, base::kErrDiskNotReady},
+    {ENOMEDIUM, base::kErrDiskNotReady},
+    {EMEDIUMTYPE, base::kErrDiskMediaError},
+    {EXDEV, base::kErrRenameAcrossDisks},
+    {EISDIR, base::kErrPathFileAccess},
+    {EINVAL, base::kErrPathFileAccess},
+    {ENOTDIR, base::kErrPathNotFound},
+    {ELOOP, base::kErrPathNotFound},
+    {ENOMEM, base::kErrOutOfMemory},
+    {EOVERFLOW, base::kErrPathFileAccess},
 };
 
 template <std::size_t N>
@@ -71,7 +72,8 @@ int look_up(const ErrnoCode (&table)[N], int err, int otherwise) {
   return otherwise;
 }
 
-// The host path of a name as the services use it: cut to 79 characters.
+// The host path of a name as the services use it, never cut: open_regular refuses
+// a name longer than kMaxFileName instead.
 std::string service_path(std::string_view name) { return host_path(name); }
 
 // Whether the directory a missing file was looked for in exists: the host says
@@ -118,7 +120,7 @@ void finish_transfer(const sys::IoResult& r, std::size_t count, int& done, int& 
 
 int file_error_for_errno(int err) { return look_up(kFileErrors, err, kGeneralFailure); }
 
-int runtime_error_for_errno(int err) { return look_up(kRuntimeErrors, err, kErrDeviceIo); }
+int runtime_error_for_errno(int err) { return look_up(kRuntimeErrors, err, base::kErrDeviceIo); }
 
 int FILEEXISTS(std::string_view path) {
   if (path.empty()) return 0;

@@ -81,19 +81,7 @@ int file_error_for_errno(int err);
 // EBUSY), 71 disk not ready (ENXIO, ENODEV, ENOMEDIUM), 72 disk-media error
 // (EMEDIUMTYPE), 74 rename across disks (EXDEV), 75 path/file access error
 // (EISDIR, EINVAL; EOVERFLOW, a file larger than its format allows), 76 path not found (ENOTDIR, ELOOP), 7 out of memory (ENOMEM).
-// 62 (input past end) and 63 (bad record number) have no errno; see the constants.
+// The numbers are named in base/run_errors.h.
 int runtime_error_for_errno(int err);
-
-inline constexpr int kErrBadFileNumber = 52;
-inline constexpr int kErrFileNotFound = 53;
-inline constexpr int kErrDeviceIo = 57;
-inline constexpr int kErrDiskFull = 61;
-inline constexpr int kErrInputPastEnd = 62;
-inline constexpr int kErrBadRecordNumber = 63;
-inline constexpr int kErrBadFileName = 64;
-inline constexpr int kErrTooManyFiles = 67;
-inline constexpr int kErrPermissionDenied = 70;
-inline constexpr int kErrPathFileAccess = 75;
-inline constexpr int kErrPathNotFound = 76;
 
 }  // namespace sys

@@ -6,17 +6,9 @@
 
 #include "console/cursor.h"
 #include "console/screen.h"
+#include "toolkit/number_text.h"
 
 namespace toolkit {
-namespace {
-
-// A number as the screen shows it: a blank (or "-") and its digits.
-std::string number_text(int n) {
-  const long long value = n;
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
-}
-
-}  // namespace
 
 // Blanks the rectangle row by row; the indicator ends in column 79 of its row.
 void CLRAREA(int top, int left, int bottom, int right, int indicator_row, int page_no,

@@ -7,11 +7,10 @@
 #include <cstdlib>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 
 namespace toolkit {
 namespace {
-
-constexpr int kOverflowError = 6;
 
 // Length of the run of decimal digits at the start of the text.
 std::size_t digit_run(std::string_view text) {
@@ -64,9 +63,10 @@ bool too_large(const std::string& prefix) {
 
 }  // namespace
 
-// The digits of n after a blank or "-".
+// The digits of n after a blank or "-"; in long long, as the most negative int has no
+// positive int and long is no wider than int on Windows.
 std::string number_text(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<long>(n)));
+  return (n < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<long long>(n)));
 }
 
 // A number printed between texts keeps one blank after it.
@@ -90,7 +90,7 @@ double read_number(std::string_view text) {
   double value = 0.0;
   const auto read = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
   if (read.ec == std::errc::result_out_of_range && too_large(prefix)) {
-    throw base::RuntimeError{kOverflowError};
+    throw base::RuntimeError{base::kErrOverflow};
   }
   return value;
 }
@@ -98,7 +98,7 @@ double read_number(std::string_view text) {
 // Rounding to the nearest integer, ties to even, as a 16-bit whole number.
 int read_whole_number(std::string_view text) {
   double rounded = std::nearbyint(read_number(text));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw base::RuntimeError{kOverflowError};
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw base::RuntimeError{base::kErrOverflow};
   return static_cast<int>(rounded);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "console/screen.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/datestr.h"
@@ -12,8 +13,6 @@
 
 namespace toolkit {
 namespace {
-
-constexpr int kSubscriptOutOfRange = 9;
 
 // The value of one field as the form shows it; empty for types that show no value.
 std::string value_text(const state::FieldSpec& field, const state::FieldValue& value) {
@@ -39,15 +38,16 @@ std::string value_text(const state::FieldSpec& field, const state::FieldValue& v
 // Clears the work area and shows the fields of one form page with their labels.
 void SHOWPAGE(state::SharedState& st, int file, int page, int label_attr, int value_attr) {
   if (file < 0 || file >= state::kFileCount || page < 0 || page >= state::kMaxPages) {
-    throw base::RuntimeError{kSubscriptOutOfRange};
+    throw base::RuntimeError{base::kErrSubscriptOutOfRange};
   }
   const state::FileSpec& spec = st.specs[file];
   const auto& layout = spec.pages[page];
   const int count = layout[0].field;
-  if (count < 0 || count >= state::kMaxPositions) throw base::RuntimeError{kSubscriptOutOfRange};
+  if (count < 0 || count >= state::kMaxPositions)
+    throw base::RuntimeError{base::kErrSubscriptOutOfRange};
   for (int k = 1; k <= count; ++k) {
     if (layout[k].field < 0 || layout[k].field >= state::kMaxFields) {
-      throw base::RuntimeError{kSubscriptOutOfRange};
+      throw base::RuntimeError{base::kErrSubscriptOutOfRange};
     }
   }
 

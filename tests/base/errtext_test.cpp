@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_errors.h"
+
 namespace {
 
 TEST(ErrText, NumberRightAlignedThenMessage) {
@@ -42,6 +44,40 @@ TEST(ErrText, EveryTableEntryHasItsNumber) {
                         {76, "Path not found"},
                         {80, "Feature removed"},
                         {86, "Duplicate value for unique index"}};
+  for (Case c : cases) {
+    EXPECT_EQ(base::ERRTEXT(c.number).substr(10), c.message) << c.number;
+  }
+}
+
+TEST(ErrText, EveryNamedErrorShowsTheTextItIsNamedFor) {
+  struct Case {
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {{base::kErrIllegalFunctionCall, "Illegal function call"},
+                        {base::kErrOverflow, "Overflow"},
+                        {base::kErrOutOfMemory, "Out of memory"},
+                        {base::kErrSubscriptOutOfRange, "Subscript out of range"},
+                        {base::kErrDeviceFault, "Device fault"},
+                        {base::kErrCaseElseExpected, "CASE ELSE expected"},
+                        {base::kErrBadFileNameOrNumber, "Bad file name or number"},
+                        {base::kErrFileNotFound, "File not found"},
+                        {base::kErrBadFileMode, "Bad file mode"},
+                        {base::kErrDeviceIo, "Device I/O error"},
+                        {base::kErrFileAlreadyExists, "File already exists"},
+                        {base::kErrBadRecordLength, "Bad record length"},
+                        {base::kErrDiskFull, "Disk full"},
+                        {base::kErrInputPastEnd, "Input past end of file"},
+                        {base::kErrBadRecordNumber, "Bad record number"},
+                        {base::kErrBadFileName, "Bad file name"},
+                        {base::kErrTooManyFiles, "Too many files"},
+                        {base::kErrDeviceUnavailable, "Device unavailable"},
+                        {base::kErrPermissionDenied, "Permission denied"},
+                        {base::kErrDiskNotReady, "Disk not ready"},
+                        {base::kErrDiskMediaError, "Disk-media error"},
+                        {base::kErrRenameAcrossDisks, "Rename across disks"},
+                        {base::kErrPathFileAccess, "Path/File access error"},
+                        {base::kErrPathNotFound, "Path not found"}};
   for (Case c : cases) {
     EXPECT_EQ(base::ERRTEXT(c.number).substr(10), c.message) << c.number;
   }

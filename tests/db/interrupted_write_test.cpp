@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "system/files.h"
+#include "base/run_errors.h"
 
 #include "db/change_log.h"
 #include "db/charter.h"
@@ -35,7 +35,7 @@ TEST_F(DbTest, ARecordAppendedOnAFullDiskIsCutOffAgain) {
   fs.arm(disk_fills_up());
   {
     const sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 3); }), sys::kErrDiskFull);
+    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 3); }), base::kErrDiskFull);
   }
   EXPECT_TRUE(fs.fired());
   EXPECT_EQ(testing_support::read_file(path("PLAYER.DBR")), before);
@@ -52,7 +52,7 @@ TEST_F(DbTest, ARecordWriteCutShortGetsItsOldBytesBack) {
   fs.arm(cut_short());
   {
     const sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 2); }), sys::kErrDeviceIo);
+    EXPECT_EQ(runtime_error_of([&] { db::PUTREC(s, 5, state::PLAYER, 2); }), base::kErrDeviceIo);
   }
   EXPECT_TRUE(fs.fired());
   EXPECT_EQ(testing_support::read_file(path("PLAYER.DBR")), before);
@@ -106,12 +106,12 @@ TEST_F(DbTest, ACharterThatCannotBeReadIsNeverSavedOver) {
   fs.arm({FsCall::Pread, 1, EIO, false, false, false});
   {
     const sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::OPENCHARTER(s); }), sys::kErrDeviceIo);
+    EXPECT_EQ(runtime_error_of([&] { db::OPENCHARTER(s); }), base::kErrDeviceIo);
   }
   EXPECT_TRUE(fs.fired());
   // Quit and the jobs find no charter to write into.
   EXPECT_EQ(s.channels[state::CHARTER + 1].fd, -1);
-  EXPECT_EQ(runtime_error_of([&] { db::SAVECOUNTERS(s); }), sys::kErrBadFileNumber);
+  EXPECT_EQ(runtime_error_of([&] { db::SAVECOUNTERS(s); }), base::kErrBadFileNameOrNumber);
   EXPECT_EQ(testing_support::read_file(path("CHARTER.DBR")), before);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/control.h"
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 TEST(NumberText, IntegersCarryASignPlace) {
   EXPECT_EQ(toolkit::number_text(7), " 7");
   EXPECT_EQ(toolkit::number_text(-12), "-12");
+  EXPECT_EQ(toolkit::number_text(std::numeric_limits<int>::min()), "-2147483648");
   EXPECT_EQ(toolkit::printed_number(0), " 0 ");
 }
 

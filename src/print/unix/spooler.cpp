@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/run_errors.h"
 #include "print/spooler.h"
 #include "print/unix/print_client.h"
 
@@ -48,12 +49,12 @@ bool default_ready() {
 int send_raw(const std::string& bytes) {
   // Without the client library there is no destination.
   const Functions* cups = client::functions();
-  if (cups == nullptr) return kErrDeviceUnavailable;
+  if (cups == nullptr) return base::kErrDeviceUnavailable;
   const Dest dest = default_dest(*cups);
-  if (!dest) return kErrDeviceUnavailable;
+  if (!dest) return base::kErrDeviceUnavailable;
   const char* name = dest->name;
   const int job = cups->create_job(CUPS_HTTP_DEFAULT, name, "KESTREL", 0, nullptr);
-  if (job == 0) return kErrDeviceFault;
+  if (job == 0) return base::kErrDeviceFault;
   bool ok = cups->start_document(CUPS_HTTP_DEFAULT, name, job, "printout", CUPS_FORMAT_RAW, 1) ==
             HTTP_STATUS_CONTINUE;
   ok = ok && cups->write_request_data(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
@@ -63,7 +64,7 @@ int send_raw(const std::string& bytes) {
   const bool finished = cups->finish_document(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
   if (ok && finished) return 0;
   cups->cancel_job(CUPS_HTTP_DEFAULT, name, job, 0);
-  return kErrDeviceFault;
+  return base::kErrDeviceFault;
 }
 
 }  // namespace print::spooler

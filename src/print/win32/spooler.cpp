@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/run_errors.h"
+
 namespace print::spooler {
 
 namespace {
@@ -62,12 +64,12 @@ bool default_ready() {
 
 int send_raw(const std::string& bytes) {
   const Printer printer = open_default();
-  if (!printer) return kErrDeviceUnavailable;
+  if (!printer) return base::kErrDeviceUnavailable;
   wchar_t document[] = L"KESTREL";
   wchar_t raw[] = L"RAW";
   DOC_INFO_1W info{document, nullptr, raw};
   if (StartDocPrinterW(printer.get(), 1, reinterpret_cast<BYTE*>(&info)) == 0)
-    return kErrDeviceFault;
+    return base::kErrDeviceFault;
   bool ok = StartPagePrinter(printer.get()) != 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -81,9 +83,9 @@ int send_raw(const std::string& bytes) {
   // A job cut short is taken back rather than printed in part.
   if (!ok) {
     AbortPrinter(printer.get());
-    return kErrDeviceFault;
+    return base::kErrDeviceFault;
   }
-  return EndDocPrinter(printer.get()) != 0 ? 0 : kErrDeviceFault;
+  return EndDocPrinter(printer.get()) != 0 ? 0 : base::kErrDeviceFault;
 }
 
 }  // namespace print::spooler
