@@ -20,7 +20,6 @@
 #include "db/reindex_scan.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
-#include "suite/handover.h"
 #include "system/dos_path.h"
 #include "system/files.h"
 #include "system/sys_io.h"
@@ -257,21 +256,14 @@ void reindex_file(state::SharedState& s, int f) {
 
 }  // namespace
 
-// Reindex All Files, then the main menu or, when asked for, the main program.
+// Reindex All Files, then the main menu.
 void REINDEX(state::SharedState& s) {
   const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
   check_reindexed(s);
   journal_finished(s);
-  if (s.request_code == 1) {
-    close_record_files(s);
-    s.return_flag = 0;
-    s.request_code = 0;
-    s.program_to_run = suite::kMainProgram;
-    suite::HANDOVER(s);
-  }
-  throw base::BackToMenu{};
+  throw Reindexed{};
 }
 
 }  // namespace db
