@@ -14,11 +14,11 @@
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
-#include "db/specs.h"
 #include "help/helpview.h"
 #include "print/printer.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
+#include "shell/file_shapes.h"
 #include "shell/folder_guard.h"
 #include "shell/help_location.h"
 #include "shell/jobs.h"
@@ -164,7 +164,7 @@ std::string data_dir_text(const std::string& folder) {
 // Everything the run needs before the main menu is drawn the first time.
 void start_up(state::SharedState& s, const std::string& data_folder, FolderSource source) {
   set_start_items(s);
-  const suite::Received received = suite::receive_state(s, db::file_shapes());
+  const suite::Received received = suite::receive_state(s, file_shapes());
   if (received.kind == suite::Received::Kind::Malformed) {
     const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
     toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
