@@ -1,12 +1,10 @@
 // OPENCHARTER: the charter record opened and the record counters taken from it.
 #include "base/control.h"
 #include "base/run_errors.h"
-#include "console/cursor.h"
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
 #include "db/specs.h"
-#include "suite/handover.h"
 #include "system/dos_path.h"
 #include "system/files.h"
 #include "system/sys_io.h"
@@ -40,16 +38,10 @@ class UnreadCharter {
 
 }  // namespace
 
-// Without a charter there is nothing to work on: the utilities program makes one.
-void OPENCHARTER(state::SharedState& s) {
+// Without a charter there is nothing to work on; the caller knows where to get one.
+bool OPENCHARTER(state::SharedState& s) {
   s.current_path = s.data_dir + "CHARTER.DBR";
-  if (sys::FILEEXISTS(sys::host_path(s.current_path)) == 0) {
-    console::SETTEXTCOLOR(s.fg, s.bg);
-    close_record_files(s);
-    s.request_code = 2;
-    s.program_to_run = suite::kUtilitiesProgram;
-    suite::HANDOVER(s);
-  }
+  if (sys::FILEEXISTS(sys::host_path(s.current_path)) == 0) return false;
   s.file = state::CHARTER;
   UnreadCharter unread(s);
   LOADSPEC(s, state::CHARTER, s.data_dir);
@@ -89,6 +81,7 @@ void OPENCHARTER(state::SharedState& s) {
   c[state::ADULTS].mx = integer(s, kCharterMxAd);
   c[state::TEAMS].mx = integer(s, kCharterMxTm);
   c[state::LEAGUE].mx = 16;
+  return true;
 }
 
 }  // namespace db

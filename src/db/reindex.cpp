@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/block.h"
 #include "base/control.h"
 #include "console/cursor.h"
 #include "console/screen.h"
@@ -18,20 +17,18 @@
 #include "db/journal.h"
 #include "db/records.h"
 #include "db/reindex_check.h"
+#include "db/reindex_scan.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
-#include "suite/handover.h"
 #include "system/dos_path.h"
 #include "system/files.h"
 #include "system/sys_io.h"
 #include "toolkit/clrarea.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/number_text.h"
 
 namespace db {
 namespace {
-
-// A number as the program prints it: a blank (or "-") before the digits.
-std::string number_text(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 std::string right_aligned(std::string text, std::size_t width) {
   if (text.size() > width) return text.substr(text.size() - width);
@@ -42,13 +39,6 @@ std::string right_aligned(std::string text, std::size_t width) {
 std::string left_aligned(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
-  return out;
-}
-
-std::string le16(int value) {
-  std::string out;
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
   return out;
 }
 
@@ -88,10 +78,10 @@ class DeletedList {
     damage_ = deleted_list_damage(exists, bytes_);
     if (!damage_.empty()) bytes_.clear();
   }
-  void put(int record_no, int value) {
-    std::size_t at = static_cast<std::size_t>(record_no - 1) * 2;
-    if (bytes_.size() < at + 2) bytes_.resize(at + 2, '\0');
-    bytes_.replace(at, 2, le16(value));
+  // The new list over the first records of the old one.
+  void write_over(const std::string& list) {
+    if (bytes_.size() < list.size()) bytes_.resize(list.size(), '\0');
+    bytes_.replace(0, list.size(), list);
   }
   // The list replaces the old file whole.
   const std::string& path() const { return host_; }
@@ -147,7 +137,7 @@ int rebuild_index(const std::string& host, std::span<const std::uint8_t> buffer)
 
 // Writes the progress number of the record being indexed (shown as r - 1).
 void show_progress(const state::SharedState& s, int row, int record) {
-  console::SCRWRITE(right_aligned(number_text(record - 1), 5), row, 40, s.attr.reverse);
+  console::SCRWRITE(right_aligned(toolkit::number_text(record - 1), 5), row, 40, s.attr.reverse);
 }
 
 // The index was not written: said on row 20, and held there by a message box that
@@ -155,7 +145,7 @@ void show_progress(const state::SharedState& s, int row, int record) {
 void report_index_error(const state::SharedState& s, int code) {
   console::BELL();
   console::SETCURSOR(20, 1);
-  console::PRINTTEXT("Probas Error (" + number_text(code) + " ) Continuing anyway!", true);
+  console::PRINTTEXT("Probas Error (" + toolkit::number_text(code) + " ) Continuing anyway!", true);
   toolkit::MSGBOX(" " + s.file_name + ".DBI NOT WRITTEN: ITS INDEX IS NOT ON DISK ", s.monochrome,
                   s.mouse);
 }
@@ -176,88 +166,104 @@ void log_counts(state::SharedState& s, int nt, int d, int left_out) {
   journal_note(s, text);
 }
 
-// One file: scan, list the deleted records, index the live ones, sort, write, save.
+// The file's row: what is being reindexed; its progress and count follow on it.
+void show_file_row(const state::SharedState& s, int row) {
+  console::SCRWRITE("Reindexing ", row, 5, s.attr.normal);
+  console::SCRWRITE(left_aligned(s.file_name, 8), row, 16, s.attr.reverse);
+  console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
+}
+
+// How many entries the current file's index takes: its capacity, as far as the index
+// buffer holds them.
+int index_capacity(const state::SharedState& s) {
+  const int length = s.cur_entry_length;
+  if (length <= 0) return 0;
+  return std::min<int>(s.cur_max_records, static_cast<int>(s.index_buffer.size()) / length);
+}
+
+// Records 2 .. NX - 1 of the current file read into the scan, the progress shown for
+// each live one.
+FileScan scan_file(state::SharedState& s, int f, int row, int capacity) {
+  RecordScan scan(f, s.cur_entry_length, capacity);
+  const int last = s.cur_nx - 1;
+  for (int r = 2; r <= last; ++r) {
+    GETREC(s, s.channel, f, r);
+    if (scan.take(r, s.image[f])) show_progress(s, row, r);
+  }
+  return scan.finish();
+}
+
+// The entries over the first ones of the index buffer, written over the old index or,
+// for a damaged one, in its place; a failure is told and the job goes on.
+void write_index(state::SharedState& s, const std::string& base, const std::string& index_host,
+                 const std::string& index_damage, const FileScan& scan) {
+  std::ranges::copy(scan.entries, s.index_buffer.begin());
+  journal_before_write(s, index_host);
+  if (index_damage.empty()) {
+    s.file_error = WRITEINDEX(base + ".DBI", s.index_buffer, s.cur_entry_length, s.cur_max_records);
+  } else {
+    s.file_error = rebuild_index(index_host, s.index_buffer);
+  }
+  if (s.file_error != 0) report_index_error(s, s.file_error);
+}
+
+void save_deleted_list(state::SharedState& s, DeletedList& deleted, const FileScan& scan) {
+  deleted.write_over(scan.deleted_list);
+  journal_before_write(s, deleted.path());
+  deleted.save();
+}
+
+// The live count goes into the charter; PLAYER and ADULTS are in index order 1 again.
+void save_counters(state::SharedState& s, int f, int indexed) {
+  s.counters[f].nt = indexed;
+  if (f == state::ADULTS || f == state::PLAYER) s.counters[f].ix = 1;
+  SAVECOUNTERS(s);
+}
+
+// The files made anew, then the counts, in the change log.
+void log_file(state::SharedState& s, const std::string& index_damage, const DeletedList& deleted,
+              const FileScan& scan) {
+  if (!index_damage.empty() && s.file_error == 0) {
+    journal_note(s, "rebuilt " + s.file_name + ".DBI (" + index_damage + ")");
+  }
+  if (!deleted.damage().empty())
+    journal_note(s, "rebuilt " + s.file_name + ".DEL (" + deleted.damage() + ")");
+  log_counts(s, scan.indexed, scan.deleted, scan.left_out);
+}
+
+// One file: scan, write the index and the deleted-record list, save the count.
 void reindex_file(state::SharedState& s, int f) {
   s.file = f;
   s.channel = f + 1;
   const std::string base = s.data_dir + std::string(file_name(f));
   const std::string index_host = sys::host_path(base + ".DBI");
   const std::string index_damage = load_old_index(s, index_host);
-  int row = f + 6;
-  console::SCRWRITE("Reindexing ", row, 5, s.attr.normal);
-  console::SCRWRITE(left_aligned(s.file_name, 8), row, 16, s.attr.reverse);
-  console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
+  const int row = f + 6;
+  show_file_row(s, row);
 
   DeletedList deleted(sys::host_path(base + ".DEL"));
-  const int length = s.cur_entry_length;
-  const int capacity = length > 0 ? std::min<int>(s.cur_max_records,
-                                                  static_cast<int>(s.index_buffer.size()) / length)
-                                  : 0;
-  std::span<std::uint8_t> buffer(s.index_buffer);
-  int d = 0;
-  int nt = 0;
-  int left_out = 0;
-  int last = s.cur_nx - 1;
-  for (int r = 2; r <= last; ++r) {
-    GETREC(s, s.channel, f, r);
-    const std::string& head = s.image[f][0].raw;
-    if (is_deleted(head)) {
-      ++d;
-      deleted.put(d + 1, r);
-      continue;
-    }
-    show_progress(s, row, r);
-    if (nt >= capacity) {
-      ++left_out;
-      continue;
-    }
-    ++nt;
-    base::BLOCKSTORE(buffer, (nt - 1) * length + 1, INDEXKEY(s.image[f], f) + le16(r));
-  }
-  base::SORTRECS(buffer, length, 1, length, nt);
-  journal_before_write(s, index_host);
-  if (index_damage.empty()) {
-    s.file_error = WRITEINDEX(base + ".DBI", buffer, length, s.cur_max_records);
-  } else {
-    s.file_error = rebuild_index(index_host, buffer);
-  }
-  if (s.file_error != 0) report_index_error(s, s.file_error);
-
-  deleted.put(1, d);
-  journal_before_write(s, deleted.path());
-  deleted.save();
+  const int capacity = index_capacity(s);
+  const FileScan scan = scan_file(s, f, row, capacity);
+  write_index(s, base, index_host, index_damage, scan);
+  save_deleted_list(s, deleted, scan);
   console::SCRWRITE(" Deleted records: ", row, 55, s.attr.normal);
-  console::SCRWRITE(number_text(d), row, 74, s.attr.reverse);
-  if (left_out > 0) report_left_out(s, f, left_out, capacity);
+  console::SCRWRITE(toolkit::number_text(scan.deleted), row, 74, s.attr.reverse);
+  if (scan.left_out > 0) report_left_out(s, f, scan.left_out, capacity);
 
-  s.counters[f].nt = nt;
-  if (f == state::ADULTS || f == state::PLAYER) s.counters[f].ix = 1;
-  SAVECOUNTERS(s);
-  if (!index_damage.empty() && s.file_error == 0) {
-    journal_note(s, "rebuilt " + s.file_name + ".DBI (" + index_damage + ")");
-  }
-  if (!deleted.damage().empty())
-    journal_note(s, "rebuilt " + s.file_name + ".DEL (" + deleted.damage() + ")");
-  log_counts(s, nt, d, left_out);
+  save_counters(s, f, scan.indexed);
+  log_file(s, index_damage, deleted, scan);
 }
 
 }  // namespace
 
-// Reindex All Files, then the main menu or, when asked for, the main program.
+// Reindex All Files, then the main menu.
 void REINDEX(state::SharedState& s) {
   const JobScope journal(s, "reindex", reindex_files());
   toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
   for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
   check_reindexed(s);
   journal_finished(s);
-  if (s.request_code == 1) {
-    close_record_files(s);
-    s.return_flag = 0;
-    s.request_code = 0;
-    s.program_to_run = suite::kMainProgram;
-    suite::HANDOVER(s);
-  }
-  throw base::BackToMenu{};
+  throw Reindexed{};
 }
 
 }  // namespace db

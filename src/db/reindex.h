@@ -4,13 +4,18 @@
 
 #include <string>
 
+#include "base/control.h"
 #include "state/shared_state.h"
 
 namespace db {
 
+// How Reindex All Files ends: the way back to the main menu, told apart from the others
+// so that the job runner can hand control back to a calling program that asked for the
+// reindex (request code 1).
+struct Reindexed : base::BackToMenu {};
+
 // Rebuilds LEAGUE, TEAMS, ADULTS, PLAYER and SPONSORS in turn with one progress row each
-// (rows 7..11), saves the counters, then enters the main menu (throws base::BackToMenu)
-// or, with request code 1, hands control back to the main program.
+// (rows 7..11), saves the counters, then enters the main menu (throws Reindexed).
 void REINDEX(state::SharedState& s);
 
 // Entry key (entry length - 2 bytes) of a record image of `file`; any other file number

@@ -297,15 +297,6 @@ int record_length(int file) {
   return last.offset + last.length;
 }
 
-suite::FileShapes file_shapes() {
-  suite::FileShapes shapes;
-  for (int f = 0; f < state::kFileCount; ++f) {
-    const FileTable& table = file_table(f);
-    shapes[static_cast<std::size_t>(f)] = {table.name, record_length(f), table.entry_length};
-  }
-  return shapes;
-}
-
 // The specification of a file as the shared state holds it.
 state::FileSpec make_spec(int file, int max_records) {
   const FileTable& table = file_table(file);

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "state/file_spec.h"
-#include "suite/state_file.h"
 
 namespace db {
 
@@ -57,10 +56,6 @@ std::string_view file_name(int file);
 
 // Record length of a file: offset + length of its last field.
 int record_length(int file);
-
-// The names, record lengths and index entry lengths of the six files, to check a
-// handed-over state against.
-suite::FileShapes file_shapes();
 
 // The specification LOADSPEC puts into the shared state; max_records 0 takes the default.
 state::FileSpec make_spec(int file, int max_records);

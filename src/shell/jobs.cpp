@@ -6,6 +6,7 @@
 #include "batch/league_age.h"
 #include "batch/zero_out.h"
 #include "db/index.h"
+#include "db/records.h"
 #include "db/reindex.h"
 #include "globaledit/global_edit.h"
 #include "suite/handover.h"
@@ -19,14 +20,13 @@ using state::PLAYER;
 using state::SPONSORS;
 using state::TEAMS;
 
-void hand_to_main_program(state::SharedState& s) {
-  s.program_to_run = suite::kMainProgram;
-  suite::HANDOVER(s);
-}
-
-void hand_to_utilities(state::SharedState& s) {
-  s.program_to_run = suite::kUtilitiesProgram;
-  suite::HANDOVER(s);
+// The reindex the main program asked for is done: back to it, with the record files
+// closed and the request answered.
+[[noreturn]] void hand_back_after_reindex(state::SharedState& s) {
+  db::close_record_files(s);
+  s.return_flag = 0;
+  s.request_code = 0;
+  hand_to_main_program(s);
 }
 
 constexpr JobEntry kJobs[] = {
@@ -47,6 +47,16 @@ constexpr JobEntry kJobs[] = {
 
 }  // namespace
 
+void hand_to_main_program(state::SharedState& s) {
+  s.program_to_run = suite::kMainProgram;
+  suite::HANDOVER(s);
+}
+
+void hand_to_utilities(state::SharedState& s) {
+  s.program_to_run = suite::kUtilitiesProgram;
+  suite::HANDOVER(s);
+}
+
 const JobEntry* find_job(int menu, int item) {
   for (const JobEntry& job : kJobs)
     if (job.menu == menu && job.item == item) return &job;
@@ -61,7 +71,12 @@ void start_job(state::SharedState& s, const JobEntry& job) {
     s.index_position = 1;
     db::SELECTFILE(s);
   }
-  job.run(s);
+  try {
+    job.run(s);
+  } catch (const db::Reindexed&) {
+    if (s.request_code == 1) hand_back_after_reindex(s);
+    throw;
+  }
 }
 
 }  // namespace shell

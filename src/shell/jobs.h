@@ -21,8 +21,14 @@ struct JobEntry {
 // The entry of a menu item; null when the item starts no job (Quit, or no such item).
 const JobEntry* find_job(int menu, int item);
 
-// Runs the entry's job with its current file set up.
+// Runs the entry's job with its current file set up. A job that ends in a reindex the
+// calling program asked for (request code 1) hands control back to it.
 void start_job(state::SharedState& s, const JobEntry& job);
+
+// Control to a sibling program of the suite (suite::HANDOVER): the main program or the
+// utilities program. Neither returns.
+[[noreturn]] void hand_to_main_program(state::SharedState& s);
+[[noreturn]] void hand_to_utilities(state::SharedState& s);
 
 // The item that ends the program.
 inline constexpr int kQuitMenu = 3;

@@ -14,13 +14,14 @@
 #include "db/charter.h"
 #include "db/loadspec.h"
 #include "db/records.h"
-#include "db/specs.h"
 #include "help/helpview.h"
 #include "print/printer.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
+#include "shell/file_shapes.h"
 #include "shell/folder_guard.h"
 #include "shell/help_location.h"
+#include "shell/jobs.h"
 #include "suite/state_file.h"
 #include "system/dos_path.h"
 #include "system/sys_io.h"
@@ -134,7 +135,7 @@ void start_alone(state::SharedState& s, const std::string& data_folder, FolderSo
   s.help_file = help_file_name();
   s.help_topic = 1;
   try {
-    db::OPENCHARTER(s);
+    open_charter(s);
   } catch (const base::BackToMenu&) {
     if (s.channels[state::CHARTER + 1].fd < 0) report_no_charter(s);
     throw;
@@ -143,6 +144,14 @@ void start_alone(state::SharedState& s, const std::string& data_folder, FolderSo
 }
 
 }  // namespace
+
+void open_charter(state::SharedState& s) {
+  if (db::OPENCHARTER(s)) return;
+  console::SETTEXTCOLOR(s.fg, s.bg);
+  db::close_record_files(s);
+  s.request_code = 2;
+  hand_to_utilities(s);
+}
 
 std::string data_dir_text(const std::string& folder) {
   std::error_code ignored;
@@ -155,7 +164,7 @@ std::string data_dir_text(const std::string& folder) {
 // Everything the run needs before the main menu is drawn the first time.
 void start_up(state::SharedState& s, const std::string& data_folder, FolderSource source) {
   set_start_items(s);
-  const suite::Received received = suite::receive_state(s, db::file_shapes());
+  const suite::Received received = suite::receive_state(s, file_shapes());
   if (received.kind == suite::Received::Kind::Malformed) {
     const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
     toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);

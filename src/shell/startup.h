@@ -19,6 +19,11 @@ enum class FolderSource { KsIni, Option, Environment };
 void start_up(state::SharedState& s, const std::string& data_folder = "",
               FolderSource source = FolderSource::Option);
 
+// Opens the charter (db::OPENCHARTER). Without a CHARTER.DBR there is nothing to work
+// on: the record files are closed and control goes to the utilities program, which
+// makes one, with request code 2.
+void open_charter(state::SharedState& s);
+
 // The data directory text for a host folder: its full path, ending with "\".
 std::string data_dir_text(const std::string& folder);
 

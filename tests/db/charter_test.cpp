@@ -4,6 +4,7 @@
 #include "db/charter.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(DbTest, MissingCharterHandsOverToTheUtilitiesProgram) {
   s.program_dir = dir.data_dir();  // no PLOVER.EXE there: the hand-over is refused
   std::string shown;
   session.term().then([&] { shown = session.text(23, 1, 80); }).key(13);
-  EXPECT_THROW(db::OPENCHARTER(s), base::BackToMenu);
+  EXPECT_THROW(shell::open_charter(s), base::BackToMenu);
   EXPECT_EQ(s.request_code, 2);
   EXPECT_EQ(s.program_to_run, "PLOVER");
   EXPECT_NE(shown.find("PUT DISK WITH `PLOVER'"), std::string::npos) << shown;

@@ -10,6 +10,7 @@
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "shell/startup.h"
 #include "support/fault_fs.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(DbTest, ACharterThatCannotBeReadIsNeverSavedOver) {
   fs.arm({FsCall::Pread, 1, EIO, false, false, false});
   {
     const sys::ScopedFileSystem installed(fs);
-    EXPECT_EQ(runtime_error_of([&] { db::OPENCHARTER(s); }), base::kErrDeviceIo);
+    EXPECT_EQ(runtime_error_of([&] { shell::open_charter(s); }), base::kErrDeviceIo);
   }
   EXPECT_TRUE(fs.fired());
   // Quit and the jobs find no charter to write into.

@@ -5,6 +5,7 @@
 #include "db/reindex.h"
 #include "db/specs.h"
 #include "db_fixture.h"
+#include "shell/jobs.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST_F(Reindex, RequestCodeOneHandsBackToTheMainProgram) {
   s.program_dir = dir.data_dir();  // no HARRIER.EXE: the hand-over is refused
   std::string shown;
   session.term().then([&] { shown = session.text(23, 1, 80); }).key(13);
-  run();
+  EXPECT_THROW(shell::start_job(s, *shell::find_job(1, 1)), base::BackToMenu);
   EXPECT_NE(shown.find("PUT DISK WITH `HARRIER'"), std::string::npos) << shown;
   EXPECT_EQ(s.request_code, 0);
   EXPECT_EQ(s.return_flag, 0);

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "db/charter.h"
 #include "db/index.h"
 #include "db/loadspec.h"
 #include "db/specs.h"
+#include "shell/startup.h"
 
 namespace testing_support {
 namespace {
@@ -386,7 +386,7 @@ std::vector<int> read_del(const std::string& dir, int file) {
 void open_data_set(state::SharedState& s, const std::string& dir) {
   s.data_dir = dir + "\\";
   s.edit_stamp = std::string{96, 1, 2};
-  db::OPENCHARTER(s);
+  shell::open_charter(s);
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) db::LOADSPEC(s, f, s.data_dir);
 }
 

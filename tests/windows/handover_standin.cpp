@@ -12,7 +12,7 @@
 #include <string>
 
 #include "db/folder_lock.h"
-#include "db/specs.h"
+#include "shell/file_shapes.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
 #include "system/dos_path.h"
@@ -59,7 +59,7 @@ std::string lock_text(const db::FolderLock& lock, int handed_fd) {
 int main() {
   std::ofstream out("RECEIVED.TXT", std::ios::binary);
   state::SharedState s;
-  const suite::Received got = suite::receive_state(s, db::file_shapes());
+  const suite::Received got = suite::receive_state(s, shell::file_shapes());
   if (got.kind != suite::Received::Kind::Valid) {
     out << (got.kind == suite::Received::Kind::None ? "no state" : "invalid: " + got.problem)
         << "\n";

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "db/specs.h"
+#include "shell/file_shapes.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
 
@@ -46,7 +46,8 @@ int main(int /*argc*/, char** argv) {
   state::SharedState s;
   suite::Handles handles;
   const std::string problem = suite::parse_state(bytes.str(), s, handles);
-  const std::string channels = problem.empty() ? suite::check_channels(s, db::file_shapes()) : "";
+  const std::string channels = problem.empty() ? suite::check_channels(s, shell::file_shapes())
+                                               : "";
   out << (problem.empty() && channels.empty() ? "valid" : "invalid: " + problem + channels) << "\n";
   for (int c = 1; c <= state::kFileCount; ++c) {
     if (s.channels[c].fd < 0) continue;
