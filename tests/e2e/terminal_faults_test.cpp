@@ -170,6 +170,24 @@ std::vector<SignalCase> signal_cases() {
 
 class SignalDuringJob : public ::testing::TestWithParam<SignalCase> {};
 
+// Waits until a job started by keys already sent is over. A job over within a frame may
+// send no byte at all, so the main menu is asked to show that it reads keys again: an
+// Enter opens a pull-down once the job is over (a running job takes it or drops it, and
+// is asked again), and Esc closes it.
+bool wait_for_job_end(e2e::PtyScreen& pty) {
+  const auto pull_down_open = [&] {
+    return in_main_menu(pty) && pty.row_text(4).find("\u2552") != std::string::npos;
+  };
+  for (int attempt = 0; attempt < 120; ++attempt) {
+    pty.send("\r");
+    if (pty.wait_until(pull_down_open, 500)) {
+      pty.send("\x1b");
+      return pty.wait_until([&] { return in_main_menu(pty) && !pull_down_open(); });
+    }
+  }
+  return false;
+}
+
 // The signal ends the program at its next look at the terminal: the job's record
 // writes are whole, the terminal modes are back.
 TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
@@ -185,8 +203,7 @@ TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
     auto pty = start(reference);
     ASSERT_TRUE(pty->wait_until([&] { return in_main_menu(*pty); })) << pty->dump();
     pty->send(c.job + c.then);
-    ASSERT_TRUE(pty->wait_for_quiet(200, 30000));
-    ASSERT_TRUE(in_main_menu(*pty)) << pty->dump();
+    ASSERT_TRUE(wait_for_job_end(*pty)) << pty->dump();
     expected.allow(testing_support::snapshot(reference.file("DATA")));
   }
   auto pty = start(dir);
