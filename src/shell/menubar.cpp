@@ -224,11 +224,13 @@ class MenuBar {
     const int left = start - 1;
     const int right = start + width + 2;
     const auto saved = console::SAVEAREA(4, left - 1, n + 5, right + 1);
-    int style = console::kFrameDoubleTop;
-    int grow = 0;
-    int shadow = 0;
-    std::string no_title;
-    console::OPENWINDOW(5, left, n + 4, right, style, 7, 0, grow, shadow, -1, no_title);
+    console::OPENWINDOW({.top = 5,
+                         .left = left,
+                         .bottom = n + 4,
+                         .right = right,
+                         .style = console::kFrameDoubleTop,
+                         .fg = 7,
+                         .bg = 0});
     for (int i = 1; i <= n; ++i)
       console::SCRWRITE(fit(items[i - 1], w), i + 4, start + 1, attrs_.plain);
     const auto close = [&] { console::RESTAREA(saved, 4, left - 1, n + 5, right + 1); };
@@ -291,15 +293,24 @@ class MenuBar {
   std::vector<Title> titles_;
 };
 
+// The frame of a line across the screen: the bar on row 2, the status line on row 24.
+console::FrameRequest line_frame(int row) {
+  return {.top = row,
+          .left = 2,
+          .bottom = row,
+          .right = 79,
+          .style = console::kFrameDoubleTop,
+          .fg = 7,
+          .bg = 0};
+}
+
 void draw_status(const Attrs& a, int mono, std::string_view data_dir, int players, int adults,
                  int teams, int leagues) {
-  int style = console::kFrameDoubleTop;
-  int grow = 0;
-  int shadow = 0;
-  std::string no_title;
-  console::OPENWINDOW(2, 2, 2, 79, style, 7, 0, grow, shadow, -1, no_title);
-  std::string title = "File Contents";
-  console::OPENWINDOW(24, 2, 24, 79, style, 7, 0, grow, shadow, mono == 1 ? 15 : 14, title);
+  console::OPENWINDOW(line_frame(2));
+  console::FrameRequest status = line_frame(24);
+  status.title_colour = mono == 1 ? 15 : 14;
+  status.title = "File Contents";
+  console::OPENWINDOW(status);
   console::SCRWRITE(
       "Leagues:    Teams:     Players:      Adults:     DataDir:                     ", 24, 2,
       a.plain);
