@@ -14,6 +14,7 @@
 #include "console/window.h"
 #include "help/helpview.h"
 #include "toolkit/mouse_motion.h"
+#include "toolkit/number_text.h"
 
 namespace shell {
 namespace {
@@ -92,8 +93,6 @@ class EventReader {
   int last_row_ = 0;
   int last_col_ = 0;
 };
-
-std::string number_text(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 std::string fit(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
@@ -314,10 +313,10 @@ void draw_status(const Attrs& a, int mono, std::string_view data_dir, int player
   console::SCRWRITE(
       "Leagues:    Teams:     Players:      Adults:     DataDir:                     ", 24, 2,
       a.plain);
-  console::SCRWRITE(number_text(leagues), 24, 10, a.selection);
-  console::SCRWRITE(number_text(teams), 24, 20, a.selection);
-  console::SCRWRITE(number_text(players), 24, 33, a.selection);
-  console::SCRWRITE(number_text(adults), 24, 46, a.selection);
+  console::SCRWRITE(toolkit::number_text(leagues), 24, 10, a.selection);
+  console::SCRWRITE(toolkit::number_text(teams), 24, 20, a.selection);
+  console::SCRWRITE(toolkit::number_text(players), 24, 33, a.selection);
+  console::SCRWRITE(toolkit::number_text(adults), 24, 46, a.selection);
   console::SCRWRITE(fit(data_dir, 20), 24, 59, a.selection);
 }
 
