@@ -32,9 +32,6 @@ Cell& cell_at(int row, int col);
 // Characters of `len` cells from (row, col), for tests and for reading the screen back.
 std::string screen_text(int row, int col, int len);
 
-// Marks the screen as changed so that the next present sends it out.
-void mark_dirty();
-
 // Stores the text from (row, column) with one attribute; runs on past column 80
 // into the next row. The cursor is untouched.
 void SCRWRITE(std::string_view text, int row, int col, int attr);

@@ -112,26 +112,31 @@ void grow_frames(const Rect& full, const Look& look, long pause) {
 
 }  // namespace
 
-// Draws a framed window, growing it from its centre when asked, and resets the caller's
-// one-shot settings (grow, shadow, title) for the next call.
-void OPENWINDOW(int top, int left, int bottom, int right, int& style, int fg, int bg, int& grow,
-                int& shadow, int title_colour, std::string& title) {
+// Draws a framed window, growing it from its centre when asked, and hands back the
+// request with its one-shot settings (grow, shadow, title) reset for the next call.
+FrameRequest OPENWINDOW(FrameRequest request) {
   SETCURSOR({}, {}, 0);
-  if (style < 0 || style > 4) style = 0;
-  const Rect full{top, left, bottom, right};
-  const Look look{kFrames[style], MAKEATTR(fg, bg), bg, shadow, title_colour, title};
+  if (request.style < 0 || request.style > 4) request.style = 0;
+  const Rect full{request.top, request.left, request.bottom, request.right};
+  const Look look{kFrames[request.style],
+                  MAKEATTR(request.fg, request.bg),
+                  request.bg,
+                  request.shadow,
+                  request.title_colour,
+                  request.title};
   // An inverted interior has no frame to draw; a frame with an empty interior
   // (right = left - 1) still has its corners.
-  if (right >= left - 1 && bottom >= top - 1) {
-    if (grow == 0 || right < left || bottom < top) {
+  if (full.right >= full.left - 1 && full.bottom >= full.top - 1) {
+    if (request.grow == 0 || full.right < full.left || full.bottom < full.top) {
       draw_frame(full, look);
     } else {
-      grow_frames(full, look, grow > 0 ? grow : 0);
+      grow_frames(full, look, request.grow > 0 ? request.grow : 0);
     }
   }
-  title.clear();
-  shadow = 0;
-  grow = 0;
+  request.title.clear();
+  request.shadow = 0;
+  request.grow = 0;
+  return request;
 }
 
 }  // namespace console

@@ -12,14 +12,29 @@ inline constexpr int kFrameDouble = 2;
 inline constexpr int kFrameDoubleSides = 3;
 inline constexpr int kFrameDoubleTop = 4;
 
-// Draws a window whose interior is rows top..bottom, columns left..right, cleared to
-// blanks in fg on bg and framed one cell around it. An invalid style becomes 0 (also in
-// the caller's variable). grow 0 draws at once, > 0 grows from the centre pausing that
-// many retraces a step, < 0 grows without pausing. shadow: > 0 light-shade cells in that
-// attribute, -1 black, -2 dark grey (lower left), <= -3 dark grey (lower right).
-// title_colour: -1 frame colour, 0..31 foreground on bg, >= 32 the title's attribute.
-// Hides the cursor; on return grow and shadow are 0 and title is empty.
-void OPENWINDOW(int top, int left, int bottom, int right, int& style, int fg, int bg, int& grow,
-                int& shadow, int title_colour, std::string& title);
+// What a window asks of the frame drawer. The interior is rows top..bottom, columns
+// left..right, cleared to blanks in fg on bg; the frame goes one cell around it.
+struct FrameRequest {
+  int top = 1;
+  int left = 1;
+  int bottom = 1;
+  int right = 1;
+  int style = kFrameSingle;  // an invalid style draws as kFrameBlank
+  int fg = 7;
+  int bg = 0;
+  // 0 draws at once, > 0 grows from the centre pausing that many retraces a step, < 0
+  // grows without pausing.
+  int grow = 0;
+  // 0 none, > 0 light-shade cells in that attribute, -1 black, -2 dark grey (lower left),
+  // <= -3 dark grey (lower right).
+  int shadow = 0;
+  // -1 the frame colour, 0..31 a foreground on bg, >= 32 the title's attribute.
+  int title_colour = -1;
+  std::string title{};  // shown in brackets in the top of the frame when it fits
+};
+
+// Draws the window and hides the cursor. Returns the request as the next window takes
+// it: the style as drawn (an invalid one is kFrameBlank), no grow, no shadow, no title.
+FrameRequest OPENWINDOW(FrameRequest request);
 
 }  // namespace console

@@ -72,12 +72,14 @@ void show_field_list(state::SharedState& state) {
   const std::vector<std::string> lines = field_list_lines(state);
   const int count = static_cast<int>(lines.size());
   const int last_top = std::max(0, count - kPageRows);
-  int style = console::kFrameDouble;
-  int grow = 0;
-  int shadow = 0;
-  std::string title = " FIELDS OF " + state.file_name + " ";
-  console::OPENWINDOW(kTop, kLeft, kBottom, kRight, style, state.fg, state.bg, grow, shadow, -1,
-                      title);
+  console::OPENWINDOW({.top = kTop,
+                       .left = kLeft,
+                       .bottom = kBottom,
+                       .right = kRight,
+                       .style = console::kFrameDouble,
+                       .fg = state.fg,
+                       .bg = state.bg,
+                       .title = " FIELDS OF " + state.file_name + " "});
   console::SCRWRITE(kHint, kBottom + 1, kLeft + (kWidth - static_cast<int>(kHint.size())) / 2,
                     state.attr.reverse);
   int top = 0;

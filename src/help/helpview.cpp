@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/cursor.h"
 #include "console/key_services.h"
@@ -119,11 +120,15 @@ void write_key_line() {
 }
 
 void open_frame(int left, int right, int title_colour, std::string title) {
-  int style = console::kFrameDoubleTop;
-  int grow = 0;
-  int shadow = 0;
-  console::OPENWINDOW(kFirstRow, left, kFirstRow + kPageRows - 1, right, style, kFrameFg, 0, grow,
-                      shadow, title_colour, title);
+  console::OPENWINDOW({.top = kFirstRow,
+                       .left = left,
+                       .bottom = kFirstRow + kPageRows - 1,
+                       .right = right,
+                       .style = console::kFrameDoubleTop,
+                       .fg = kFrameFg,
+                       .bg = 0,
+                       .title_colour = title_colour,
+                       .title = std::move(title)});
 }
 
 // The viewer's state while it is open: selected topic s, first listed topic f and the

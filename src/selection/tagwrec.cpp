@@ -165,12 +165,15 @@ class Browser {
   }
 
   void open_window() {
-    int style = console::kFrameDouble;
-    int grow = 0;
-    int shadow = -2;
-    std::string title = rq_.title;
-    console::OPENWINDOW(top_row_, left_, bottom_row_, right_, style, colours_.frame_fg,
-                        colours_.frame_bg, grow, shadow, -1, title);
+    console::OPENWINDOW({.top = top_row_,
+                         .left = left_,
+                         .bottom = bottom_row_,
+                         .right = right_,
+                         .style = console::kFrameDouble,
+                         .fg = colours_.frame_fg,
+                         .bg = colours_.frame_bg,
+                         .shadow = -2,
+                         .title = rq_.title});
     console::SCRWRITE(kHelpLine1, 24, 1, colours_.help);
     const std::string line2 = std::string("  Press:  ") + '\x18' + ' ' + '\x19' +
                               std::string(kHelpLine2Tail);

@@ -3,22 +3,22 @@
 #include "shell/menubar.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/control.h"
 #include "console/key_services.h"
 #include "console/mouse.h"
-#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
+#include "shell/menu_keys.h"
 #include "toolkit/mouse_motion.h"
+#include "toolkit/number_text.h"
 
 namespace shell {
 namespace {
-
-namespace keys = console::keys;
 
 struct Attrs {
   int plain = 0;
@@ -40,8 +40,6 @@ struct Event {
   int scan = 0;
   int left = 0;
   int right = 0;
-  bool is_key(int code) const { return ascii == code; }
-  bool is_ext(int code) const { return ascii == 0 && scan == code; }
 };
 
 // Reads keys, buttons and mouse motion relative to the place where the menu last put
@@ -93,12 +91,93 @@ class EventReader {
   int last_col_ = 0;
 };
 
-std::string number_text(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
-
 std::string fit(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
   return out;
+}
+
+// A key's action at one level, with the buttons: the right one backs out and the left
+// one takes, whatever key the same event brings (Esc still backs out).
+MenuAction with_buttons(MenuAction key, const Event& e) {
+  if (key == MenuAction::Back || e.right) return MenuAction::Back;
+  if (e.left) return MenuAction::Take;
+  return key;
+}
+
+// The row of a pull-down's first item; its frame starts a row higher.
+constexpr int kFirstItemRow = 5;
+
+// A pull-down laid out under its title: the items with two blank columns either side
+// inside the frame.
+struct PullDown {
+  std::vector<std::string> items;
+  std::size_t width = 0;  // of the widest item
+  bool fits = false;      // whether it fits the screen
+  int left = 0;           // the interior's columns
+  int right = 0;
+  int text_col = 0;
+  int mouse_col = 0;
+  console::AreaBuffer under{};  // the screen under it while it is open
+
+  int count() const { return static_cast<int>(items.size()); }
+  int row_of(int i) const { return kFirstItemRow + i - 1; }
+};
+
+// The cells of the pull-down with its frame, the screen that opening it covers.
+struct Area {
+  int top, left, bottom, right;
+};
+
+Area frame_area(const PullDown& p) {
+  return {p.row_of(0), p.left - 1, p.row_of(p.count() + 1), p.right + 1};
+}
+
+// The item whose first character is the key; 0 when there is none.
+int item_with_letter(const PullDown& p, int ascii) {
+  if (ascii == 0) return 0;
+  for (int i = 1; i <= p.count(); ++i)
+    if (static_cast<unsigned char>(p.items[i - 1][0]) == ascii) return i;
+  return 0;
+}
+
+// The item a move action goes to from the current one; none for any other action, and
+// for Home and PgUp in a pull-down of one or two items.
+std::optional<int> item_moved_to(MenuAction action, int current, int count) {
+  switch (action) {
+    case MenuAction::NextItem: return current == count ? 1 : current + 1;
+    case MenuAction::PrevItem: return current == 1 ? count : current - 1;
+    case MenuAction::FirstItem: return count > 2 ? std::optional<int>(1) : std::nullopt;
+    case MenuAction::LastItem: return count;
+    default: return std::nullopt;
+  }
+}
+
+// Saves the screen under the pull-down, then draws its frame and items.
+void open_pull_down(PullDown& p, const Attrs& attrs) {
+  const Area a = frame_area(p);
+  p.under = console::SAVEAREA(a.top, a.left, a.bottom, a.right);
+  console::OPENWINDOW({.top = p.row_of(1),
+                       .left = p.left,
+                       .bottom = p.row_of(p.count()),
+                       .right = p.right,
+                       .style = console::kFrameDoubleTop,
+                       .fg = 7,
+                       .bg = 0});
+  for (int i = 1; i <= p.count(); ++i)
+    console::SCRWRITE(fit(p.items[i - 1], p.width), p.row_of(i), p.text_col, attrs.plain);
+}
+
+void close_pull_down(const PullDown& p) {
+  const Area a = frame_area(p);
+  console::RESTAREA(p.under, a.top, a.left, a.bottom, a.right);
+}
+
+// The hot letters of the items and the bar on the current one.
+void show_choice(const PullDown& p, int current, const Attrs& attrs) {
+  for (int i = 1; i <= p.count(); ++i)
+    console::SCRWRITE(p.items[i - 1].substr(0, 1), p.row_of(i), p.text_col, attrs.hot);
+  console::PAINTAREA(p.row_of(current), p.left, p.row_of(current), p.right, attrs.selection);
 }
 
 class MenuBar {
@@ -126,39 +205,9 @@ class MenuBar {
     highlight(menu);
     for (;;) {
       const Event e = events_.next();
-      if (e.is_key(keys::kEsc) || e.right) return 0;
-      bool open = false;
-      if (e.is_key(keys::kEnter) || e.left) {
-        open = true;
-      } else if (e.is_key(keys::kTab) || e.is_key(keys::kSpace) || e.is_key(keys::kCtrlD) ||
-                 e.is_ext(keys::kRight)) {
-        move_to(next_title(menu), menu);
-      } else if (e.is_key(keys::kCtrlO) || e.is_key(keys::kBackspace) || e.is_key(keys::kCtrlS) ||
-                 e.is_ext(keys::kLeft)) {
-        move_to(prev_title(menu), menu);
-      } else if (e.is_ext(keys::kF1)) {
-        help(2, title_mouse_col(menu));
-      } else if (const int m = title_with_letter(e.ascii); m != 0) {
-        move_to(m, menu);
-        open = true;
-      }
-      while (open) {
-        open = false;
-        switch (pull_down(menu, item)) {
-          case PullResult::Chosen:
-          case PullResult::NoItems:
-          case PullResult::DoesNotFit: return menu;
-          case PullResult::Closed: highlight(menu); break;
-          case PullResult::NextTitle:
-            move_to(next_title(menu), menu);
-            open = true;
-            break;
-          case PullResult::PrevTitle:
-            move_to(prev_title(menu), menu);
-            open = true;
-            break;
-        }
-      }
+      const MenuAction action = with_buttons(menu_key(e.ascii, e.scan).on_bar, e);
+      if (action == MenuAction::Back) return 0;
+      if (on_bar(action, e.ascii, menu) && pull_downs(menu, item)) return menu;
     }
   }
 
@@ -205,82 +254,97 @@ class MenuBar {
     highlight(m);
   }
 
-  // The pull-down of title m; on Chosen the item is set and the pull-down stays drawn.
-  PullResult pull_down(int m, int& item) {
-    std::vector<std::string> items;
-    std::size_t w = 0;
+  // Carries out a bar action, or the title letter of a key that is none; true when the
+  // pull-down of menu is to open.
+  bool on_bar(MenuAction action, int ascii, int& menu) {
+    switch (action) {
+      case MenuAction::Take: return true;
+      case MenuAction::NextTitle: move_to(next_title(menu), menu); return false;
+      case MenuAction::PrevTitle: move_to(prev_title(menu), menu); return false;
+      case MenuAction::Help: help(2, title_mouse_col(menu)); return false;
+      default: break;
+    }
+    const int m = title_with_letter(ascii);
+    if (m != 0) move_to(m, menu);
+    return m != 0;
+  }
+
+  // Opens the pull-down of menu and, as the user moves on, those of the titles beside
+  // it; true when that ends the menu, false when the pull-down was closed.
+  bool pull_downs(int& menu, int& item) {
+    for (;;) {
+      switch (pull_down(menu, item)) {
+        case PullResult::Chosen:
+        case PullResult::NoItems:
+        case PullResult::DoesNotFit: return true;
+        case PullResult::Closed: highlight(menu); return false;
+        case PullResult::NextTitle: move_to(next_title(menu), menu); break;
+        case PullResult::PrevTitle: move_to(prev_title(menu), menu); break;
+      }
+    }
+  }
+
+  PullDown pull_down_layout(int m) const {
+    PullDown p;
     for (int i = 1; i < static_cast<int>(texts_[m].size()) && !texts_[m][i].empty(); ++i) {
-      items.push_back(texts_[m][i]);
-      w = std::max(w, texts_[m][i].size());
+      p.items.push_back(texts_[m][i]);
+      p.width = std::max(p.width, texts_[m][i].size());
     }
     const int start = title(m).start;
-    const int width = static_cast<int>(w);
-    if (width + start + 6 > 80) return PullResult::DoesNotFit;
-    if (items.empty()) {
+    const int width = static_cast<int>(p.width);
+    p.fits = width + start + 6 <= 80;
+    p.left = start - 1;
+    p.right = start + width + 2;
+    p.text_col = start + 1;
+    p.mouse_col = start - 1 + (width + 2) / 2;
+    return p;
+  }
+
+  // The pull-down of title m; on Chosen the item is set and the pull-down stays drawn.
+  PullResult pull_down(int m, int& item) {
+    PullDown p = pull_down_layout(m);
+    if (!p.fits) return PullResult::DoesNotFit;
+    if (p.items.empty()) {
       item = 0;
       return PullResult::NoItems;
     }
-    const int n = static_cast<int>(items.size());
-    const int left = start - 1;
-    const int right = start + width + 2;
-    const auto saved = console::SAVEAREA(4, left - 1, n + 5, right + 1);
-    int style = console::kFrameDoubleTop;
-    int grow = 0;
-    int shadow = 0;
-    std::string no_title;
-    console::OPENWINDOW(5, left, n + 4, right, style, 7, 0, grow, shadow, -1, no_title);
-    for (int i = 1; i <= n; ++i)
-      console::SCRWRITE(fit(items[i - 1], w), i + 4, start + 1, attrs_.plain);
-    const auto close = [&] { console::RESTAREA(saved, 4, left - 1, n + 5, right + 1); };
-    const int mouse_col = start - 1 + (width + 2) / 2;
+    open_pull_down(p, attrs_);
+    return choose_item(p, item);
+  }
 
+  // Takes the pull-down's keys until one ends it.
+  PullResult choose_item(const PullDown& p, int& item) {
     int current = 1;
-    if (mouse_) events_.set_reference(5, mouse_col);
-    const auto go = [&](int next) {
-      console::PAINTAREA(current + 4, left, current + 4, right, attrs_.plain);
-      current = next;
-      if (mouse_) events_.set_reference(current + 4, mouse_col);
-    };
+    if (mouse_) events_.set_reference(p.row_of(current), p.mouse_col);
     for (;;) {
-      for (int i = 1; i <= n; ++i)
-        console::SCRWRITE(items[i - 1].substr(0, 1), i + 4, start + 1, attrs_.hot);
-      console::PAINTAREA(current + 4, left, current + 4, right, attrs_.selection);
+      show_choice(p, current, attrs_);
       const Event e = events_.next();
-      if (e.is_key(keys::kEsc) || e.right) {
-        close();
-        return PullResult::Closed;
+      const MenuAction action = with_buttons(menu_key(e.ascii, e.scan).in_pull_down, e);
+      if (const std::optional<int> next = item_moved_to(action, current, p.count())) {
+        select_item(p, current, *next);
+        continue;
       }
-      if (e.is_key(keys::kEnter) || e.left) {
-        item = current;
-        return PullResult::Chosen;
-      }
-      if (e.is_key(keys::kTab) || e.is_key(keys::kSpace) || e.is_key(keys::kCtrlX) ||
-          e.is_ext(keys::kDown)) {
-        go(current == n ? 1 : current + 1);
-      } else if (e.is_key(keys::kCtrlO) || e.is_key(keys::kBackspace) || e.is_key(keys::kCtrlE) ||
-                 e.is_ext(keys::kUp)) {
-        go(current == 1 ? n : current - 1);
-      } else if (e.is_ext(keys::kF1)) {
-        help(current + 4, mouse_col);
-      } else if (e.is_key(keys::kCtrlD) || e.is_ext(keys::kRight)) {
-        close();
-        return PullResult::NextTitle;
-      } else if (e.is_key(keys::kCtrlS) || e.is_ext(keys::kLeft)) {
-        close();
-        return PullResult::PrevTitle;
-      } else if (e.is_ext(keys::kHome) || e.is_ext(keys::kPgUp)) {
-        if (n > 2) go(1);
-      } else if (e.is_ext(keys::kEnd) || e.is_ext(keys::kPgDn)) {
-        go(n);
-      } else if (e.ascii != 0) {
-        for (int i = 1; i <= n; ++i) {
-          if (static_cast<unsigned char>(items[i - 1][0]) == e.ascii) {
+      switch (action) {
+        case MenuAction::Back: close_pull_down(p); return PullResult::Closed;
+        case MenuAction::NextTitle: close_pull_down(p); return PullResult::NextTitle;
+        case MenuAction::PrevTitle: close_pull_down(p); return PullResult::PrevTitle;
+        case MenuAction::Take: item = current; return PullResult::Chosen;
+        case MenuAction::Help: help(p.row_of(current), p.mouse_col); break;
+        default:
+          if (const int i = item_with_letter(p, e.ascii); i != 0) {
             item = i;
             return PullResult::Chosen;
           }
-        }
+          break;
       }
     }
+  }
+
+  // Moves the bar from the current item to the next one, and the mouse's place with it.
+  void select_item(const PullDown& p, int& current, int next) {
+    console::PAINTAREA(p.row_of(current), p.left, p.row_of(current), p.right, attrs_.plain);
+    current = next;
+    if (mouse_) events_.set_reference(p.row_of(current), p.mouse_col);
   }
 
   state::SharedState& s_;
@@ -291,22 +355,31 @@ class MenuBar {
   std::vector<Title> titles_;
 };
 
+// The frame of a line across the screen: the bar on row 2, the status line on row 24.
+console::FrameRequest line_frame(int row) {
+  return {.top = row,
+          .left = 2,
+          .bottom = row,
+          .right = 79,
+          .style = console::kFrameDoubleTop,
+          .fg = 7,
+          .bg = 0};
+}
+
 void draw_status(const Attrs& a, int mono, std::string_view data_dir, int players, int adults,
                  int teams, int leagues) {
-  int style = console::kFrameDoubleTop;
-  int grow = 0;
-  int shadow = 0;
-  std::string no_title;
-  console::OPENWINDOW(2, 2, 2, 79, style, 7, 0, grow, shadow, -1, no_title);
-  std::string title = "File Contents";
-  console::OPENWINDOW(24, 2, 24, 79, style, 7, 0, grow, shadow, mono == 1 ? 15 : 14, title);
+  console::OPENWINDOW(line_frame(2));
+  console::FrameRequest status = line_frame(24);
+  status.title_colour = mono == 1 ? 15 : 14;
+  status.title = "File Contents";
+  console::OPENWINDOW(status);
   console::SCRWRITE(
       "Leagues:    Teams:     Players:      Adults:     DataDir:                     ", 24, 2,
       a.plain);
-  console::SCRWRITE(number_text(leagues), 24, 10, a.selection);
-  console::SCRWRITE(number_text(teams), 24, 20, a.selection);
-  console::SCRWRITE(number_text(players), 24, 33, a.selection);
-  console::SCRWRITE(number_text(adults), 24, 46, a.selection);
+  console::SCRWRITE(toolkit::number_text(leagues), 24, 10, a.selection);
+  console::SCRWRITE(toolkit::number_text(teams), 24, 20, a.selection);
+  console::SCRWRITE(toolkit::number_text(players), 24, 33, a.selection);
+  console::SCRWRITE(toolkit::number_text(adults), 24, 46, a.selection);
   console::SCRWRITE(fit(data_dir, 20), 24, 59, a.selection);
 }
 

@@ -3,7 +3,6 @@
 #include "toolkit/msgbox.h"
 
 #include <algorithm>
-#include <string>
 
 #include "console/key_services.h"
 #include "console/screen.h"
@@ -34,12 +33,16 @@ console::KeyEvent MSGBOX(std::string_view message, int monochrome, int mouse) {
   const int attr = console::MAKEATTR(kWhite, background);
 
   if (!message.empty()) {
-    int style = console::kFrameDouble;
-    int grow = -1;
-    int shadow = 0;
-    std::string title = " Message ";
-    console::OPENWINDOW(kBoxTop, left, bottom, right, style, kWhite, background, grow, shadow,
-                        kWhite, title);
+    console::OPENWINDOW({.top = kBoxTop,
+                         .left = left,
+                         .bottom = bottom,
+                         .right = right,
+                         .style = console::kFrameDouble,
+                         .fg = kWhite,
+                         .bg = background,
+                         .grow = -1,
+                         .title_colour = kWhite,
+                         .title = " Message "});
     console::SCRWRITE(message, kMessageRow, left, attr);
   }
   console::SCRWRITE(kPrompt, bottom + 1, left + (right - left - prompt_len) / 2, attr);

@@ -33,12 +33,16 @@ console::KeyEvent NOTICEBOX(const std::vector<std::string>& lines, int monochrom
   const int background = monochrome == 1 ? 0 : 4;
   const int attr = console::MAKEATTR(kWhite, background);
 
-  int style = console::kFrameDouble;
-  int grow = -1;
-  int shadow = 0;
-  std::string title = " Message ";
-  console::OPENWINDOW(top, left, kLastRow, right, style, kWhite, background, grow, shadow, kWhite,
-                      title);
+  console::OPENWINDOW({.top = top,
+                       .left = left,
+                       .bottom = kLastRow,
+                       .right = right,
+                       .style = console::kFrameDouble,
+                       .fg = kWhite,
+                       .bg = background,
+                       .grow = -1,
+                       .title_colour = kWhite,
+                       .title = " Message "});
   for (std::size_t k = 0; k < count; ++k) {
     console::SCRWRITE(std::string_view(lines[k]).substr(0, kLineMax), top + static_cast<int>(k),
                       left + 1, attr);

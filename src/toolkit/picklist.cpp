@@ -39,13 +39,15 @@ int heading_col(int left, int width, int heading_len) {
 }
 
 void draw_list(std::vector<std::string>& items, const Layout& at, int width) {
-  int style = console::kFrameDoubleSides;
-  int grow = -1;
-  int shadow = 0;
-  std::string title;
   const console::Colours colours = console::SPLITATTR(at.item_attr);
-  console::OPENWINDOW(at.top, at.left - 2, at.top + at.n - 1, at.left + width + 1, style,
-                      colours.fg, colours.bg, grow, shadow, -1, title);
+  console::OPENWINDOW({.top = at.top,
+                       .left = at.left - 2,
+                       .bottom = at.top + at.n - 1,
+                       .right = at.left + width + 1,
+                       .style = console::kFrameDoubleSides,
+                       .fg = colours.fg,
+                       .bg = colours.bg,
+                       .grow = -1});
   const std::string& heading = items[0];
   if (!heading.empty() && at.top != 1) {
     console::SCRWRITE(heading, at.top - 1,

@@ -27,8 +27,23 @@ struct Window {
   int top = 10, left = 20, bottom = 12, right = 29;
   int style = 1, fg = 7, bg = 1, grow = 0, shadow = 0, title_colour = -1;
   std::string title{};
+  // Opens the window and keeps what OPENWINDOW hands back for the next one.
   void open() {
-    console::OPENWINDOW(top, left, bottom, right, style, fg, bg, grow, shadow, title_colour, title);
+    const console::FrameRequest next = console::OPENWINDOW({.top = top,
+                                                            .left = left,
+                                                            .bottom = bottom,
+                                                            .right = right,
+                                                            .style = style,
+                                                            .fg = fg,
+                                                            .bg = bg,
+                                                            .grow = grow,
+                                                            .shadow = shadow,
+                                                            .title_colour = title_colour,
+                                                            .title = title});
+    style = next.style;
+    grow = next.grow;
+    shadow = next.shadow;
+    title = next.title;
   }
 };
 
