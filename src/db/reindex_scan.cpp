@@ -3,21 +3,11 @@
 #include "db/reindex_scan.h"
 
 #include "base/block.h"
+#include "base/little_endian.h"
 #include "db/records.h"
 #include "db/reindex.h"
 
 namespace db {
-namespace {
-
-// Record numbers are stored as 16-bit little-endian integers, in entries and lists alike.
-std::string le16(int value) {
-  std::string out;
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-  return out;
-}
-
-}  // namespace
 
 RecordScan::RecordScan(int file, int entry_length, int capacity)
     : file_(file), entry_length_(entry_length), capacity_(capacity) {}
@@ -33,7 +23,7 @@ bool RecordScan::take(int record, const state::RecordImage& image) {
     return true;
   }
   ++indexed_;
-  const std::string entry = INDEXKEY(image, file_) + le16(record);
+  const std::string entry = INDEXKEY(image, file_) + base::le16(record);
   entries_.insert(entries_.end(), entry.begin(), entry.end());
   return true;
 }
@@ -43,8 +33,8 @@ FileScan RecordScan::finish() const {
   FileScan out;
   out.entries = entries_;
   base::SORTRECS(out.entries, entry_length_, 1, entry_length_, indexed_);
-  out.deleted_list = le16(static_cast<int>(deleted_.size()));
-  for (int record : deleted_) out.deleted_list += le16(record);
+  out.deleted_list = base::le16(deleted_.size());
+  for (int record : deleted_) out.deleted_list += base::le16(record);
   out.indexed = indexed_;
   out.deleted = static_cast<int>(deleted_.size());
   out.left_out = left_out_;
