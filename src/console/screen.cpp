@@ -33,14 +33,6 @@ ScreenCells& screen() { return g_cells; }
 
 Cell& cell_at(int row, int col) { return g_cells[offset_of(row, col)]; }
 
-std::string screen_text(int row, int col, int len) {
-  std::string text;
-  for (int i = 0, at = offset_of(row, col); i < len && at < kRows * kCols; ++i, ++at) {
-    text += static_cast<char>(g_cells[at].ch);
-  }
-  return text;
-}
-
 void SCRWRITE(std::string_view text, int row, int col, int attr) {
   if (text.empty()) return;
   int at = offset_of(row, col);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,9 +27,6 @@ ScreenCells& screen();
 
 // Cell at (row, column), both 1-based; callers stay inside the screen.
 Cell& cell_at(int row, int col);
-
-// Characters of `len` cells from (row, col), for tests and for reading the screen back.
-std::string screen_text(int row, int col, int len);
 
 // Stores the text from (row, column) with one attribute; runs on past column 80
 // into the next row. The cursor is untouched.

@@ -5,6 +5,7 @@
 
 #include "console/pc_keys.h"
 #include "console/screen.h"
+#include "support/scripted_terminal.h"
 
 namespace reliability {
 namespace {

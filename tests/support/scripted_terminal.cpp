@@ -72,4 +72,13 @@ ScriptedTerminal& ScriptedTerminal::then(std::function<void()> check) {
 
 ScriptedTerminal& ScriptedTerminal::close() { return push({InputEvent::Kind::Closed}); }
 
+std::string screen_text(int row, int col, int len) {
+  const ScreenCells& cells = screen();
+  std::string text;
+  for (int i = 0, at = (row - 1) * kCols + (col - 1); i < len && at < kRows * kCols; ++i, ++at) {
+    text += static_cast<char>(cells[at].ch);
+  }
+  return text;
+}
+
 }  // namespace console

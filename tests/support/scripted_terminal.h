@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -56,5 +57,8 @@ class ScriptedTerminal final : public Terminal {
   int pointer_col_ = 1;
   ScreenCells last_{};
 };
+
+// Characters of `len` cells from (row, col), running on into the next rows.
+std::string screen_text(int row, int col, int len);
 
 }  // namespace console
