@@ -5,50 +5,39 @@
 #include <algorithm>
 
 #include "console/screen.h"
-#include "console/window.h"
 #include "toolkit/beep.h"
+#include "toolkit/message_frame.h"
 #include "toolkit/savedscreen.h"
 
 namespace toolkit {
 namespace {
 
-constexpr std::string_view kPrompt = "[ Press any KEY to continue ]";
 constexpr std::size_t kLineMax = 72;
 constexpr std::size_t kLinesMax = 18;
 constexpr int kLastRow = 23;
-constexpr int kWhite = 15;
 
 }  // namespace
 
 console::KeyEvent NOTICEBOX(const std::vector<std::string>& lines, int monochrome, int mouse) {
   const SavedScreen saved;
   const std::size_t count = std::min(lines.size(), kLinesMax);
-  std::size_t widest = kPrompt.size();
+  std::size_t widest = kMessagePrompt.size();
   for (std::size_t k = 0; k < count; ++k)
     widest = std::max(widest, std::min(lines[k].size(), kLineMax));
   const int width = static_cast<int>(widest) + 2;
   const int left = (78 - width) / 2;
   const int right = left + width - 1;
   const int top = kLastRow - static_cast<int>(count) + 1;
-  const int background = monochrome == 1 ? 0 : 4;
-  const int attr = console::MAKEATTR(kWhite, background);
+  const int background = message_background(monochrome);
+  const int attr = console::MAKEATTR(kMessageWhite, background);
 
-  console::OPENWINDOW({.top = top,
-                       .left = left,
-                       .bottom = kLastRow,
-                       .right = right,
-                       .style = console::kFrameDouble,
-                       .fg = kWhite,
-                       .bg = background,
-                       .grow = -1,
-                       .title_colour = kWhite,
-                       .title = " Message "});
+  open_message_frame(top, left, kLastRow, right, background);
   for (std::size_t k = 0; k < count; ++k) {
     console::SCRWRITE(std::string_view(lines[k]).substr(0, kLineMax), top + static_cast<int>(k),
                       left + 1, attr);
   }
-  console::SCRWRITE(kPrompt, kLastRow + 1,
-                    left + (right - left - static_cast<int>(kPrompt.size())) / 2, attr);
+  console::SCRWRITE(kMessagePrompt, kLastRow + 1,
+                    left + (right - left - static_cast<int>(kMessagePrompt.size())) / 2, attr);
   BEEP();
   return console::WAITKEY(mouse);
 }
