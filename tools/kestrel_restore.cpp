@@ -11,8 +11,8 @@
 
 #include "command_line.h"
 #include "db/backup.h"
-#include "db/folder_lock.h"
 #include "db/restore.h"
+#include "system/folder_lock.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -143,21 +143,21 @@ bool confirmed() {
 }
 
 // The folder's lock for the restore: false (with the reason told) when it is not to go on.
-bool lock_folder(const std::string& dir, db::FolderLock& lock) {
-  lock = db::FolderLock::take(dir, "kestrel-restore");
+bool lock_folder(const std::string& dir, sys::FolderLock& lock) {
+  lock = sys::FolderLock::take(dir, "kestrel-restore");
   switch (lock.status()) {
-    case db::FolderLock::Status::Busy:
+    case sys::FolderLock::Status::Busy:
       std::fprintf(stderr,
                    "kestrel-restore: %s is running on %s; leave it first (nothing restored)\n",
                    printable(lock.holder()).c_str(), dir.c_str());
       return false;
-    case db::FolderLock::Status::Refused:
+    case sys::FolderLock::Status::Refused:
       std::fprintf(stderr,
                    "kestrel-restore: %s/%s is not a plain file (a link or a special file); nothing "
                    "restored\n",
-                   dir.c_str(), std::string(db::kLockName).c_str());
+                   dir.c_str(), std::string(sys::kLockName).c_str());
       return false;
-    case db::FolderLock::Status::Unavailable:
+    case sys::FolderLock::Status::Unavailable:
       std::fprintf(stderr,
                    "kestrel-restore: cannot lock %s (%s); make sure KESTREL is not running there\n",
                    dir.c_str(), std::strerror(lock.error()));
@@ -267,7 +267,7 @@ int run(const Arguments& a) {
     std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", dir.c_str());
     return 1;
   }
-  db::FolderLock lock;
+  sys::FolderLock lock;
   if (a.words.size() == 1) {
     // Listing writes nothing, unless a restore is left to finish.
     if (db::restore_interrupted(dir) && lock_folder(dir, lock) && !finish_interrupted(dir))

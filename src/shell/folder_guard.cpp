@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "db/folder_lock.h"
 #include "db/restore.h"
 #include "system/dos_path.h"
+#include "system/folder_lock.h"
 #include "toolkit/msgbox.h"
 
 namespace shell {
@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t kBoxWidth = 72;
 
 // Held from the start to the end of the process; the system lets it go then.
-db::FolderLock& run_lock() {
-  static db::FolderLock lock;
+sys::FolderLock& run_lock() {
+  static sys::FolderLock lock;
   return lock;
 }
 
@@ -26,7 +26,7 @@ std::string folder_of(const std::string& host_file) {
   return slash == 0 ? "/" : host_file.substr(0, slash);
 }
 
-std::string holder_text(const db::FolderLock& lock) {
+std::string holder_text(const sys::FolderLock& lock) {
   if (!lock.holder_program().empty() && lock.holder_program() != "KESTREL") return lock.holder();
   std::string who = "another copy of KESTREL";
   if (lock.holder_pid() > 0) who += " (process " + std::to_string(lock.holder_pid()) + ")";
@@ -60,17 +60,17 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
 }  // namespace
 
 void guard_data_folder(state::SharedState& s) {
-  const std::string dir = folder_of(sys::host_path(s.data_dir + std::string(db::kLockName)));
-  db::FolderLock lock = db::FolderLock::adopt(s.lock_fd, dir, "KESTREL");
+  const std::string dir = folder_of(sys::host_path(s.data_dir + std::string(sys::kLockName)));
+  sys::FolderLock lock = sys::FolderLock::adopt(s.lock_fd, dir, "KESTREL");
   s.lock_fd = -1;
   switch (lock.status()) {
-    case db::FolderLock::Status::Busy:
+    case sys::FolderLock::Status::Busy:
       throw FolderInUse(holder_text(lock) + " is running on the data folder " + dir +
                         "; this copy ends without changing anything");
-    case db::FolderLock::Status::Refused:
-      throw FolderInUse(dir + "/" + std::string(db::kLockName) +
+    case sys::FolderLock::Status::Refused:
+      throw FolderInUse(dir + "/" + std::string(sys::kLockName) +
                         " is not a plain file (a link or a special file); remove it to start here");
-    case db::FolderLock::Status::Held:
+    case sys::FolderLock::Status::Held:
       s.lock_fd = lock.fd();
       run_lock() = std::move(lock);
       break;

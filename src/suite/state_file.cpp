@@ -600,7 +600,7 @@ std::string write_state_file(const SharedState& s) {
 namespace {
 
 // Takes the open files the state names over as this process's descriptors; "" or what
-// is wrong. A lock that does not come is taken afresh later (db::FolderLock::adopt).
+// is wrong. A lock that does not come is taken afresh later (sys::FolderLock::adopt).
 std::string take_handed_files(SharedState& s, const Handles& handles) {
   const bool by_handle = sys::handed_by() == sys::HandedBy::Handle;
   if (names_handles(handles) && !by_handle) return "files named by handle: unusable here";

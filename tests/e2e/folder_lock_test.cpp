@@ -15,7 +15,6 @@
 #include <string>
 
 #include "db/backup.h"
-#include "db/folder_lock.h"
 #include "db/restore.h"
 #include "inherited_files.h"
 #include "pty_screen.h"
@@ -23,6 +22,7 @@
 #include "suite/state_file.h"
 #include "support/fault_fs.h"
 #include "support/fixtures.h"
+#include "system/folder_lock.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST(FolderLockEndToEnd, TheLockGoesWithTheHandOverBothWays) {
   testing_support::open_data_set(s, dir.file("DATA"));
   s.program_dir = "";
   e2e::keep_record_files_for_exec(s);
-  db::FolderLock caller = db::FolderLock::take(dir.file("DATA"), "HARRIER");
-  ASSERT_EQ(caller.status(), db::FolderLock::Status::Held);
+  sys::FolderLock caller = sys::FolderLock::take(dir.file("DATA"), "HARRIER");
+  ASSERT_EQ(caller.status(), sys::FolderLock::Status::Held);
   s.lock_fd = fcntl(caller.fd(), F_DUPFD, 20);
   const std::string state_path = dir.file("handed.state");
   testing_support::write_file(state_path, suite::format_state(s));
@@ -103,11 +103,11 @@ TEST(FolderLockEndToEnd, TheLockGoesWithTheHandOverBothWays) {
   ASSERT_TRUE(pty.wait_for_text("Players: 2")) << pty.dump();
   EXPECT_EQ(read_file(dir.file("DATA/KESTREL.LCK")), std::to_string(pty.pid()) + " KESTREL\n");
   // The test lets go of its copies: KESTREL alone holds the folder now.
-  caller = db::FolderLock{};
+  caller = sys::FolderLock{};
   close(s.lock_fd);
   for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
-  EXPECT_EQ(db::FolderLock::take(dir.file("DATA"), "KESTREL").status(),
-            db::FolderLock::Status::Busy);
+  EXPECT_EQ(sys::FolderLock::take(dir.file("DATA"), "KESTREL").status(),
+            sys::FolderLock::Status::Busy);
 
   pty.send("QM");
   EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();

@@ -14,10 +14,10 @@
 
 #include "console/pc_keys.h"
 #include "db/change_log.h"
-#include "db/folder_lock.h"
 #include "db/specs.h"
 #include "job_driver.h"
 #include "support/fixtures.h"
+#include "system/folder_lock.h"
 #include "walk.h"
 
 namespace {
@@ -198,7 +198,7 @@ std::string general(std::string message) {
 
 // The data files alike, the change log (its lines carry the time) and the lock file aside.
 bool same_data(testing_support::Snapshot a, testing_support::Snapshot b) {
-  for (std::string_view name : {db::kLogName, db::kLockName}) {
+  for (std::string_view name : {db::kLogName, sys::kLockName}) {
     a.erase(std::string(name));
     b.erase(std::string(name));
   }

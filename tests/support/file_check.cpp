@@ -5,10 +5,10 @@
 
 #include "db/backup.h"
 #include "db/change_log.h"
-#include "db/folder_lock.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
+#include "system/folder_lock.h"
 
 namespace testing_support {
 namespace {
@@ -144,7 +144,7 @@ std::vector<std::string> Expectation::damage(const std::string& dir, bool copies
       continue;
     }
     // The lock file names the run that held the folder, nothing of the data.
-    if (name == db::kLockName) continue;
+    if (name == sys::kLockName) continue;
     const bool known = old_.count(name) || files_.count(name) || records_.count(name);
     if (!known && copies_may_stay && name.find(".new-") != std::string::npos) continue;
     if (!known) {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "db/backup.h"
-#include "db/folder_lock.h"
 #include "db/restore.h"
 #include "db/specs.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
+#include "system/folder_lock.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -345,8 +345,8 @@ TEST_F(Restore, EachRestoreIsLoggedWithItsBackupAndFiles) {
 
 TEST_F(Restore, NothingIsRestoredWhileKestrelHoldsTheFolder) {
   {
-    db::FolderLock running = db::FolderLock::take(dir.path(), "KESTREL");
-    ASSERT_EQ(running.status(), db::FolderLock::Status::Held);
+    sys::FolderLock running = sys::FolderLock::take(dir.path(), "KESTREL");
+    ASSERT_EQ(running.status(), sys::FolderLock::Status::Held);
     Outcome r = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("KESTREL (process " + std::to_string(getpid()) + ") is running on " +

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "db/folder_lock.h"
 #include "shell/file_shapes.h"
 #include "state/shared_state.h"
 #include "suite/state_file.h"
 #include "system/dos_path.h"
+#include "system/folder_lock.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -45,11 +45,11 @@ std::string folder_of(const std::string& file) {
   return slash == std::string::npos ? "." : file.substr(0, slash);
 }
 
-std::string lock_text(const db::FolderLock& lock, int handed_fd) {
+std::string lock_text(const sys::FolderLock& lock, int handed_fd) {
   switch (lock.status()) {
-    case db::FolderLock::Status::Held:
+    case sys::FolderLock::Status::Held:
       return lock.fd() == handed_fd ? "held on the handed handle" : "taken afresh";
-    case db::FolderLock::Status::Busy: return "busy: " + lock.holder();
+    case sys::FolderLock::Status::Busy: return "busy: " + lock.holder();
     default: return "unavailable";
   }
 }
@@ -72,8 +72,8 @@ int main() {
     out << "channel " << c << " " << length << " " << first_record(s.channels[c].fd, length)
         << "\n";
   }
-  const std::string folder = folder_of(sys::host_path(s.data_dir + std::string(db::kLockName)));
-  const db::FolderLock lock = db::FolderLock::adopt(s.lock_fd, folder, "HARRIER");
+  const std::string folder = folder_of(sys::host_path(s.data_dir + std::string(sys::kLockName)));
+  const sys::FolderLock lock = sys::FolderLock::adopt(s.lock_fd, folder, "HARRIER");
   out << "lock " << lock_text(lock, s.lock_fd) << "\n";
   out.close();
   for (int wait = 0; wait < 600 && GetFileAttributesW(L"STOP.TXT") == INVALID_FILE_ATTRIBUTES;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace db {
+namespace sys {
 
 inline constexpr std::string_view kLockName = "KESTREL.LCK";
 
@@ -58,4 +58,4 @@ class FolderLock {
   std::string holder_program_;
 };
 
-}  // namespace db
+}  // namespace sys

@@ -1,5 +1,5 @@
 // The folder lock: an open-file-description write lock on the whole of KESTREL.LCK.
-#include "db/folder_lock.h"
+#include "system/folder_lock.h"
 
 #include <array>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
-namespace db {
+namespace sys {
 namespace {
 
 // Files of the program's own: never opened through a link, never handed to a child.
@@ -145,4 +145,4 @@ std::string FolderLock::holder() const {
   return who;
 }
 
-}  // namespace db
+}  // namespace sys

@@ -1,6 +1,6 @@
 // The data folder's lock: one holder at a time, who it is, and what is refused.
 
-#include "db/folder_lock.h"
+#include "system/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using db::FolderLock;
+using sys::FolderLock;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
