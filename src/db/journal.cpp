@@ -12,6 +12,7 @@
 #include "db/specs.h"
 #include "system/dos_path.h"
 #include "system/files.h"
+#include "system/path_parts.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 #include "toolkit/msgbox.h"
@@ -150,17 +151,6 @@ std::string_view extension(unsigned part) {
   }
 }
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = sys::last_separator(path);
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_name(const std::string& path) {
-  std::size_t slash = sys::last_separator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The host path of a file of the data directory.
 std::string data_file(const state::SharedState& s, int file, unsigned part) {
   return sys::host_path(s.data_dir + std::string(file_name(file)) + std::string(extension(part)));
@@ -169,7 +159,7 @@ std::string data_file(const state::SharedState& s, int file, unsigned part) {
 void add_files(const state::SharedState& s, Journal& journal, const std::vector<JobFile>& files) {
   for (const JobFile& f : files) {
     for (unsigned part : {kRecordFile, kIndexFile, kDeletedFile}) {
-      if ((f.parts & part) != 0) journal.add(base_name(data_file(s, f.file, part)));
+      if ((f.parts & part) != 0) journal.add(sys::base_name(data_file(s, f.file, part)));
     }
   }
 }
@@ -187,7 +177,7 @@ std::vector<JobFile> reindex_files() {
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
     : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
-    std::string dir = directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
+    std::string dir = sys::directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
     own_ = std::make_unique<Journal>(std::string(job), dir);
     s.journal = own_.get();
   }
@@ -212,7 +202,7 @@ void JobScope::ended_early(const std::string& why) {
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
   if (s.journal == nullptr) return;
-  s.journal->ensure_backup(s, base_name(host_path));
+  s.journal->ensure_backup(s, sys::base_name(host_path));
 }
 
 // The record as it is on disk before it is overwritten.
