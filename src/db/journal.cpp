@@ -20,7 +20,7 @@
 namespace db {
 
 // What one job has backed up and where its log goes.
-class Journal {
+class Journal final : public state::JobJournal {
  public:
   Journal(std::string job, std::string data_dir)
       : job_(std::move(job)),
@@ -143,6 +143,9 @@ class Journal {
 
 namespace {
 
+// The running job's journal: only JobScope puts one into the state.
+Journal* running(const state::SharedState& s) { return static_cast<Journal*>(s.journal); }
+
 std::string_view extension(unsigned part) {
   switch (part) {
     case kRecordFile: return ".DBR";
@@ -181,7 +184,7 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
     own_ = std::make_unique<Journal>(std::string(job), dir);
     s.journal = own_.get();
   }
-  add_files(s, *s.journal, files);
+  add_files(s, *running(s), files);
 }
 
 JobScope::~JobScope() {
@@ -197,12 +200,11 @@ JobScope::~JobScope() {
 }
 
 void JobScope::ended_early(const std::string& why) {
-  if (s_.journal != nullptr) s_.journal->set_cause(why);
+  if (Journal* journal = running(s_)) journal->set_cause(why);
 }
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
-  if (s.journal == nullptr) return;
-  s.journal->ensure_backup(s, sys::base_name(host_path));
+  if (Journal* journal = running(s)) journal->ensure_backup(s, sys::base_name(host_path));
 }
 
 // The record as it is on disk before it is overwritten.
@@ -223,22 +225,23 @@ std::string journal_before_record(state::SharedState& s, int fd, int file, int r
 // first record holds no data); the charter has its one record.
 void journal_record_written(state::SharedState& s, int file, int record, std::string_view old_bytes,
                             std::string_view new_bytes) {
-  if (s.journal == nullptr) return;
+  Journal* journal = running(s);
+  if (journal == nullptr) return;
   const std::string changes = describe_changes(s.specs[static_cast<std::size_t>(file)], old_bytes,
                                                new_bytes);
   const std::string which = file == state::CHARTER ? "charter record"
                                                    : "record " + std::to_string(record - 1);
-  s.journal->written(std::string(file_name(file)) + " " + which);
+  journal->written(std::string(file_name(file)) + " " + which);
   if (changes == kNoChange) return;
-  s.journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
+  journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
 }
 
 void journal_finished(state::SharedState& s) {
-  if (s.journal != nullptr) s.journal->finish();
+  if (Journal* journal = running(s)) journal->finish();
 }
 
 void journal_note(state::SharedState& s, std::string_view text) {
-  if (s.journal != nullptr) s.journal->note(s, text);
+  if (Journal* journal = running(s)) journal->note(s, text);
 }
 
 }  // namespace db

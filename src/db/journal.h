@@ -14,6 +14,8 @@
 
 namespace db {
 
+class Journal;
+
 // The parts of a file that a job may change.
 inline constexpr unsigned kRecordFile = 1;   // .DBR
 inline constexpr unsigned kIndexFile = 2;    // .DBI
