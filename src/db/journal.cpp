@@ -1,14 +1,14 @@
-// The job journal: the backup before a job's first write, and its change log lines.
+// The job journal's hooks and scope, and the one place where what the journal reports
+// is shown.
 #include "db/journal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "base/control.h"
-#include "db/backup.h"
 #include "db/change_log.h"
+#include "db/job_journal.h"
 #include "db/specs.h"
 #include "system/dos_path.h"
 #include "system/files.h"
@@ -18,130 +18,57 @@
 #include "toolkit/msgbox.h"
 
 namespace db {
-
-// What one job has backed up and where its log goes.
-class Journal final : public state::JobJournal {
- public:
-  Journal(std::string job, std::string data_dir)
-      : job_(std::move(job)),
-        data_dir_(std::move(data_dir)),
-        log_(data_dir_ + "/" + std::string(kLogName)) {}
-
-  const std::string& job() const { return job_; }
-
-  // Whether the job has begun to write (its backup is made) and not yet done.
-  bool unfinished() const { return !covered_.empty() && !finished_; }
-  void finish() { finished_ = true; }
-  void written(std::string text) { last_written_ = std::move(text); }
-  void set_cause(std::string why) {
-    if (cause_.empty()) cause_ = std::move(why);
-  }
-
-  // The line of a job left part way: why, and after which record.
-  void note_cut_short(state::SharedState& s) {
-    std::string text = "job cut short";
-    if (!cause_.empty()) text += " (" + cause_ + ")";
-    text += last_written_.empty() ? " before any record was written" : " after " + last_written_;
-    note(s, text);
-  }
-  const std::string& data_dir() const { return data_dir_; }
-
-  void add(const std::string& name) {
-    if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
-  }
-
-  // The backup of every file of the job, made once; a file that turns up later (a
-  // scope joined after the backup) gets a backup of its own before it is written.
-  void ensure_backup(state::SharedState& s, const std::string& name) {
-    add(name);
-    std::vector<std::string> missing;
-    for (const std::string& n : names_) {
-      if (std::find(covered_.begin(), covered_.end(), n) == covered_.end()) missing.push_back(n);
-    }
-    if (missing.empty()) return;
-    BackupResult made = make_backup(data_dir_, job_, missing, std::time(nullptr));
-    if (made.error != 0) refuse(s, made);
-    covered_.insert(covered_.end(), missing.begin(), missing.end());
-    note(s, "backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
-                copied_text(made.info));
-    if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
-      note(s,
-           "old backups not removed: " + pruned.where + ": " + sys::open_error_text(pruned.error));
-    }
-  }
-
-  // One line: time, job, then the text; a failure is told once per job.
-  void note(state::SharedState& s, std::string_view text) {
-    int err = log_.append(log_time(std::time(nullptr)) + " | " + job_ + " | " + std::string(text));
-    if (err == 0 || log_failure_told_) return;
-    log_failure_told_ = true;
-    toolkit::MSGBOX(fit(" CHANGE LOG NOT WRITTEN (" + log_reason(err) + ") - THE JOB GOES ON "),
-                    s.monochrome, s.mouse);
-  }
-
- private:
-  static constexpr std::size_t kMessageWidth = 72;
-
-  static std::string reason(int err) {
-    switch (err) {
-      case ENOSPC:
-      case EDQUOT: return "DISK FULL";
-      case EACCES:
-      case EPERM: return "NO PERMISSION";
-      case EROFS: return "READ-ONLY DISK";
-      case ELOOP: return "A LINK";
-      case EINVAL: return "NOT A PLAIN FILE";
-      case EOVERFLOW: return "DAMAGED, LARGER THAN ITS FORMAT ALLOWS";
-      default: return std::strerror(err);
-    }
-  }
-
-  // The log names itself when it is what is wrong.
-  static std::string log_reason(int err) {
-    if (err == ELOOP || err == EINVAL) return std::string(kLogName) + " IS " + reason(err);
-    return reason(err);
-  }
-
-  // "3 files" copied; files that did not exist are counted apart.
-  static std::string copied_text(const BackupInfo& info) {
-    const auto copied = std::count_if(info.files.begin(), info.files.end(),
-                                      [](const BackupFile& f) { return f.present; });
-    const auto absent = static_cast<long>(info.files.size()) - copied;
-    std::string text = std::to_string(copied) + (copied == 1 ? " file" : " files");
-    if (absent > 0) text += " (" + std::to_string(absent) + " not there)";
-    return text;
-  }
-
-  static std::string fit(std::string text) {
-    if (text.size() > kMessageWidth) text.resize(kMessageWidth);
-    return text;
-  }
-
-  // Why and where, the path cut from the left to fit the box; nothing was written.
-  [[noreturn]] void refuse(state::SharedState& s, const BackupResult& made) {
-    std::string head = " NO BACKUP (" + reason(made.error) + "): ";
-    std::string tail = " - NOTHING CHANGED ";
-    std::string where = made.where;
-    const std::size_t fixed = head.size() + tail.size();
-    const std::size_t room = std::max<std::size_t>(
-        fixed < kMessageWidth ? kMessageWidth - fixed : 0, 4);
-    if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
-    toolkit::MSGBOX(fit(head + where + tail), s.monochrome, s.mouse);
-    throw base::BackToMenu{};
-  }
-
-  std::string job_;
-  std::string data_dir_;
-  ChangeLog log_;
-  std::vector<std::string> names_;
-  std::vector<std::string> covered_;
-  std::string last_written_;
-  std::string cause_;
-  bool finished_ = false;
-  bool log_failure_told_ = false;
-};
-
 namespace {
+
+constexpr std::size_t kMessageWidth = 72;
+
+std::string reason(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "DISK FULL";
+    case EACCES:
+    case EPERM: return "NO PERMISSION";
+    case EROFS: return "READ-ONLY DISK";
+    case ELOOP: return "A LINK";
+    case EINVAL: return "NOT A PLAIN FILE";
+    case EOVERFLOW: return "DAMAGED, LARGER THAN ITS FORMAT ALLOWS";
+    default: return std::strerror(err);
+  }
+}
+
+// The log names itself when it is what is wrong.
+std::string log_reason(int err) {
+  if (err == ELOOP || err == EINVAL) return std::string(kLogName) + " IS " + reason(err);
+  return reason(err);
+}
+
+std::string fit(std::string text) {
+  if (text.size() > kMessageWidth) text.resize(kMessageWidth);
+  return text;
+}
+
+// Why and where, the path cut from the left to fit the box; nothing was written.
+std::string no_backup_text(const JournalNotice& notice) {
+  std::string head = " NO BACKUP (" + reason(notice.error) + "): ";
+  std::string tail = " - NOTHING CHANGED ";
+  std::string where = notice.where;
+  const std::size_t fixed = head.size() + tail.size();
+  const std::size_t room = std::max<std::size_t>(fixed < kMessageWidth ? kMessageWidth - fixed : 0,
+                                                 4);
+  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+  return fit(head + where + tail);
+}
+
+std::string notice_text(const JournalNotice& notice) {
+  if (notice.kind == JournalNotice::Kind::NoBackup) return no_backup_text(notice);
+  return fit(" CHANGE LOG NOT WRITTEN (" + log_reason(notice.error) + ") - THE JOB GOES ON ");
+}
+
+// What the journal reports reaches the screen here, as it happens: in the message box,
+// a failed backup before anything is written.
+void show(const state::SharedState& s, const JournalNotice& notice) {
+  toolkit::MSGBOX(notice_text(notice), s.monochrome, s.mouse);
+}
 
 // The running job's journal: only JobScope puts one into the state.
 Journal* running(const state::SharedState& s) { return static_cast<Journal*>(s.journal); }
@@ -181,7 +108,8 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
     : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
     std::string dir = sys::directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
-    own_ = std::make_unique<Journal>(std::string(job), dir);
+    own_ = std::make_unique<Journal>(std::string(job), dir,
+                                     [&s](const JournalNotice& notice) { show(s, notice); });
     s.journal = own_.get();
   }
   add_files(s, *running(s), files);
@@ -192,7 +120,7 @@ JobScope::~JobScope() {
   if (std::uncaught_exceptions() > unwinding_ && own_->unfinished()) {
     // Logging must not throw while the job unwinds; a failure was told on screen already.
     try {
-      own_->note_cut_short(s_);
+      own_->note_cut_short();
     } catch (...) {
     }
   }
@@ -204,7 +132,7 @@ void JobScope::ended_early(const std::string& why) {
 }
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
-  if (Journal* journal = running(s)) journal->ensure_backup(s, sys::base_name(host_path));
+  if (Journal* journal = running(s)) journal->ensure_backup(sys::base_name(host_path));
 }
 
 // The record as it is on disk before it is overwritten.
@@ -233,7 +161,7 @@ void journal_record_written(state::SharedState& s, int file, int record, std::st
                                                    : "record " + std::to_string(record - 1);
   journal->written(std::string(file_name(file)) + " " + which);
   if (changes == kNoChange) return;
-  journal->note(s, std::string(file_name(file)) + " | " + which + " | " + changes);
+  journal->note(std::string(file_name(file)) + " | " + which + " | " + changes);
 }
 
 void journal_finished(state::SharedState& s) {
@@ -241,7 +169,7 @@ void journal_finished(state::SharedState& s) {
 }
 
 void journal_note(state::SharedState& s, std::string_view text) {
-  if (Journal* journal = running(s)) journal->note(s, text);
+  if (Journal* journal = running(s)) journal->note(text);
 }
 
 }  // namespace db

@@ -13,7 +13,7 @@
 namespace state {
 
 // The journal of the job that is writing, as the state carries it: a handle that only
-// db makes and looks inside (db/journal.cpp); nothing else needs what it holds.
+// db makes and looks inside (db/job_journal.h); nothing else needs what it holds.
 class JobJournal {
  protected:
   JobJournal() = default;
