@@ -2,7 +2,8 @@
 // The safety net around the jobs that write: before a job's first write every file it
 // may change is backed up, and every record it writes is logged in KESTREL.LOG.
 // A job opens a JobScope at its start; the record layer asks the journal through the
-// hooks below, which do nothing outside a job.
+// hooks below, which do nothing outside a job. What the journal reports
+// (db/job_journal.h) is shown here, in the message box, as it happens.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "state/shared_state.h"
 
 namespace db {
+
+class Journal;
 
 // The parts of a file that a job may change.
 inline constexpr unsigned kRecordFile = 1;   // .DBR

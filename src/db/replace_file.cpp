@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/file_limits.h"
-#include "system/dos_path.h"
+#include "system/path_parts.h"
 #include "system/process.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
@@ -17,20 +17,9 @@ namespace {
 // The new copy is the file's name with this and the process number.
 constexpr std::string_view kCopyMark = ".new-";
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = sys::last_separator(path);
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  std::size_t slash = sys::last_separator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The rename is only durable once the directory itself is on disk.
 int sync_directory(const std::string& path) {
-  sys::UniqueFd dir(sys::open(directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  sys::UniqueFd dir(sys::open(sys::directory_of(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return errno;
   return sys::fsync(dir.get()) == 0 ? 0 : errno;
 }
@@ -42,7 +31,7 @@ int resolve_links(const std::string& host_path, std::string& target) {
   for (int hops = 0; hops < 40; ++hops) {
     std::string to;
     if (sys::readlink(target, to) != 0) return errno == EINVAL || errno == ENOENT ? 0 : errno;
-    target = to.starts_with('/') ? to : directory_of(target) + "/" + to;
+    target = to.starts_with('/') ? to : sys::directory_of(target) + "/" + to;
   }
   return ELOOP;
 }
@@ -50,8 +39,8 @@ int resolve_links(const std::string& host_path, std::string& target) {
 // Copies left by a run that was killed or could not remove its copy are removed, so
 // they never pile up beside the file (a link among them is removed, not followed).
 void remove_stale_copies(const std::string& host_path) {
-  const std::string dir = directory_of(host_path);
-  const std::string prefix = name_of(host_path) + std::string(kCopyMark);
+  const std::string dir = sys::directory_of(host_path);
+  const std::string prefix = sys::base_name(host_path) + std::string(kCopyMark);
   std::vector<std::string> names;
   if (sys::list_dir(dir, names) != 0) return;
   for (const std::string& name : names) {
@@ -99,7 +88,7 @@ int read_whole_file(const std::string& host_path, std::string& contents) {
   if (in.get() < 0) return errno == ENOENT ? 0 : errno;
   struct stat st {};
   if (sys::fstat(in.get(), &st) != 0) return errno;
-  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(name_of(host_path)))
+  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(sys::base_name(host_path)))
     return EOVERFLOW;
   contents.resize(static_cast<std::size_t>(st.st_size));
   sys::IoResult r = sys::pread_full(in.get(), contents.data(), contents.size(), 0);

@@ -10,12 +10,15 @@
 
 #include "state/file_spec.h"
 
-// The journal of the job that is writing (db/journal.h); only db knows what it holds.
-namespace db {
-class Journal;
-}
-
 namespace state {
+
+// The journal of the job that is writing, as the state carries it: a handle that only
+// db makes and looks inside (db/job_journal.h); nothing else needs what it holds.
+class JobJournal {
+ protected:
+  JobJournal() = default;
+  ~JobJournal() = default;
+};
 
 // The screen attributes derived from the configured colours.
 struct Attributes {
@@ -97,7 +100,7 @@ struct SharedState {
   int request_code = 0;
   int return_flag = 0;
   // The backup and change log of the job that is running; null outside writing jobs.
-  db::Journal* journal = nullptr;
+  JobJournal* journal = nullptr;
 
   // Working items.
   int file = 0;

@@ -2,11 +2,13 @@
 
 #include "suite/state_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,12 +53,35 @@ constexpr Dims kRecordChannels{1, {1}, {state::kFileCount}};
 constexpr Dims kConfigTexts{1, {0}, {10}};
 constexpr Dims kAnswerKeys{1, {0}, {2}};
 
+// Where an item's value stands in its holder (the state, or the handles), at an index:
+// read for writing the state file, written by the parser and the copy. Both come from
+// one accessor, called on the holder as it is given (const or not).
+template <typename T, typename Holder>
+class Place {
+ public:
+  template <typename Accessor>
+  Place(Accessor)
+      : read_(&reach<Accessor, const Holder, const T>), write_(&reach<Accessor, Holder, T>) {}
+
+  const T& read(const Holder& holder, const Idx& i) const { return *read_(holder, i); }
+  T& write(Holder& holder, const Idx& i) const { return *write_(holder, i); }
+
+ private:
+  template <typename Accessor, typename H, typename V>
+  static V* reach(H& holder, const Idx& i) {
+    return Accessor{}(holder, i);
+  }
+
+  const T* (*read_)(const Holder&, const Idx&);
+  T* (*write_)(Holder&, const Idx&);
+};
+
 struct IntItem {
   std::string_view name;
   Dims dims;
   long long min;
   long long max;
-  int& (*ref)(SharedState&, const Idx&);
+  Place<int, SharedState> at;
 };
 
 struct TextItem {
@@ -64,13 +89,13 @@ struct TextItem {
   Dims dims;
   std::size_t max_len;
   bool allow_nul;  // raw record bytes may hold anything; names and paths may not
-  std::string& (*ref)(SharedState&, const Idx&);
+  Place<std::string, SharedState> at;
 };
 
 struct RealItem {
   std::string_view name;
   Dims dims;
-  double& (*ref)(SharedState&, const Idx&);
+  Place<double, SharedState> at;
 };
 
 // A handle of an open file (version 3): kept beside the state, as it is no descriptor
@@ -78,153 +103,129 @@ struct RealItem {
 struct HandleItem {
   std::string_view name;
   Dims dims;
-  long long& (*ref)(Handles&, const Idx&);
+  Place<long long, Handles> at;
 };
 
 // The handed-over items. Start-up items and working items are not carried: every
 // program sets them itself before it reads them.
 const std::vector<IntItem>& int_items() {
   static const std::vector<IntItem> items = {
-      {"fg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.fg; }},
-      {"bg", kNone, kInt16Min, kInt16Max, [](SharedState& s, const Idx&) -> int& { return s.bg; }},
-      {"monochrome", kNone, 0, 1, [](SharedState& s, const Idx&) -> int& { return s.monochrome; }},
-      {"attr.normal", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.normal; }},
-      {"attr.reverse", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.reverse; }},
-      {"attr.blink", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.blink; }},
-      {"attr.bar", kNone, 0, 255, [](SharedState& s, const Idx&) -> int& { return s.attr.bar; }},
-      {"attr.accent", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.accent; }},
-      {"attr.cursor", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.cursor; }},
+      {"fg", kNone, kInt16Min, kInt16Max, [](auto& s, const Idx&) { return &s.fg; }},
+      {"bg", kNone, kInt16Min, kInt16Max, [](auto& s, const Idx&) { return &s.bg; }},
+      {"monochrome", kNone, 0, 1, [](auto& s, const Idx&) { return &s.monochrome; }},
+      {"attr.normal", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.normal; }},
+      {"attr.reverse", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.reverse; }},
+      {"attr.blink", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.blink; }},
+      {"attr.bar", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.bar; }},
+      {"attr.accent", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.accent; }},
+      {"attr.cursor", kNone, 0, 255, [](auto& s, const Idx&) { return &s.attr.cursor; }},
       {"attr.menu_selection", kNone, 0, 255,
-       [](SharedState& s, const Idx&) -> int& { return s.attr.menu_selection; }},
+       [](auto& s, const Idx&) { return &s.attr.menu_selection; }},
       {"config_number", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.config_number; }},
+       [](auto& s, const Idx&) { return &s.config_number; }},
       {"spec.field_count", kFiles, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].field_count; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].field_count; }},
       {"spec.last_field", kFiles, -1, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].last_field; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].last_field; }},
       {"spec.numeric_count", kFiles, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].numeric_count; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].numeric_count; }},
       {"spec.max_records", kFiles, 0, 65535,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].max_records; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].max_records; }},
       {"spec.record_length", kFiles, 0, static_cast<long long>(kRawMax),
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].record_length; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].record_length; }},
       {"spec.rule_count", kFiles, 0, state::kMaxRules - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rule_count; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].rule_count; }},
       {"spec.page_count", kFiles, 0, state::kMaxPages,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].page_count; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].page_count; }},
       {"spec.field.type", kFields, 0, 9,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].type; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].type; }},
       {"spec.field.offset", kFields, 0, static_cast<long long>(kRawMax),
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].offset; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].offset; }},
       {"spec.field.length", kFields, 0, static_cast<long long>(kRawMax),
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].length; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].length; }},
       {"spec.field.width", kFields, 0, 80,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].fields[i[1]].width; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].width; }},
       {"spec.page.field", kPositions, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].field; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].pages[i[1]][i[2]].field; }},
       {"spec.page.row", kPositions, 0, 25,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].row; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].pages[i[1]][i[2]].row; }},
       {"spec.page.col", kPositions, 0, 80,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].pages[i[1]][i[2]].col; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].pages[i[1]][i[2]].col; }},
       {"spec.rule.target", kRules, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].target; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].rules[i[1]].target; }},
       {"spec.rule.first", kRules, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].first; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].rules[i[1]].first; }},
       {"spec.rule.operation", kRules, 0, 255,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].operation; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].rules[i[1]].operation; }},
       {"spec.rule.second", kRules, 0, state::kMaxFields - 1,
-       [](SharedState& s, const Idx& i) -> int& { return s.specs[i[0]].rules[i[1]].second; }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].rules[i[1]].second; }},
       {"image.int", kFields, kInt32Min, kInt32Max,
-       [](SharedState& s, const Idx& i) -> int& { return s.image[i[0]][i[1]].integer; }},
+       [](auto& s, const Idx& i) { return &s.image[i[0]][i[1]].integer; }},
       {"channel.fd", kRecordChannels, -1, 65535,
-       [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].fd; }},
+       [](auto& s, const Idx& i) { return &s.channels[i[0]].fd; }},
       {"channel.record_length", kRecordChannels, 0, static_cast<long long>(kRawMax),
-       [](SharedState& s, const Idx& i) -> int& { return s.channels[i[0]].record_length; }},
-      {"lock.fd", kNone, -1, 65535, [](SharedState& s, const Idx&) -> int& { return s.lock_fd; }},
-      {"counters.nt", kFiles, 0, 65535,
-       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nt; }},
-      {"counters.nx", kFiles, 0, 65535,
-       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].nx; }},
-      {"counters.ix", kFiles, 0, 255,
-       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].ix; }},
-      {"counters.mx", kFiles, 0, 65535,
-       [](SharedState& s, const Idx& i) -> int& { return s.counters[i[0]].mx; }},
+       [](auto& s, const Idx& i) { return &s.channels[i[0]].record_length; }},
+      {"lock.fd", kNone, -1, 65535, [](auto& s, const Idx&) { return &s.lock_fd; }},
+      {"counters.nt", kFiles, 0, 65535, [](auto& s, const Idx& i) { return &s.counters[i[0]].nt; }},
+      {"counters.nx", kFiles, 0, 65535, [](auto& s, const Idx& i) { return &s.counters[i[0]].nx; }},
+      {"counters.ix", kFiles, 0, 255, [](auto& s, const Idx& i) { return &s.counters[i[0]].ix; }},
+      {"counters.mx", kFiles, 0, 65535, [](auto& s, const Idx& i) { return &s.counters[i[0]].mx; }},
       {"entry_length", kFiles, 3, 1024,
-       [](SharedState& s, const Idx& i) -> int& { return s.entry_length[i[0]]; }},
+       [](auto& s, const Idx& i) { return &s.entry_length[i[0]]; }},
       {"help_topic", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.help_topic; }},
-      {"mouse", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.mouse; }},
+       [](auto& s, const Idx&) { return &s.help_topic; }},
+      {"mouse", kNone, kInt16Min, kInt16Max, [](auto& s, const Idx&) { return &s.mouse; }},
       {"display_page", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.display_page; }},
+       [](auto& s, const Idx&) { return &s.display_page; }},
       {"fast_write", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.fast_write; }},
+       [](auto& s, const Idx&) { return &s.fast_write; }},
       {"request_code", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.request_code; }},
+       [](auto& s, const Idx&) { return &s.request_code; }},
       {"return_flag", kNone, kInt16Min, kInt16Max,
-       [](SharedState& s, const Idx&) -> int& { return s.return_flag; }},
+       [](auto& s, const Idx&) { return &s.return_flag; }},
   };
   return items;
 }
 
 const std::vector<TextItem>& text_items() {
   static const std::vector<TextItem> items = {
-      {"data_dir", kNone, kDataDirMax, false,
-       [](SharedState& s, const Idx&) -> std::string& { return s.data_dir; }},
+      {"data_dir", kNone, kDataDirMax, false, [](auto& s, const Idx&) { return &s.data_dir; }},
       {"printer_device", kNone, kTextMax, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.printer_device; }},
+       [](auto& s, const Idx&) { return &s.printer_device; }},
       {"printer_start", kNone, kTextMax, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.printer_start; }},
+       [](auto& s, const Idx&) { return &s.printer_start; }},
       {"config_text", kConfigTexts, kTextMax, true,
-       [](SharedState& s, const Idx& i) -> std::string& { return s.config_texts[i[0]]; }},
-      {"program_dir", kNone, kTextMax, false,
-       [](SharedState& s, const Idx&) -> std::string& { return s.program_dir; }},
+       [](auto& s, const Idx& i) { return &s.config_texts[i[0]]; }},
+      {"program_dir", kNone, kTextMax, false, [](auto& s, const Idx&) { return &s.program_dir; }},
       {"spec.field.label", kFields, 80, true,
-       [](SharedState& s, const Idx& i) -> std::string& {
-         return s.specs[i[0]].fields[i[1]].label;
-       }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].label; }},
       {"spec.field.picture", kFields, 80, true,
-       [](SharedState& s, const Idx& i) -> std::string& {
-         return s.specs[i[0]].fields[i[1]].picture;
-       }},
+       [](auto& s, const Idx& i) { return &s.specs[i[0]].fields[i[1]].picture; }},
       {"image.raw", kFields, kRawMax, true,
-       [](SharedState& s, const Idx& i) -> std::string& { return s.image[i[0]][i[1]].raw; }},
-      {"age_cutoff", kNone, 3, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.age_cutoff; }},
-      {"charter_name", kNone, kTextMax, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.charter_name; }},
-      {"edit_stamp", kNone, 3, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.edit_stamp; }},
-      {"heading", kNone, kTextMax, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.heading; }},
-      {"printer_end", kNone, kTextMax, true,
-       [](SharedState& s, const Idx&) -> std::string& { return s.printer_end; }},
+       [](auto& s, const Idx& i) { return &s.image[i[0]][i[1]].raw; }},
+      {"age_cutoff", kNone, 3, true, [](auto& s, const Idx&) { return &s.age_cutoff; }},
+      {"charter_name", kNone, kTextMax, true, [](auto& s, const Idx&) { return &s.charter_name; }},
+      {"edit_stamp", kNone, 3, true, [](auto& s, const Idx&) { return &s.edit_stamp; }},
+      {"heading", kNone, kTextMax, true, [](auto& s, const Idx&) { return &s.heading; }},
+      {"printer_end", kNone, kTextMax, true, [](auto& s, const Idx&) { return &s.printer_end; }},
       {"answer_key", kAnswerKeys, 2, true,
-       [](SharedState& s, const Idx& i) -> std::string& { return s.answer_keys[i[0]]; }},
-      {"help_file", kNone, kTextMax, false,
-       [](SharedState& s, const Idx&) -> std::string& { return s.help_file; }},
+       [](auto& s, const Idx& i) { return &s.answer_keys[i[0]]; }},
+      {"help_file", kNone, kTextMax, false, [](auto& s, const Idx&) { return &s.help_file; }},
   };
   return items;
 }
 
 const std::vector<RealItem>& real_items() {
   static const std::vector<RealItem> items = {
-      {"image.real", kFields,
-       [](SharedState& s, const Idx& i) -> double& { return s.image[i[0]][i[1]].real; }},
+      {"image.real", kFields, [](auto& s, const Idx& i) { return &s.image[i[0]][i[1]].real; }},
   };
   return items;
 }
 
 const std::vector<HandleItem>& handle_items() {
   static const std::vector<HandleItem> items = {
-      {"channel.handle", kRecordChannels,
-       [](Handles& h, const Idx& i) -> long long& { return h.channels[i[0]]; }},
-      {"lock.handle", kNone, [](Handles& h, const Idx&) -> long long& { return h.lock; }},
+      {"channel.handle", kRecordChannels, [](auto& h, const Idx& i) { return &h.channels[i[0]]; }},
+      {"lock.handle", kNone, [](auto& h, const Idx&) { return &h.lock; }},
   };
   return items;
 }
@@ -342,54 +343,66 @@ bool was_seen(const std::set<std::string>& seen, std::string_view name) {
   return it->size() == name.size() || (*it)[name.size()] == ' ';
 }
 
+// The value of an item of each kind, from the rest of its line; "" on success, and
+// the value is set only then.
+std::string parse_value(const IntItem& item, std::string_view text, int& value) {
+  long long v = 0;
+  if (!parse_integer(text, v)) return "bad number";
+  if (v < item.min || v > item.max) return "number out of range";
+  value = static_cast<int>(v);
+  return "";
+}
+
+std::string parse_value(const HandleItem&, std::string_view text, long long& value) {
+  long long v = 0;
+  if (!parse_integer(text, v)) return "bad number";
+  if (v != -1 && (v < 1 || v > kInt32Max)) return "number out of range";
+  value = v;
+  return "";
+}
+
+std::string parse_value(const TextItem& item, std::string_view text, std::string& value) {
+  std::string unquoted;
+  if (auto e = unquote(text, unquoted); !e.empty()) return e;
+  if (unquoted.size() > item.max_len) return "text too long";
+  if (!item.allow_nul && unquoted.find('\0') != std::string::npos) return "NUL byte in a name";
+  value = std::move(unquoted);
+  return "";
+}
+
+std::string parse_value(const RealItem&, std::string_view text, double& value) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v))
+    return "bad decimal number";
+  value = v;
+  return "";
+}
+
+// Reads the rest of an item line (its indices and value) into the item of that name
+// among `items`: "" on success or what is wrong; nullopt when none there is so named.
+template <typename Item, typename Holder>
+std::optional<std::string> parse_into(const std::vector<Item>& items, std::string_view name,
+                                      std::string_view rest, Holder& holder,
+                                      std::set<std::string>& seen) {
+  const auto item = std::find_if(items.begin(), items.end(),
+                                 [&](const Item& it) { return it.name == name; });
+  if (item == items.end()) return std::nullopt;
+  Idx i{};
+  if (auto e = parse_indices(item->dims, rest, i); !e.empty()) return e;
+  if (!seen.insert(key_of(name, item->dims, i)).second) return "item given twice";
+  return parse_value(*item, rest, item->at.write(holder, i));
+}
+
 // One item line into the state or its handles; "" on success.
 std::string parse_item(std::string_view line, SharedState& s, Handles& h,
                        std::set<std::string>& seen) {
   std::string_view rest = line;
   const std::string_view name = next_token(rest);
-  Idx i{};
-  for (const auto& item : int_items()) {
-    if (item.name != name) continue;
-    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
-    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
-    long long v = 0;
-    if (!parse_integer(rest, v)) return "bad number";
-    if (v < item.min || v > item.max) return "number out of range";
-    item.ref(s, i) = static_cast<int>(v);
-    return "";
-  }
-  for (const auto& item : handle_items()) {
-    if (item.name != name) continue;
-    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
-    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
-    long long v = 0;
-    if (!parse_integer(rest, v)) return "bad number";
-    if (v != -1 && (v < 1 || v > kInt32Max)) return "number out of range";
-    item.ref(h, i) = v;
-    return "";
-  }
-  for (const auto& item : text_items()) {
-    if (item.name != name) continue;
-    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
-    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
-    std::string text;
-    if (auto e = unquote(rest, text); !e.empty()) return e;
-    if (text.size() > item.max_len) return "text too long";
-    if (!item.allow_nul && text.find('\0') != std::string::npos) return "NUL byte in a name";
-    item.ref(s, i) = std::move(text);
-    return "";
-  }
-  for (const auto& item : real_items()) {
-    if (item.name != name) continue;
-    if (auto e = parse_indices(item.dims, rest, i); !e.empty()) return e;
-    if (!seen.insert(key_of(name, item.dims, i)).second) return "item given twice";
-    double v = 0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
-    if (rest.empty() || ec != std::errc{} || end != rest.data() + rest.size() || !std::isfinite(v))
-      return "bad decimal number";
-    item.ref(s, i) = v;
-    return "";
-  }
+  if (auto e = parse_into(int_items(), name, rest, s, seen)) return *e;
+  if (auto e = parse_into(handle_items(), name, rest, h, seen)) return *e;
+  if (auto e = parse_into(text_items(), name, rest, s, seen)) return *e;
+  if (auto e = parse_into(real_items(), name, rest, s, seen)) return *e;
   return "unknown item";
 }
 
@@ -449,49 +462,61 @@ void each_value(const Items& items, Fn fn) {
   for (const auto& item : items) for_each_index(item.dims, [&](const Idx& i) { fn(item, i); });
 }
 
+template <typename Item>
+void copy_items(const std::vector<Item>& items, const SharedState& from, SharedState& to) {
+  each_value(items,
+             [&](const Item& it, const Idx& i) { it.at.write(to, i) = it.at.read(from, i); });
+}
+
 // Copies every handed-over item from one state to another.
-void copy_carried(SharedState& from, SharedState& to) {
-  SharedState& src = from;
-  each_value(int_items(), [&](const IntItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
-  each_value(text_items(),
-             [&](const TextItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
-  each_value(real_items(),
-             [&](const RealItem& it, const Idx& i) { it.ref(to, i) = it.ref(src, i); });
+void copy_carried(const SharedState& from, SharedState& to) {
+  copy_items(int_items(), from, to);
+  copy_items(text_items(), from, to);
+  copy_items(real_items(), from, to);
+}
+
+// A value as it stands in the file.
+std::string value_text(int v) { return std::to_string(v); }
+
+std::string value_text(long long v) { return std::to_string(v); }
+
+std::string value_text(const std::string& v) { return quote(v); }
+
+std::string value_text(double v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0);
+  return std::string(buf, ec == std::errc{} ? end : buf);
+}
+
+void put_line(std::string& out, std::string_view name, const Dims& d, const Idx& i,
+              const std::string& value) {
+  put_key(out, name, d, i);
+  out += value + "\n";
+}
+
+// The lines of a table's items. Indexed items still at their default value are left
+// out: the big tables are mostly empty.
+template <typename Item>
+void put_items(std::string& out, const std::vector<Item>& items, const SharedState& s) {
+  each_value(items, [&](const Item& it, const Idx& i) {
+    const auto& value = it.at.read(s, i);
+    if (it.dims.count > 0 && value == it.at.read(defaults(), i)) return;
+    put_line(out, it.name, it.dims, i, value_text(value));
+  });
 }
 
 }  // namespace
 
 std::string format_state(const SharedState& s, const Handles& handles) {
-  // The accessors are shared with the parser and take the state as writable.
-  SharedState src = s;
-  SharedState def = defaults();
-  Handles src_handles = handles;
   std::string out = std::string(kMagic) + " " + std::to_string(kStateFormatVersion) + "\n";
-  // Items still at their default value are left out: the big tables are mostly empty.
-  each_value(int_items(), [&](const IntItem& it, const Idx& i) {
-    if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
-    put_key(out, it.name, it.dims, i);
-    out += std::to_string(it.ref(src, i)) + "\n";
-  });
+  put_items(out, int_items(), s);
+  // A handle is written only for a file named by one.
   each_value(handle_items(), [&](const HandleItem& it, const Idx& i) {
-    if (it.ref(src_handles, i) < 0) return;
-    put_key(out, it.name, it.dims, i);
-    out += std::to_string(it.ref(src_handles, i)) + "\n";
+    const long long handle = it.at.read(handles, i);
+    if (handle >= 0) put_line(out, it.name, it.dims, i, value_text(handle));
   });
-  each_value(text_items(), [&](const TextItem& it, const Idx& i) {
-    if (it.dims.count > 0 && it.ref(src, i) == it.ref(def, i)) return;
-    put_key(out, it.name, it.dims, i);
-    out += quote(it.ref(src, i)) + "\n";
-  });
-  each_value(real_items(), [&](const RealItem& it, const Idx& i) {
-    const double v = it.ref(src, i);
-    if (it.dims.count > 0 && v == it.ref(def, i)) return;
-    put_key(out, it.name, it.dims, i);
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0);
-    out.append(buf, ec == std::errc{} ? end : buf);
-    out += "\n";
-  });
+  put_items(out, text_items(), s);
+  put_items(out, real_items(), s);
   out += std::string(kEnd) + "\n";
   return out;
 }

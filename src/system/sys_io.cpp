@@ -86,6 +86,8 @@ int PassThroughFileSystem::rmdir(const std::string& path) { return inner_.rmdir(
 
 int PassThroughFileSystem::fchmod(int fd, mode_t mode) { return inner_.fchmod(fd, mode); }
 
+int PassThroughFileSystem::mkstemp(std::string& path) { return inner_.mkstemp(path); }
+
 int PassThroughFileSystem::file_lock(int fd, int command, struct flock* lock) {
   return inner_.file_lock(fd, command, lock);
 }
@@ -182,6 +184,14 @@ int file_lock(int fd, int command, struct flock* lock) {
 
 int readlink(const std::string& path, std::string& target) {
   return retry([&] { return file_system().readlink(path, target); });
+}
+
+int mkstemp(std::string& path) {
+  const std::string pattern = path;
+  return retry([&] {
+    path = pattern;
+    return file_system().mkstemp(path);
+  });
 }
 
 namespace {

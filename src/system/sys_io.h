@@ -42,6 +42,10 @@ class FileSystem {
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int rmdir(const std::string& path) = 0;
   virtual int fchmod(int fd, mode_t mode) = 0;
+  // A new file of this user's only (mode 0600), open for reading and writing, named by
+  // `path` with its last six characters (XXXXXX) replaced to make the name new: the
+  // descriptor and the name made in `path`, or -1 and errno.
+  virtual int mkstemp(std::string& path) = 0;
   // An open-file-description lock (F_OFD_SETLK, F_OFD_GETLK): the lock belongs to the
   // open file, goes with its descriptor across an exec and ends when the file is closed.
   virtual int file_lock(int fd, int command, struct flock* lock) = 0;
@@ -80,6 +84,7 @@ class PassThroughFileSystem : public FileSystem {
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
   int fchmod(int fd, mode_t mode) override;
+  int mkstemp(std::string& path) override;
   int file_lock(int fd, int command, struct flock* lock) override;
   int readlink(const std::string& path, std::string& target) override;
   int openat(const Folder& dir, const std::string& name, int flags, mode_t mode) override;
@@ -140,6 +145,8 @@ int rmdir(const std::string& path);
 int fchmod(int fd, mode_t mode);
 int file_lock(int fd, int command, struct flock* lock);
 int readlink(const std::string& path, std::string& target);
+// The private temporary file of FileSystem::mkstemp; each try starts from the XXXXXX.
+int mkstemp(std::string& path);
 
 // The one way to open a file: opens without blocking (a FIFO never waits for its other
 // end) and refuses anything but a regular file: EISDIR for a folder, EINVAL for any

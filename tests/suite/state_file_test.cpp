@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -491,6 +493,48 @@ TEST_F(Receive, WrittenFilesArePrivate) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
+  SharedState s;
+  EXPECT_EQ(parse(testing_support::read_file(path), s), "");
+  unlink(path.c_str());
+}
+
+// Interrupts the first mkstemp once it has put a name of its own in the path, and every
+// other write, which moves at most 100 bytes.
+class Interrupting : public sys::PassThroughFileSystem {
+ public:
+  using PassThroughFileSystem::PassThroughFileSystem;
+  int mkstemp(std::string& path) override {
+    if (++mkstemps == 1) {
+      path.replace(path.size() - 6, 6, "a1b2c3");
+      errno = EINTR;
+      return -1;
+    }
+    return inner().mkstemp(path);
+  }
+  ssize_t write(int fd, const void* buf, std::size_t count) override {
+    if (++writes % 2 == 1) {
+      errno = EINTR;
+      return -1;
+    }
+    return inner().write(fd, buf, std::min<std::size_t>(count, 100));
+  }
+  int mkstemps = 0;
+  int writes = 0;
+};
+
+TEST_F(Receive, AnInterruptedWriteOfTheFileGoesOnToItsEnd) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the file is named in the user's temporary folder, not by mkstemp";
+#endif
+  Interrupting fs(sys::real_file_system());
+  std::string path;
+  {
+    sys::ScopedFileSystem installed(fs);
+    path = suite::write_state_file(sample_state());
+  }
+  ASSERT_NE(path, "");
+  EXPECT_EQ(fs.mkstemps, 2);
+  EXPECT_GT(fs.writes, 2);
   SharedState s;
   EXPECT_EQ(parse(testing_support::read_file(path), s), "");
   unlink(path.c_str());

@@ -222,6 +222,13 @@ int FaultFileSystem::rmdir(const std::string& path) {
   return inner().rmdir(path);
 }
 
+int FaultFileSystem::mkstemp(std::string& path) {
+  if (fails(FsCall::Open)) return -1;
+  const int fd = inner().mkstemp(path);
+  if (fd >= 0) paths_[fd] = path;
+  return fd;
+}
+
 // The calls inside a folder count as their path-named kinds.
 int FaultFileSystem::openat(const sys::Folder& dir, const std::string& name, int flags,
                             mode_t mode) {

@@ -23,7 +23,7 @@
 namespace testing_support {
 
 enum class FsCall {
-  Open,
+  Open,  // open and mkstemp
   Close,
   Read,
   Write,
@@ -101,6 +101,7 @@ class FaultFileSystem final : public sys::PassThroughFileSystem {
   int list_dir(const std::string& path, std::vector<std::string>& names) override;
   int mkdir(const std::string& path, mode_t mode) override;
   int rmdir(const std::string& path) override;
+  int mkstemp(std::string& path) override;
   int openat(const sys::Folder& dir, const std::string& name, int flags, mode_t mode) override;
   int fstatat(const sys::Folder& dir, const std::string& name, struct stat* st, int flags) override;
   int unlinkat(const sys::Folder& dir, const std::string& name, int flags) override;

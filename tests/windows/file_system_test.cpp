@@ -90,6 +90,29 @@ TEST(WindowsFiles, OneFileUnderEveryNameAndNoTwoFilesAlike) {
   EXPECT_FALSE(sys::same_file(by_link, files[1]));
 }
 
+// The run-time's own mkstemp knows nothing of the seam's descriptors: the seam makes the
+// name itself.
+TEST(WindowsFiles, MkstempMakesANewNameEachTimeAndOpensIt) {
+  TempDir dir;
+  const std::string pattern = dir.file("STATE-XXXXXX");
+  std::string first = pattern;
+  std::string second = pattern;
+  sys::UniqueFd a(sys::mkstemp(first));
+  sys::UniqueFd b(sys::mkstemp(second));
+  ASSERT_GE(a.get(), 0) << errno;
+  ASSERT_GE(b.get(), 0) << errno;
+  EXPECT_EQ(first.substr(0, pattern.size() - 6), dir.file("STATE-"));
+  EXPECT_EQ(first.size(), pattern.size());
+  EXPECT_NE(first, pattern);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(sys::write_all(a.get(), "state", 5).error, 0);
+  a.close_now();
+  EXPECT_EQ(testing_support::read_file(first), "state");
+  std::string no_pattern = dir.file("STATE");
+  EXPECT_EQ(sys::mkstemp(no_pattern), -1);
+  EXPECT_EQ(errno, EINVAL);
+}
+
 TEST(WindowsFiles, FoldersListRenameAndRefuseWhatTheyAreNot) {
   TempDir dir;
   sys::Folder root;

@@ -30,21 +30,13 @@ std::string write_private_file(const std::string& bytes) {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                      "/kestrel-state-XXXXXX";
-  const int fd = mkstemp(path.data());  // private (0600) and new
+  const int fd = sys::mkstemp(path);  // private (0600) and new
   if (fd < 0) return "";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && close(fd) == 0;
-  if (!ok) {
-    if (done != bytes.size()) close(fd);
-    unlink(path.c_str());
-    return "";
-  }
-  return path;
+  const bool written = sys::write_all(fd, bytes.data(), bytes.size()).done == bytes.size();
+  const bool closed = sys::close(fd) == 0;
+  if (written && closed) return path;
+  sys::unlink(path);
+  return "";
 }
 
 void set_variable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }

@@ -46,6 +46,7 @@ class RealFileSystem final : public FileSystem {
   int mkdir(const std::string& path, mode_t mode) override { return ::mkdir(path.c_str(), mode); }
   int rmdir(const std::string& path) override { return ::rmdir(path.c_str()); }
   int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int mkstemp(std::string& path) override { return ::mkstemp(path.data()); }
   int file_lock(int fd, int command, struct flock* lock) override {
     return ::fcntl(fd, command, lock);
   }

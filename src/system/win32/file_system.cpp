@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "system/sys_flags.h"
@@ -350,6 +352,24 @@ int move(const std::string& from, const std::string& to, bool replace) {
   return fail(error);
 }
 
+// The run-time's own mkstemp would give a descriptor of its table, not of this one: the
+// name is made here as the C library makes it, tried until it is new. There are no
+// permission bits to set (see fchmod).
+int make_temp(std::string& path) {
+  constexpr std::string_view kPattern = "XXXXXX";
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  if (!path.ends_with(kPattern)) return fail_errno(EINVAL);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t k = path.size() - kPattern.size(); k < path.size(); ++k)
+      path[k] = kLetters[random() % kLetters.size()];
+    const int fd = open_path(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno EEXIST: every name tried was taken
+}
+
 class RealFileSystem final : public FileSystem {
  public:
   int open(const std::string& path, int flags, mode_t) override { return open_path(path, flags); }
@@ -430,6 +450,7 @@ class RealFileSystem final : public FileSystem {
   }
   // Windows keeps no permission bits but read-only, which the suite's files never get.
   int fchmod(int fd, mode_t) override { return table().find(fd) != nullptr ? 0 : -1; }
+  int mkstemp(std::string& path) override { return make_temp(path); }
   // The file locked, or asked whether another handle holds it, without waiting. A
   // Windows lock keeps every other handle from reading and writing the bytes it covers,
   // so the lock covers one byte far past the end of any file: the lock file's
