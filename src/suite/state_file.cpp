@@ -594,6 +594,12 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     struct stat st {};
     if (sys::fstat(fd, &st) != 0) return "record file " + name + " is not open";
     if (!S_ISREG(st.st_mode)) return "record file " + name + " is not a regular file";
+    // Records are overwritten in place: on a descriptor for appending every write of a
+    // record would land at the end of the file instead.
+    const int access = sys::access_flags(fd);
+    if (access < 0 || (access & O_ACCMODE) != O_RDWR)
+      return "record file " + name + " is not open for reading and writing";
+    if ((access & O_APPEND) != 0) return "record file " + name + " is open for appending";
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
     const std::string path = sys::host_path(s.data_dir + name);
