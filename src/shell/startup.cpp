@@ -168,6 +168,9 @@ void start_up(state::SharedState& s, const std::string& data_folder, FolderSourc
   if (received.kind == suite::Received::Kind::Malformed) {
     const std::string message = " HAND-OVER STATE REJECTED: " + received.problem + " ";
     toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
+    // The caller's lock came with the refused state and still holds the folder: the
+    // guard keeps it when it is the folder's own lock file, and takes the lock else.
+    s.lock_fd = received.handed_lock_fd;
   }
   if (received.kind == suite::Received::Kind::Valid) console::MOUSEINIT();
   while (!s.data_dir.empty() && s.data_dir.back() == ' ') s.data_dir.pop_back();

@@ -594,6 +594,12 @@ std::string check_channels(const SharedState& s, const FileShapes& shapes) {
     struct stat st {};
     if (sys::fstat(fd, &st) != 0) return "record file " + name + " is not open";
     if (!S_ISREG(st.st_mode)) return "record file " + name + " is not a regular file";
+    // Records are overwritten in place: on a descriptor for appending every write of a
+    // record would land at the end of the file instead.
+    const int access = sys::access_flags(fd);
+    if (access < 0 || (access & O_ACCMODE) != O_RDWR)
+      return "record file " + name + " is not open for reading and writing";
+    if ((access & O_APPEND) != 0) return "record file " + name + " is open for appending";
     // The descriptor must be the file of that name, or a write would go to another.
     struct stat named {};
     const std::string path = sys::host_path(s.data_dir + name);
@@ -641,6 +647,21 @@ std::string take_handed_files(SharedState& s, const Handles& handles) {
   return "";
 }
 
+// The lock descriptor named in state bytes that were refused, read from its line alone:
+// the rest of the state may be anything. -1 when none is named so, and on a host that
+// hands handles (the caller let go of that lock before this program ran).
+int named_lock_fd(std::string_view bytes) {
+  if (sys::handed_by() != sys::HandedBy::Descriptor) return -1;
+  constexpr std::string_view kLockLine = "\nlock.fd ";
+  const std::size_t at = bytes.find(kLockLine);
+  if (at == std::string_view::npos) return -1;
+  const std::size_t start = at + kLockLine.size();
+  const std::string_view number = bytes.substr(start, bytes.find('\n', start) - start);
+  long long fd = -1;
+  if (!parse_integer(number, fd) || fd < 3 || fd > 65535) return -1;
+  return static_cast<int>(fd);
+}
+
 }  // namespace
 
 Received receive_state(SharedState& s, const FileShapes& shapes) {
@@ -666,12 +687,17 @@ Received receive_state(SharedState& s, const FileShapes& shapes) {
   }
   fd.close_now();
   if (!ok) return malformed("state file is not a regular file of a sane size");
+  const auto refused = [&](std::string problem) {
+    Received got = malformed(std::move(problem));
+    got.handed_lock_fd = named_lock_fd(bytes);
+    return got;
+  };
   SharedState received = s;
   Handles handles;
-  if (auto e = parse_state(bytes, received, handles); !e.empty()) return malformed(e);
-  if (auto e = take_handed_files(received, handles); !e.empty()) return malformed(e);
-  if (auto e = check_shapes(received, shapes); !e.empty()) return malformed(e);
-  if (auto e = check_channels(received, shapes); !e.empty()) return malformed(e);
+  if (auto e = parse_state(bytes, received, handles); !e.empty()) return refused(e);
+  if (auto e = take_handed_files(received, handles); !e.empty()) return refused(e);
+  if (auto e = check_shapes(received, shapes); !e.empty()) return refused(e);
+  if (auto e = check_channels(received, shapes); !e.empty()) return refused(e);
   copy_carried(received, s);
   sys::unlink(path);
   return {Received::Kind::Valid, ""};

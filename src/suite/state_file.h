@@ -70,13 +70,18 @@ struct Received {
   enum class Kind { None, Valid, Malformed };
   Kind kind = Kind::None;
   std::string problem;  // for Malformed: what was wrong
+  // For Malformed: the descriptor the refused state names as the data folder's lock, or
+  // -1. Until it is closed or kept it still holds the caller's lock, so the folder guard
+  // is given it to keep when it is the folder's own (sys::FolderLock::adopt).
+  int handed_lock_fd = -1;
 };
 
 // Looks for a state handed over by the calling program. A valid one (parsed, its open
 // files taken over as this process's descriptors, and checked against the tables and
 // those) is copied into `s` and its file removed; the variable is cleared either way. On
 // Malformed the state is left untouched. A state whose files are named otherwise than
-// this host hands them (handles on Unix, descriptors on Windows) is Malformed.
+// this host hands them (handles on Unix, descriptors on Windows) is Malformed, and so is
+// one whose record files are not open for reading and writing in place.
 Received receive_state(state::SharedState& s, const FileShapes& shapes);
 
 }  // namespace suite

@@ -178,6 +178,11 @@ int hand_to_children(int fd, bool handed);
 // descriptor for the handle when it is a disk file's. -1 with errno EBADF otherwise.
 int take_handed(long long number);
 
+// How the descriptor's file was opened: its access mode (O_RDONLY, O_WRONLY or O_RDWR),
+// with O_APPEND when every write goes to the end of the file whatever its offset. -1
+// and errno when it is not open.
+int access_flags(int fd);
+
 // Why a file could not be opened, in words: the refusals above say what the name is
 // ("not a regular file", "a symbolic link"), everything else as the host says it.
 std::string open_error_text(int err);

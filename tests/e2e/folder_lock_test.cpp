@@ -116,6 +116,58 @@ TEST(FolderLockEndToEnd, TheLockGoesWithTheHandOverBothWays) {
   EXPECT_NE(got.find("\nlock held\n"), std::string::npos) << got;
 }
 
+// A refused state is ignored, but the lock it names is still open in KESTREL and holds
+// the folder: the folder's own lock file is kept, any other file named as the lock is
+// left as it is and the folder's lock is taken afresh.
+TEST(FolderLockEndToEnd, ARefusedHandOverDoesNotBarTheFolder) {
+  TempDir dir;
+  make_folder(dir);
+  std::filesystem::create_directory(dir.file("OTHER"));
+  state::SharedState s;
+  testing_support::open_data_set(s, dir.file("DATA"));
+  e2e::keep_record_files_for_exec(s);
+  const std::string sent = suite::format_state(s);
+  const std::string teams_line = "\nchannel.fd 3 " + std::to_string(s.channels[3].fd) + "\n";
+  const auto edited = [](std::string state, const std::string& from, const std::string& to) {
+    return state.replace(state.find(from), from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string state;
+    const char* lock_folder;
+  } cases[] = {
+      {"an unknown item", edited(sent, "END\n", "bogus 1\nEND\n"), "DATA"},
+      {"a later version", edited(sent, "SUITE-STATE 3\n", "SUITE-STATE 9\n"), "DATA"},
+      {"a record file that is not open", edited(sent, teams_line, "\nchannel.fd 3 900\n"), "DATA"},
+      {"another folder's lock", edited(sent, "END\n", "bogus 1\nEND\n"), "OTHER"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sys::FolderLock caller = sys::FolderLock::take(dir.file(c.lock_folder), "HARRIER");
+    ASSERT_EQ(caller.status(), sys::FolderLock::Status::Held);
+    const int lock_fd = fcntl(caller.fd(), F_DUPFD, 20);  // handed on across the exec
+    const std::string path = dir.file("handed.state");
+    testing_support::write_file(
+        path, edited(c.state, "\nlock.fd -1\n", "\nlock.fd " + std::to_string(lock_fd) + "\n"));
+
+    e2e::PtyScreen::Options options = options_in(dir);
+    options.env = {{suite::kStateVariable, path}, {"TMPDIR", dir.path()}};
+    e2e::PtyScreen pty(options);
+    ASSERT_TRUE(pty.wait_for_text("HAND-OVER STATE REJECTED")) << pty.dump();
+    pty.send(e2e::keys::kEnter);
+    ASSERT_TRUE(pty.wait_for_text("Players: 2")) << pty.dump();
+    EXPECT_EQ(read_file(dir.file("DATA/KESTREL.LCK")), std::to_string(pty.pid()) + " KESTREL\n");
+    // A file that is not the folder's lock is not taken as it.
+    if (std::string(c.lock_folder) == "OTHER") {
+      EXPECT_EQ(read_file(dir.file("OTHER/KESTREL.LCK")), std::to_string(getpid()) + " HARRIER\n");
+    }
+    pty.send("QQ");
+    EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
+    close(lock_fd);
+  }
+  for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
+}
+
 TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
   TempDir dir;
   make_folder(dir);

@@ -73,6 +73,9 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
   const std::string sent = suite::format_state(s);
   const std::string teams = std::to_string(state::TEAMS);
   const std::string adults_fd = std::to_string(s.channels[state::ADULTS + 1].fd);
+  // Every overwrite of a record through it would be added at the end of the file.
+  const int appending = open(dir.file("DATA/TEAMS.DBR").c_str(), O_RDWR | O_APPEND);
+  ASSERT_GE(appending, 3);
   const struct {
     const char* what;
     std::string state;
@@ -83,6 +86,9 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
       {"TEAMS on the descriptor of ADULTS.DBR",
        with_line(sent, "channel.fd " + std::to_string(state::TEAMS + 1), adults_fd),
        "is not TEAMS.DBR"},
+      {"TEAMS on a descriptor for appending",
+       with_line(sent, "channel.fd " + std::to_string(state::TEAMS + 1), std::to_string(appending)),
+       "TEAMS.DBR is open for appending"},
       {"index entries 1024 columns wide", with_line(sent, "entry_length " + teams, "1024"),
        "index entries of 1024"},
       {"records longer than the file's", with_line(sent, "spec.record_length " + teams, "200"),
@@ -107,6 +113,7 @@ TEST(HostileStart, AnEditedHandOverStateIsRefusedBeforeAnyWrite) {
     EXPECT_FALSE(fs::exists(dir.file("DATA/KESTREL.LOG")));
   }
   for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
+  close(appending);
 }
 
 // The number in "after PLAYER record N" of the log's cut-short line, or -1.

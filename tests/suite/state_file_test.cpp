@@ -345,30 +345,42 @@ TEST(StateFile, ChannelsMustBeTheRecordFilesTheyNameAndOpen) {
   testing_support::TempDir dir;
   for (const char* name : {"TEAMS.DBR", "ADULTS.DBR"})
     testing_support::write_file(dir.file(name), "0123456789");
-  const int teams = sys::open_file(dir.file("TEAMS.DBR"), O_RDONLY);
-  const int adults = sys::open_file(dir.file("ADULTS.DBR"), O_RDONLY);
+  const int teams = sys::open_file(dir.file("TEAMS.DBR"), O_RDWR);
+  const int adults = sys::open_file(dir.file("ADULTS.DBR"), O_RDWR);
   const int folder = sys::open(dir.path(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(std::min({teams, adults, folder}), 3);
+  // Records are overwritten in place: reading and writing, never appending.
+  const int read_only = sys::open_file(dir.file("TEAMS.DBR"), O_RDONLY);
+  const int write_only = sys::open_file(dir.file("TEAMS.DBR"), O_WRONLY);
+  const int appending = sys::open_file(dir.file("TEAMS.DBR"), O_RDWR | O_APPEND);
+  ASSERT_GE(std::min({teams, adults, folder, read_only, write_only, appending}), 3);
   const struct {
     const char* what;
     int teams_fd;
     int adults_fd;
-    bool valid;
+    const char* problem;
   } cases[] = {
-      {"each on its own file", teams, adults, true},
-      {"TEAMS on the descriptor of ADULTS.DBR", adults, -1, false},
-      {"two channels on one file", teams, teams, false},
-      {"a folder", folder, -1, false},
-      {"a descriptor that is not open", teams + 100, -1, false},
+      {"each on its own file", teams, adults, ""},
+      {"TEAMS on the descriptor of ADULTS.DBR", adults, -1, "channel 3 is not TEAMS.DBR"},
+      {"two channels on one file", teams, teams, "channel 4 is not ADULTS.DBR"},
+      {"a folder", folder, -1, "is not a regular file"},
+      {"a descriptor that is not open", teams + 100, -1, "is not open"},
+      {"read only", read_only, -1, "record file TEAMS.DBR is not open for reading and writing"},
+      {"write only", write_only, -1, "record file TEAMS.DBR is not open for reading and writing"},
+      {"appending", appending, -1, "record file TEAMS.DBR is open for appending"},
   };
   for (const auto& c : cases) {
     SharedState s;
     s.data_dir = dir.path() + "/";
     s.channels[state::TEAMS + 1] = {c.teams_fd, 40};
     s.channels[state::ADULTS + 1] = {c.adults_fd, 100};
-    EXPECT_EQ(suite::check_channels(s, sample_shapes()).empty(), c.valid) << c.what;
+    const std::string problem = suite::check_channels(s, sample_shapes());
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "") << c.what;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+    }
   }
-  for (int fd : {teams, adults, folder}) sys::close(fd);
+  for (int fd : {teams, adults, folder, read_only, write_only, appending}) sys::close(fd);
 }
 
 class Receive : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "support/fixtures.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
+#include "system/win32/wide.h"
 
 namespace {
 
@@ -78,6 +79,33 @@ TEST(HandedFiles, NumbersThatNameNoDiskFileAreRefused) {
   CloseHandle(read_end);
   CloseHandle(write_end);
   CloseHandle(event);
+}
+
+// A handle opened for appending only writes every record at the end of the file, however
+// its descriptor's offset is set: the hand-over refuses such a record file.
+TEST(HandedFiles, AHandedHandleTellsHowItWasOpened) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("TEAMS.DBR"), "CUBS    BEARS   ");
+  const std::wstring path = sys::win32::widen(dir.file("TEAMS.DBR"));
+  const struct {
+    const char* what;
+    DWORD access;
+    int flags;
+  } cases[] = {
+      {"reading and writing", GENERIC_READ | GENERIC_WRITE, O_RDWR},
+      {"reading only", GENERIC_READ, O_RDONLY},
+      {"reading and appending", FILE_READ_DATA | FILE_APPEND_DATA, O_RDWR | O_APPEND},
+  };
+  for (const auto& c : cases) {
+    const HANDLE h = CreateFileW(path.c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.what;
+    const int fd = sys::take_handed(number_of(h));
+    ASSERT_GE(fd, 3) << c.what;
+    EXPECT_EQ(sys::access_flags(fd), c.flags) << c.what;
+    sys::close(fd);  // closes the handle with it
+  }
+  EXPECT_EQ(sys::access_flags(1000), -1);
 }
 
 }  // namespace

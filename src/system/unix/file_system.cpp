@@ -151,4 +151,9 @@ int take_handed(long long number) {
   return hand_to_children(fd, false) == 0 ? fd : -1;
 }
 
+int access_flags(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags == -1 ? -1 : flags & (O_ACCMODE | O_APPEND);
+}
+
 }  // namespace sys

@@ -5,6 +5,7 @@
 // reading and writing, so the suite's other programs can read them while they are open.
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -554,6 +555,24 @@ int take_handed(long long number) {
   file.used = true;
   file.handle = h;
   return table().add(std::move(file));
+}
+
+// The access the handle was granted: a handle with FILE_APPEND_DATA but not
+// FILE_WRITE_DATA writes only at the end of the file.
+int access_flags(int fd) {
+  const Slot* slot = file_slot(fd);
+  if (slot == nullptr) return -1;
+  PUBLIC_OBJECT_BASIC_INFORMATION info{};
+  const NTSTATUS status = NtQueryObject(slot->handle, ObjectBasicInformation, &info, sizeof info,
+                                        nullptr);
+  if (status < 0) return fail(RtlNtStatusToDosError(status));
+  const bool reads = (info.GrantedAccess & FILE_READ_DATA) != 0;
+  const bool overwrites = (info.GrantedAccess & FILE_WRITE_DATA) != 0;
+  const bool appends = slot->append ||
+                       (!overwrites && (info.GrantedAccess & FILE_APPEND_DATA) != 0);
+  const bool writes = overwrites || appends;
+  const int mode = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  return mode | (appends ? O_APPEND : 0);
 }
 
 }  // namespace sys
