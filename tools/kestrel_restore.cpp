@@ -29,7 +29,9 @@ constexpr std::string_view kUsage =
     "backed up too (job before-restore), so a restore can itself be undone. A damaged\n"
     "or incomplete backup, or one naming files that are not the suite's data files,\n"
     "is refused. Each restore is logged in DATA_DIR/KESTREL.LOG. A restore that was\n"
-    "interrupted is finished by the next run (or the next start of KESTREL).\n"
+    "interrupted is finished by the next run (or the next start of KESTREL); when its\n"
+    "journal BACKUP/RESTORE.JNL cannot be used, the message says what to check and\n"
+    "how to set it aside, the list is still shown, and nothing is restored until then.\n"
     "Restore asks for y on standard input; --yes skips the question. Options may\n"
     "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n"
     "Options: --help this text, --version the program's version.\n";
@@ -166,13 +168,29 @@ bool lock_folder(const std::string& dir, sys::FolderLock& lock) {
   }
 }
 
-// A restore left unfinished is finished (or undone) first; false when it cannot be.
+// What to do about a journal that can neither finish nor undo its restore.
+void tell_way_out(const std::string& dir) {
+  const std::string journal = printable(backups_of(dir) + "/" +
+                                        std::string(db::kRestoreJournalName));
+  std::fprintf(stderr,
+               "kestrel-restore: while %s is there, nothing is restored\n"
+               "  and KESTREL runs no job that writes. Check what is said above (the journal\n"
+               "  itself, or a backup it names that is missing or damaged), the backup that\n"
+               "  KESTREL.LOG names as put back last, and the data files (kestrel-check).\n"
+               "  Then set the journal aside (rename it, to RESTORE.JNL.OLD say) and restore\n"
+               "  the backup the files are to be as.\n",
+               journal.c_str());
+}
+
+// A restore left unfinished is finished (or undone) first; false, with the way out
+// told, when it cannot be.
 bool finish_interrupted(const std::string& dir) {
   if (!db::restore_interrupted(dir)) return true;
   db::Recovery recovery = db::finish_interrupted_restore(dir);
   std::string text = printable(db::recovery_text(recovery));
   if (recovery.kind == db::Recovery::Kind::Failed) {
     std::fprintf(stderr, "kestrel-restore: %s\n", text.c_str());
+    tell_way_out(dir);
     return false;
   }
   std::printf("%s\n", text.c_str());
@@ -269,9 +287,9 @@ int run(const Arguments& a) {
   }
   sys::FolderLock lock;
   if (a.words.size() == 1) {
-    // Listing writes nothing, unless a restore is left to finish.
-    if (db::restore_interrupted(dir) && lock_folder(dir, lock) && !finish_interrupted(dir))
-      return 1;
+    // Listing writes nothing, unless a restore is left to finish; the list is shown
+    // even when that cannot be, so that the backups can be looked at.
+    if (db::restore_interrupted(dir) && lock_folder(dir, lock)) finish_interrupted(dir);
     return list(dir);
   }
   if (!lock_folder(dir, lock) || !finish_interrupted(dir)) return 1;

@@ -11,6 +11,7 @@
 
 #include "db/file_limits.h"
 #include "db/replace_file.h"
+#include "db/restore.h"
 #include "system/process.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
@@ -341,7 +342,8 @@ BackupResult make_backup(const std::string& data_dir, std::string_view job,
   return result;
 }
 
-// The oldest finished backups beyond `keep`, and leftovers of unfinished ones, go.
+// The oldest finished backups beyond `keep`, and leftovers of unfinished ones, go;
+// a backup an unfinished restore may need stays whatever its age.
 BackupProblem prune_backups(const std::string& data_dir, int keep) {
   sys::Folder root;
   Failure opened = open_root(data_dir, root, false);
@@ -358,7 +360,10 @@ BackupProblem prune_backups(const std::string& data_dir, int keep) {
   }
   std::vector<std::string> finished = list_backups(data_dir);
   std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
-  for (std::size_t i = 0; i + kept < finished.size(); ++i) remove(finished[i]);
+  const PendingRestore restore = pending_restore(data_dir);
+  for (std::size_t i = 0; i + kept < finished.size(); ++i) {
+    if (!restore.needs(finished[i])) remove(finished[i]);
+  }
   return first;
 }
 

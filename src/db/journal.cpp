@@ -9,6 +9,7 @@
 #include "base/control.h"
 #include "db/change_log.h"
 #include "db/job_journal.h"
+#include "db/restore.h"
 #include "db/specs.h"
 #include "system/dos_path.h"
 #include "system/files.h"
@@ -46,6 +47,11 @@ std::string fit(std::string text) {
   if (text.size() > kMessageWidth) text.resize(kMessageWidth);
   return text;
 }
+
+// A job writing over the files of a restore left unfinished would be undone in part
+// when the restore is finished; kestrel-restore settles it, once KESTREL has left.
+constexpr std::string_view kRestoreWaits =
+    " INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED ";
 
 // Why and where, the path cut from the left to fit the box; nothing was written.
 std::string no_backup_text(const JournalNotice& notice) {
@@ -103,11 +109,16 @@ std::vector<JobFile> reindex_files() {
   return files;
 }
 
-// The job's journal, or the outer job's when one is running already.
+// The job's journal, or the outer job's when one is running already. No job begins
+// while a restore waits to be finished: that is told, and the main menu comes back.
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)
     : s_(s), unwinding_(std::uncaught_exceptions()) {
   if (s.journal == nullptr) {
     std::string dir = sys::directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
+    if (restore_interrupted(dir)) {
+      toolkit::MSGBOX(std::string(kRestoreWaits), s.monochrome, s.mouse);
+      throw base::BackToMenu{};
+    }
     own_ = std::make_unique<Journal>(std::string(job), dir,
                                      [&s](const JournalNotice& notice) { show(s, notice); });
     s.journal = own_.get();

@@ -185,6 +185,18 @@ bool restore_interrupted(const std::string& data_dir) {
   return sys::stat(journal_path(data_dir), &st) == 0;
 }
 
+PendingRestore pending_restore(const std::string& data_dir) {
+  PendingRestore pending;
+  if (!restore_interrupted(data_dir)) return pending;
+  pending.pending = true;
+  Journal journal;
+  if (!read_journal(data_dir, journal).empty()) return pending;
+  pending.readable = true;
+  pending.backup = journal.backup;
+  pending.before = journal.before;
+  return pending;
+}
+
 // Forward from the backup when it still checks, else back to the files as they were.
 Recovery finish_interrupted_restore(const std::string& data_dir) {
   Recovery recovery;

@@ -3,7 +3,8 @@
 // finished. Before the first file is replaced, a journal naming the backup and the
 // backup of the files as they were (made by the caller) is on disk; it is removed after
 // the last one. The next restore, or the next start of KESTREL, finds a journal left
-// behind and finishes that restore, or undoes it when its backup no longer checks.
+// behind and finishes that restore, or undoes it when its backup no longer checks;
+// while it is left, no job writes and pruning keeps the backups it names.
 // Every restore is logged in KESTREL.LOG.
 
 #include <string>
@@ -46,6 +47,22 @@ struct Recovery {
 
 // Whether a journal is left in the data folder (a link to a file or a FIFO counts too).
 bool restore_interrupted(const std::string& data_dir);
+
+// What a journal left in the data folder still needs: the backup being put back and the
+// backup of the files as they were. A journal that cannot be read may need any backup.
+struct PendingRestore {
+  bool pending = false;   // a journal is left
+  bool readable = false;  // and it could be read: the two folders are its own
+  std::string backup;
+  std::string before;
+
+  // Whether the backup folder may still be needed to finish or undo the restore.
+  bool needs(const std::string& folder) const {
+    return pending && (!readable || folder == backup || folder == before);
+  }
+};
+
+PendingRestore pending_restore(const std::string& data_dir);
 
 // Finishes a restore that was cut short, as said above; logged like a restore.
 Recovery finish_interrupted_restore(const std::string& data_dir);

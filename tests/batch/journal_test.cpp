@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "batch/fee_schedule.h"
+#include "batch/league_age.h"
 #include "batch/zero_out.h"
 #include "db/backup.h"
 #include "db/records.h"
@@ -96,6 +99,41 @@ TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {
   EXPECT_NE(message.find("/BACKUP - NOTHING CHANGED"), std::string::npos) << message;
   EXPECT_EQ(h.player_bytes(), before);
   EXPECT_EQ(h.st.journal, nullptr);
+}
+
+// A restore left unfinished in the folder: every player job is refused before it asks
+// or writes anything, and says how to go on.
+TEST(ZeroOutJournal, NoPlayerJobBeginsWhileARestoreWaits) {
+  const struct {
+    const char* name;
+    void (*job)(state::SharedState&);
+  } jobs[] = {
+      {"zero statistics", batch::zero_statistics},
+      {"zero fund raiser", batch::zero_fund_raiser},
+      {"zero paid", batch::zero_paid},
+      {"change fees", batch::change_fees},
+      {"league ages", batch::recalc_league_ages},
+  };
+  for (const auto& j : jobs) {
+    SCOPED_TRACE(j.name);
+    JobHarness h;
+    h.data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("PAID", 10.0);
+    h.open();
+    std::filesystem::create_directory(h.dir.file("BACKUP"));
+    testing_support::write_file(h.dir.file("BACKUP/RESTORE.JNL"), "KESTREL RESTORE 1\n");
+    const std::string before = h.player_bytes();
+    std::string message;
+    h.term().then([&] { message = h.row(23); }).key(batch_test::kEnter);
+    EXPECT_EQ(h.run(j.job), Ended::Menu);
+    EXPECT_NE(
+        message.find(" INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED "),
+        std::string::npos)
+        << message;
+    EXPECT_EQ(h.player_bytes(), before);
+    EXPECT_TRUE(db::list_backups(h.dir.path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(h.dir.file("KESTREL.LOG")));
+    EXPECT_EQ(h.st.journal, nullptr);
+  }
 }
 
 }  // namespace

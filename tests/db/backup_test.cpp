@@ -153,6 +153,39 @@ TEST(Backup, PruningKeepsTheNewestAndRemovesLeftovers) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("BACKUP/not-a-backup")));  // not ours
 }
 
+// A restore journal left in the folder needs the backup it puts back and the one of the
+// files as they were, however old; while it cannot be read, it may need any of them.
+TEST(Backup, PruningKeepsEveryBackupAnUnfinishedRestoreMayNeed) {
+  TempDir dir;
+  write_file(dir.file("A.DBR"), "a");
+  std::vector<std::string> made;
+  for (int i = 0; i < db::kBackupsKept + 3; ++i) {
+    db::BackupResult r = db::make_backup(dir.path(), "job", {"A.DBR"}, kNoon + 3600 * i);
+    ASSERT_EQ(r.error, 0);
+    made.push_back(r.info.folder);
+  }
+  const std::vector<std::string> newest(made.end() - db::kBackupsKept, made.end());
+  std::vector<std::string> named = {made[0], made[2]};
+  named.insert(named.end(), newest.begin(), newest.end());
+  const struct {
+    const char* what;
+    std::string journal;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"a damaged journal", "KESTREL RESTORE 1\nbackup " + made[0] + "\n", made},
+      {"a journal naming the oldest and the third oldest",
+       "KESTREL RESTORE 1\nbackup " + made[0] + "\nbefore " + made[2] + "\nend\n", named},
+  };
+  for (const auto& c : cases) {  // in turn: the first keeps every backup for the second
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("BACKUP/RESTORE.JNL"), c.journal);
+    std::filesystem::create_directory(dir.file("BACKUP/.partial-20000101_000000_job"));
+    ASSERT_EQ(db::prune_backups(dir.path(), db::kBackupsKept).error, 0);
+    EXPECT_EQ(db::list_backups(dir.path()), c.kept);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP/.partial-20000101_000000_job")));
+  }
+}
+
 // Two copies of the program backing up the same folder in the same second, each
 // pruning as it goes: every backup is made, none is damaged, nothing half made stays.
 TEST(Backup, TwoCopiesInTheSameSecondNeverSpoilEachOthersBackups) {

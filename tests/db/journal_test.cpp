@@ -182,6 +182,24 @@ TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
   EXPECT_EQ(s.journal, nullptr);
 }
 
+// The files may be half restored: a reindex over them would be undone in part when
+// the restore is finished, so it does not begin, and no backup is made or pruned.
+TEST_F(Journal, NoJobBeginsWhileARestoreWaitsToBeFinished) {
+  std::filesystem::create_directory(path("BACKUP"));
+  write_file(path("BACKUP/RESTORE.JNL"), "KESTREL RESTORE 1\nbackup 20240101_120000_reindex\n");
+  const auto before = data_files(dir.path());
+  std::string message;
+  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+  reindex();
+  EXPECT_NE(message.find(" INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED "),
+            std::string::npos)
+      << message;
+  EXPECT_TRUE(session.term().drained());
+  EXPECT_EQ(data_files(dir.path()), before);
+  EXPECT_TRUE(db::list_backups(dir.path()).empty());
+  EXPECT_EQ(s.journal, nullptr);
+}
+
 TEST_F(Journal, ALogThatCannotBeWrittenIsToldOnceAndTheJobGoesOn) {
   NoLog fs(sys::real_file_system());
   sys::ScopedFileSystem scope(fs);

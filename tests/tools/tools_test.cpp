@@ -16,6 +16,7 @@
 #include "db/backup.h"
 #include "db/restore.h"
 #include "db/specs.h"
+#include "support/file_check.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "system/folder_lock.h"
@@ -379,6 +380,36 @@ TEST_F(Restore, AManifestNamingAFileOutsideTheSuitesDataIsRefused) {
   EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), new_bytes);
   EXPECT_NE(run(RESTORE_PROGRAM, {dir.path()}).out.find("REFUSED: the manifest names KS.INI"),
             std::string::npos);
+}
+
+// A journal that cannot be read: the list is still shown, a restore is refused, both
+// name the journal and how to set it aside, and nothing is written until it is.
+TEST_F(Restore, ADamagedJournalIsNamedWithTheWayOutAndTheListStillShown) {
+  const std::string journal = dir.file("BACKUP/RESTORE.JNL");
+  write_file(journal, "KESTREL RESTORE 1\nbackup " + made.info.folder + "\n");
+  const testing_support::Snapshot before = testing_support::snapshot(dir.path());
+  const std::vector<std::string> backups = db::list_backups(dir.path());
+  const std::string journal_bytes = read_file(journal);
+  Outcome listed = run(RESTORE_PROGRAM, {dir.path()});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("  1  " + made.info.created + "  zero-paid  2 files\n"),
+            std::string::npos)
+      << listed.out;
+  Outcome refused = run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"});
+  EXPECT_EQ(refused.status, 1);
+  for (const std::string& err : {listed.err, refused.err}) {
+    EXPECT_NE(err.find(journal + " is damaged"), std::string::npos) << err;
+    EXPECT_NE(err.find("while " + journal + " is there, nothing is restored"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("set the journal aside (rename it"), std::string::npos) << err;
+  }
+  EXPECT_EQ(testing_support::snapshot(dir.path()), before);
+  EXPECT_EQ(db::list_backups(dir.path()), backups);
+  EXPECT_EQ(read_file(journal), journal_bytes);
+
+  std::filesystem::rename(journal, journal + ".OLD");
+  EXPECT_EQ(run(RESTORE_PROGRAM, {"--yes", dir.path(), "1"}).status, 0);
+  EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), old_bytes);
 }
 
 // Kills the process at its n-th call that changes the file system.
