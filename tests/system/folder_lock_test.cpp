@@ -118,6 +118,9 @@ TEST(FolderLock, ALockFileWithAnotherNameIsRefusedAndTheOtherFileKept) {
 // Taken for a stale lock and removed (or replaced), the file no longer keeps a second
 // copy out; confirm() sees it and takes the folder again, or says who has it now.
 TEST(FolderLock, ALockFileRemovedUnderTheHolderIsTakenAgainOrReportedBusy) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a file removed while open keeps its name there until it is closed";
+#endif
   TempDir dir;
   FolderLock first = FolderLock::take(dir.path(), "KESTREL");
   ASSERT_EQ(first.status(), FolderLock::Status::Held);
