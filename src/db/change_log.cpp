@@ -125,9 +125,17 @@ ChangeLog::~ChangeLog() {
 // Opened on the first line; each line goes out in one append.
 int ChangeLog::append(std::string_view line) {
   if (fd_ < 0) {
-    // The log is the program's own: a link or a FIFO in its place is refused.
+    // The log is the program's own: a link or a FIFO in its place is refused, and so is
+    // a file with another name too (a hard link to a file elsewhere).
     fd_ = sys::open_file(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return errno;
+    struct stat st {};
+    if (sys::fstat(fd_, &st) != 0 || st.st_nlink > 1) {
+      const int err = st.st_nlink > 1 ? EMLINK : errno;
+      sys::close(fd_);
+      fd_ = -1;
+      return err;
+    }
   }
   std::string text(line);
   text.push_back('\n');

@@ -29,7 +29,8 @@ inline constexpr std::string_view kNoChange = "no change";
 std::string describe_changes(const state::FileSpec& spec, std::string_view old_bytes,
                              std::string_view new_bytes);
 
-// The log file of a data directory, opened for appending (created with mode 0600).
+// The log file of a data directory, opened for appending (created with mode 0600); a
+// link, a special file or a file with another name too is refused (EMLINK for the last).
 class ChangeLog {
  public:
   explicit ChangeLog(std::string host_path) : path_(std::move(host_path)) {}

@@ -32,8 +32,10 @@ class Journal final : public state::JobJournal {
   // The journal of the job `job` over the data directory (a host path), its log there.
   Journal(std::string job, std::string data_dir, JournalTeller tell);
 
-  // Whether the job has begun to write (its backup is made) and not yet done.
-  bool unfinished() const { return !covered_.empty() && !finished_; }
+  // Whether the job has begun to write: its backup is made.
+  bool begun() const { return !covered_.empty(); }
+  // Whether the job has begun to write and not yet done.
+  bool unfinished() const { return begun() && !finished_; }
   void finish() { finished_ = true; }
   // The record written last, named for the line of a job cut short.
   void written(std::string text) { last_written_ = std::move(text); }

@@ -13,6 +13,7 @@
 #include "db/specs.h"
 #include "system/dos_path.h"
 #include "system/files.h"
+#include "system/folder_lock.h"
 #include "system/path_parts.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
@@ -30,7 +31,8 @@ std::string reason(int err) {
     case EACCES:
     case EPERM: return "NO PERMISSION";
     case EROFS: return "READ-ONLY DISK";
-    case ELOOP: return "A LINK";
+    case ELOOP:
+    case EMLINK: return "A LINK";
     case EINVAL: return "NOT A PLAIN FILE";
     case EOVERFLOW: return "DAMAGED, LARGER THAN ITS FORMAT ALLOWS";
     default: return std::strerror(err);
@@ -39,7 +41,8 @@ std::string reason(int err) {
 
 // The log names itself when it is what is wrong.
 std::string log_reason(int err) {
-  if (err == ELOOP || err == EINVAL) return std::string(kLogName) + " IS " + reason(err);
+  if (err == ELOOP || err == EMLINK || err == EINVAL)
+    return std::string(kLogName) + " IS " + reason(err);
   return reason(err);
 }
 
@@ -74,6 +77,36 @@ std::string notice_text(const JournalNotice& notice) {
 // a failed backup before anything is written.
 void show(const state::SharedState& s, const JournalNotice& notice) {
   toolkit::MSGBOX(notice_text(notice), s.monochrome, s.mouse);
+}
+
+// Why the folder is no longer this run's to write.
+std::string lock_lost_text(const sys::FolderLock& lock) {
+  switch (lock.status()) {
+    case sys::FolderLock::Status::Busy:
+      return " LOCK LOST: " + lock.holder() + " HOLDS THE FOLDER - NOTHING CHANGED ";
+    case sys::FolderLock::Status::Refused:
+      return " LOCK LOST: " + std::string(sys::kLockName) + " IS " + reason(lock.error()) +
+             " - NOTHING CHANGED ";
+    default:
+      return " LOCK LOST: " + std::string(sys::kLockName) + " CANNOT BE MADE AGAIN (" +
+             reason(lock.error()) + ") - NOTHING CHANGED ";
+  }
+}
+
+// A lock file removed (taken for a stale one) or replaced would let a second copy in:
+// before a job's first write the run's lock must still be the folder's, taken again
+// when it is not. A run that never had a lock (told at start-up) goes on without one
+// unless another program holds the folder now.
+void confirm_folder_lock(state::SharedState& s) {
+  sys::FolderLock& lock = sys::run_folder_lock();
+  if (lock.status() == sys::FolderLock::Status::None) return;
+  const bool held = lock.status() == sys::FolderLock::Status::Held;
+  const sys::FolderLock::Status now = lock.confirm();
+  s.lock_fd = lock.fd();
+  if (now == sys::FolderLock::Status::Held) return;
+  if (!held && now == sys::FolderLock::Status::Unavailable) return;
+  toolkit::MSGBOX(fit(lock_lost_text(lock)), s.monochrome, s.mouse);
+  throw base::BackToMenu{};
 }
 
 // The running job's journal: only JobScope puts one into the state.
@@ -143,7 +176,10 @@ void JobScope::ended_early(const std::string& why) {
 }
 
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
-  if (Journal* journal = running(s)) journal->ensure_backup(sys::base_name(host_path));
+  Journal* journal = running(s);
+  if (journal == nullptr) return;
+  if (!journal->begun()) confirm_folder_lock(s);
+  journal->ensure_backup(sys::base_name(host_path));
 }
 
 // The record as it is on disk before it is overwritten.

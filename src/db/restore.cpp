@@ -58,13 +58,15 @@ struct Journal {
 };
 
 // Written whole under a name of its own and renamed into place: a journal that exists
-// is complete. A copy left by a kill before the rename is written over next time.
+// is complete. A copy left by a kill before the rename is removed and made anew next
+// time: never opened, so never written through when it is a hard link to another file.
 int write_journal(const std::string& data_dir, const Journal& journal) {
   const std::string text = std::string(kJournalHeader) + "\nbackup " + journal.backup +
                            "\nbefore " + journal.before + "\nend\n";
   const std::string path = journal_path(data_dir);
   const std::string copy = path + ".new";
-  sys::UniqueFd out(sys::open_file(copy, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, 0600));
+  if (sys::unlink(copy) != 0 && errno != ENOENT) return errno;
+  sys::UniqueFd out(sys::open_file(copy, O_WRONLY | O_CREAT | O_EXCL | kOwnFile, 0600));
   if (out.get() < 0) return errno;
   sys::IoResult r = sys::write_all(out.get(), text.data(), text.size());
   if (r.error != 0) return r.error;
@@ -84,6 +86,9 @@ std::string read_journal(const std::string& data_dir, Journal& journal) {
   const std::string path = journal_path(data_dir);
   sys::UniqueFd in(sys::open_file(path, O_RDONLY | kOwnFile));
   if (in.get() < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  struct stat st {};
+  if (sys::fstat(in.get(), &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+  if (st.st_nlink > 1) return path + " has another name too (a hard link); not used";
   std::string text(kJournalMax, '\0');
   sys::IoResult r = sys::pread_full(in.get(), text.data(), text.size(), 0);
   if (r.error != 0) return "cannot read " + path + ": " + std::strerror(r.error);

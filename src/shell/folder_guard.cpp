@@ -1,11 +1,15 @@
 // The data folder's lock at start-up, and a restore left unfinished there.
 #include "shell/folder_guard.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "db/restore.h"
 #include "system/dos_path.h"
 #include "system/folder_lock.h"
+#include "system/path_parts.h"
+#include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 
 namespace shell {
@@ -13,18 +17,6 @@ namespace {
 
 // The message box holds one line of at most this many characters.
 constexpr std::size_t kBoxWidth = 72;
-
-// Held from the start to the end of the process; the system lets it go then.
-sys::FolderLock& run_lock() {
-  static sys::FolderLock lock;
-  return lock;
-}
-
-std::string folder_of(const std::string& host_file) {
-  const std::size_t slash = host_file.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host_file.substr(0, slash);
-}
 
 std::string holder_text(const sys::FolderLock& lock) {
   if (!lock.holder_program().empty() && lock.holder_program() != "KESTREL") return lock.holder();
@@ -35,6 +27,22 @@ std::string holder_text(const sys::FolderLock& lock) {
 
 void tell(const state::SharedState& s, const std::string& message) {
   toolkit::MSGBOX(message.substr(0, kBoxWidth), s.monochrome, s.mouse);
+}
+
+// Told when the folder could be written but not locked: a lock file this user may not
+// write, or a file system that keeps no locks. A folder that cannot be written at all
+// (missing, read-only, a failing disk) needs no lock and says so itself when written.
+void tell_unlocked(const state::SharedState& s, const std::string& dir,
+                   const sys::FolderLock& lock) {
+  const int err = lock.error();
+  struct stat st {};
+  const bool file_there = sys::stat(dir + "/" + std::string(sys::kLockName), &st) == 0;
+  if ((err == EACCES || err == EPERM) && file_there) {
+    return tell(s, " NO FOLDER LOCK (THIS USER MAY NOT WRITE " + std::string(sys::kLockName) +
+                       "): ANOTHER COPY COULD WRITE TOO ");
+  }
+  if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS)
+    tell(s, " NO FOLDER LOCK (" + std::string(std::strerror(err)) + "): ANOTHER COPY COULD WRITE ");
 }
 
 // Files handed over open would keep the old bytes after a restore replaced them, so a
@@ -60,7 +68,8 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
 }  // namespace
 
 void guard_data_folder(state::SharedState& s) {
-  const std::string dir = folder_of(sys::host_path(s.data_dir + std::string(sys::kLockName)));
+  const std::string dir = sys::directory_of(
+      sys::host_path(s.data_dir + std::string(sys::kLockName)));
   sys::FolderLock lock = sys::FolderLock::adopt(s.lock_fd, dir, "KESTREL");
   s.lock_fd = -1;
   switch (lock.status()) {
@@ -69,13 +78,15 @@ void guard_data_folder(state::SharedState& s) {
                         "; this copy ends without changing anything");
     case sys::FolderLock::Status::Refused:
       throw FolderInUse(dir + "/" + std::string(sys::kLockName) +
-                        " is not a plain file (a link or a special file); remove it to start here");
-    case sys::FolderLock::Status::Held:
-      s.lock_fd = lock.fd();
-      run_lock() = std::move(lock);
-      break;
+                        (lock.error() == EMLINK
+                             ? " has another name too (a hard link); remove it to start here"
+                             : " is not a plain file (a link or a special file); remove it to "
+                               "start here"));
+    case sys::FolderLock::Status::Held: s.lock_fd = lock.fd(); break;
+    case sys::FolderLock::Status::Unavailable: tell_unlocked(s, dir, lock); break;
     default: break;
   }
+  sys::run_folder_lock() = std::move(lock);
   finish_restore(s, dir);
 }
 

@@ -18,8 +18,9 @@ class FolderInUse : public std::runtime_error {
 // Takes the lock of the data folder (or the one the calling program handed over) and
 // finishes a restore that was interrupted there, saying so in a message box. Throws
 // FolderInUse when another copy of the program (or kestrel-restore) holds the folder,
-// or when its lock file is not a plain file. Where no lock can be had (a missing or
-// read-only folder, a file system without locks) the run goes on without one.
+// or when its lock file is not a plain file or has another name too. Where no lock can
+// be had the run goes on without one: said in a message box unless the folder cannot be
+// written by this user at all (missing, read-only).
 void guard_data_folder(state::SharedState& s);
 
 }  // namespace shell

@@ -3,7 +3,9 @@
 // restores) holds a lock on KESTREL.LCK in the folder; the lock belongs to the open file,
 // so the system drops it when the holder ends, however it ends, and it passes to a
 // sibling program together with the descriptor. The file holds the holder's process
-// number and program name, for the message of a copy that is refused.
+// number and program name, for the message of a copy that is refused. The file stays
+// when the holder ends; it is made writable for everyone who may write the folder, so
+// that any of them can lock it.
 
 #include <string>
 #include <string_view>
@@ -20,7 +22,8 @@ class FolderLock {
     Busy,         // another process holds it (holder_pid and holder_program when known)
     Unavailable,  // no lock can be had here: the folder is missing or read-only, or its
                   // file system does not pass locks (error says why)
-    Refused,      // KESTREL.LCK is a link, a FIFO or a folder (error: ELOOP, EINVAL, EISDIR)
+    Refused,      // KESTREL.LCK is a link, a FIFO or a folder, or has another name too
+                  // (error: ELOOP, EINVAL, EISDIR, EMLINK)
   };
 
   FolderLock() = default;
@@ -38,6 +41,11 @@ class FolderLock {
   // is left alone and the lock is taken as by take().
   static FolderLock adopt(int handed_fd, const std::string& data_dir, std::string_view program);
 
+  // Whether the lock still holds the folder: KESTREL.LCK there is still the locked file
+  // and has no other name. When it is not (removed, replaced), or the lock was never
+  // had, it is taken again as by take(); the status says how that went.
+  Status confirm();
+
   Status status() const { return status_; }
   int fd() const { return fd_; }
   int error() const { return error_; }
@@ -49,13 +57,19 @@ class FolderLock {
   std::string holder() const;
 
  private:
-  static FolderLock lock_open_file(int fd, std::string_view program);
+  static FolderLock lock_open_file(int fd, const std::string& data_dir, std::string_view program);
 
   Status status_ = Status::None;
   int fd_ = -1;
   int error_ = 0;
   long holder_pid_ = 0;
   std::string holder_program_;
+  std::string data_dir_;  // what take() was given, for confirm()
+  std::string program_;
 };
+
+// The lock this process holds on its data folder for the whole run; the system lets it
+// go when the process ends.
+FolderLock& run_folder_lock();
 
 }  // namespace sys

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "db/change_log.h"
 #include "support/fault_fs.h"
 #include "support/fixtures.h"
 
@@ -142,6 +143,40 @@ TEST_F(Restoring, AJournalThatIsALinkIsReportedAndNotFollowed) {
   EXPECT_EQ(r.kind, db::Recovery::Kind::Failed);
   expect_as_before();
   EXPECT_TRUE(std::filesystem::exists(outside.file("journal")));
+}
+
+// A journal, its copy in the making or the change log with another name (a hard link
+// to a file elsewhere) is never written through nor read as the journal.
+TEST_F(Restoring, AJournalOrLogWithAnotherNameIsNotWrittenThrough) {
+  TempDir outside;
+  const std::string kept = "KESTREL RESTORE 1\nbackup " + backup.info.folder + "\nbefore " +
+                           before.info.folder + "\nend\n";
+  write_file(outside.file("journal"), kept);
+  write_file(outside.file("copy"), "someone's file");
+  write_file(outside.file("log"), "someone's log\n");
+  std::filesystem::create_hard_link(outside.file("journal"), dir.file("BACKUP/RESTORE.JNL"));
+  const db::Recovery r = db::finish_interrupted_restore(dir.path());
+  EXPECT_EQ(r.kind, db::Recovery::Kind::Failed);
+  expect_as_before();
+
+  std::filesystem::remove(dir.file("BACKUP/RESTORE.JNL"));
+  std::filesystem::create_hard_link(outside.file("copy"), dir.file("BACKUP/RESTORE.JNL.new"));
+  std::filesystem::create_hard_link(outside.file("log"), dir.file("KESTREL.LOG"));
+  EXPECT_EQ(db::restore_with_journal(dir.path(), backup.info, before.info.folder), "");
+  expect_backup_back();
+  EXPECT_EQ(read_file(outside.file("journal")), kept);
+  EXPECT_EQ(read_file(outside.file("copy")), "someone's file");
+  EXPECT_EQ(read_file(outside.file("log")), "someone's log\n");
+}
+
+TEST(ChangeLogLinks, ALogWithAnotherNameIsRefused) {
+  TempDir dir;
+  TempDir outside;
+  write_file(outside.file("other"), "someone's\n");
+  std::filesystem::create_hard_link(outside.file("other"), dir.file("KESTREL.LOG"));
+  db::ChangeLog log(dir.file("KESTREL.LOG"));
+  EXPECT_EQ(log.append("a line"), EMLINK);
+  EXPECT_EQ(read_file(outside.file("other")), "someone's\n");
 }
 
 TEST(RestoreNames, OnlyTheSuitesDataFilesMayBePutBack) {

@@ -175,7 +175,8 @@ bool is_error_report(const std::string& message) {
   for (const char* start :
        {"KESTREL V1.4 - Error:", "ProBas ERROR no", "NO BACKUP (", "CHANGE LOG NOT WRITTEN (",
         "PUT DISK WITH `PLOVER'", ".DBI NOT WRITTEN: ", "KS.INI CANNOT BE READ",
-        "DATA FOLDER NOT FOUND", "NO CHARTER.DBR IN", "SELF-CHECK AFTER THE REINDEX:"}) {
+        "DATA FOLDER NOT FOUND", "NO CHARTER.DBR IN",
+        "SELF-CHECK AFTER THE REINDEX:", "NO FOLDER LOCK ("}) {
     if (message.find(start) != std::string::npos) return true;
   }
   return false;
