@@ -14,24 +14,7 @@ make_sample "$win/kestrel-sample.exe" "$work/sample"
 start win "$work/sample" wine "$win/kestrel.exe"
 pane=main:win
 wait_for "$pane" "Leagues: 6  Teams: 40"
-# Players in sort order 3, three tagged, DUES to 45.5, manual; the first answered Y.
-keys "$pane" G P
-wait_for "$pane" "W A R N I N G !!!"
-keys "$pane" Enter
-wait_for "$pane" "SELECT RECORD SORT"
-keys "$pane" 3
-wait_for "$pane" "[S:LEAGUE  :TEAM NAME :  LAST, FIRST - PLAYER   :AG]"
-keys "$pane" H Enter Enter Enter
-wait_for "$pane" "Marked=    3"
-keys "$pane" F9
-wait_for "$pane" "Print List of FIELD'S"
-keys "$pane" N Enter
-wait_for "$pane" "Which FIELD to GLOBAL CHANGE"
-keys "$pane" 6 8 Enter
-wait_for "$pane" "You have selected the \`DUES"
-keys "$pane" 4 5 . 5 Enter
-wait_for "$pane" "Auto or Manual"
-keys "$pane" M Enter
+start_players_dues_edit "$pane"
 wait_for "$pane" "Record:  1 of  450"
 keys "$pane" Y
 wait_for "$pane" "Record:  2 of  450"
