@@ -258,11 +258,13 @@ void reindex_file(state::SharedState& s, int f) {
 
 // Reindex All Files, then the main menu.
 void REINDEX(state::SharedState& s) {
-  const JobScope journal(s, "reindex", reindex_files());
-  toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
-  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
-  check_reindexed(s);
-  journal_finished(s);
+  JobScope journal(s, "reindex", reindex_files());
+  journal.run([&] {
+    toolkit::CLRAREA(4, 1, 22, 80, 0, 0, 0, s.attr.normal);
+    for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) reindex_file(s, f);
+    check_reindexed(s);
+    journal_finished(s);
+  });
   throw Reindexed{};
 }
 

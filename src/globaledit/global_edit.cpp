@@ -360,17 +360,19 @@ void tell_skipped(const state::SharedState& st, const std::vector<int>& records)
 void run_pass(state::SharedState& st, const Change& change, Mode mode,
               const std::vector<int>& records) {
   tell_skipped(st, records);
-  const db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    const int position = static_cast<int>(k) + 1;
-    const int record = records[k];
-    if (!db::record_in_use(st, st.file, record)) continue;
-    db::GETREC(st, st.channel, st.file, record);
-    if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
-    apply(st, change, position, record);
-    db::PUTREC(st, st.channel, st.file, record);
-    console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
-  }
+  db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
+  journal.run([&] {
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const int position = static_cast<int>(k) + 1;
+      const int record = records[k];
+      if (!db::record_in_use(st, st.file, record)) continue;
+      db::GETREC(st, st.channel, st.file, record);
+      if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
+      apply(st, change, position, record);
+      db::PUTREC(st, st.channel, st.file, record);
+      console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
+    }
+  });
 }
 
 }  // namespace

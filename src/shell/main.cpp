@@ -1,5 +1,5 @@
 // KESTREL: the program's entry. The real terminal is attached for the whole run and put
-// back however the run ends.
+// back however the run ends; a run told to end by a signal then ends as that signal does.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +20,12 @@
 #if defined(_WIN32)
 #include "console/win32/console_terminal.h"
 using HostTerminal = console::win32::ConsoleTerminal;
+using console::win32::end_as_signalled;
 #else
+#include "console/tty/signals.h"
 #include "console/tty/tty_terminal.h"
 using HostTerminal = console::tty::TtyTerminal;
+using console::tty::end_as_signalled;
 #endif
 
 namespace {
@@ -35,6 +38,40 @@ class AttachedTerminal {
   AttachedTerminal(const AttachedTerminal&) = delete;
   AttachedTerminal& operator=(const AttachedTerminal&) = delete;
 };
+
+// How a run on the terminal ended: its farewell (none when the terminal went), and the
+// signal that told it to end (0: none did).
+struct RunEnd {
+  std::string farewell;
+  int signal = 0;
+};
+
+// The run on the host's terminal, which is put back as it was before this returns.
+RunEnd run_on_terminal(state::SharedState& s, const shell::Options& options) {
+  HostTerminal terminal;
+  AttachedTerminal attached(terminal);
+  try {
+    return {shell::run(s, options.data_dir,
+                       options.data_from_option ? shell::FolderSource::Option
+                                                : shell::FolderSource::Environment),
+            0};
+  } catch (const base::TerminalClosed&) {
+    return {"", terminal.ending_signal()};
+  }
+}
+
+// The run with its failures as the lines to say; the state is gone when this returns.
+RunEnd run_program(const shell::Options& options, std::string& failure) {
+  state::SharedState s;
+  try {
+    return run_on_terminal(s, options);
+  } catch (const base::RuntimeError& error) {
+    failure = shell::error_message(s, error);
+  } catch (const std::exception& error) {
+    failure = s.program_title + " - " + error.what();
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -53,27 +90,14 @@ int main(int argc, char** argv) {
       return 2;
     case shell::Options::Action::Run: break;
   }
-  state::SharedState s;
-  std::string farewell;
   std::string failure;
-  try {
-    HostTerminal terminal;
-    AttachedTerminal attached(terminal);
-    farewell = shell::run(
-        s, options.data_dir,
-        options.data_from_option ? shell::FolderSource::Option : shell::FolderSource::Environment);
-  } catch (const base::TerminalClosed&) {
-    return 0;
-  } catch (const base::RuntimeError& error) {
-    failure = shell::error_message(s, error);
-  } catch (const std::exception& error) {
-    failure = s.program_title + " - " + error.what();
-  }
+  const RunEnd end = run_program(options, failure);
   // The terminal is back as it was: what is left to say goes to it as plain lines.
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
-  std::fputs(farewell.c_str(), stdout);
+  if (end.signal != 0) end_as_signalled(end.signal);
+  std::fputs(end.farewell.c_str(), stdout);
   return 0;
 }

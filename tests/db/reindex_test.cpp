@@ -184,6 +184,21 @@ TEST_F(Reindex, IndexWriteErrorIsShownAndTheJobContinues) {
 
 // Damaged index and deleted-record files are made anew from the record file: the index
 // at its full size with blank unused entries, the list exactly as long as it needs.
+// A terminal closed at the prompt of the second file's failed index ends the job there;
+// the log says why and after which record.
+TEST_F(Reindex, ATerminalClosedAtAPromptIsLoggedAsCutShortWithWhy) {
+  open();
+  db_test::FailingRename fs(sys::real_file_system(), ".DBI");
+  sys::ScopedFileSystem scope(fs);
+  session.term().key(13).then([] {}).close();
+  EXPECT_THROW(db::REINDEX(s), base::TerminalClosed);
+  const std::string log = read_file(path("KESTREL.LOG"));
+  EXPECT_TRUE(
+      log.ends_with(" | reindex | job cut short (the terminal was closed or the program "
+                    "was told to end) after CHARTER charter record\n"))
+      << log;
+}
+
 TEST_F(Reindex, MissingCutAndOverlongFilesAreMadeAnew) {
   auto& cubs = data.add(state::TEAMS).set("IDNO", "T1").set("NAME", "CUBS");
   auto& coach = data.add(state::ADULTS).set("NAME", "COACH, CAL");

@@ -139,7 +139,7 @@ TEST(HostileStart, AHangUpDuringAPlayerJobStopsAtARecordAndIsLogged) {
   pty->signal(SIGHUP);
   const auto status = pty->wait_for_exit();
   ASSERT_TRUE(status.has_value()) << pty->dump();
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 128 + SIGHUP);
 
   const std::string log = read_file(dir.file("DATA/KESTREL.LOG"));
   const int last = cut_after(log);

@@ -164,6 +164,7 @@ std::vector<SignalCase> signal_cases() {
   const std::string edit(kGlobalEditPlayers);
   return {{"HangUpDuringReindex", SIGHUP, "", "\r\r", "Reindexing"},
           {"TerminateDuringReindex", SIGTERM, "", "\r\r", "Reindexing"},
+          {"InterruptDuringReindex", SIGINT, "", "\r\r", "Reindexing"},
           {"HangUpDuringGlobalEdit", SIGHUP, edit, dues_change(), " CHANGED"},
           {"TerminateDuringGlobalEdit", SIGTERM, edit, dues_change(), " CHANGED"}};
 }
@@ -219,7 +220,7 @@ TEST_P(SignalDuringJob, EndsTheProgramWithTheTerminalBackAndNoTornRecord) {
             << (while_running ? "while the job ran" : "after it") << "\n";
   const auto status = pty->wait_for_exit();
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << pty->dump();
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 128 + c.signo);
   expect_modes_back(*pty);
   EXPECT_EQ(pty->output().rfind("\x1b[?1003h") < pty->output().rfind("\x1b[?1003l"), true)
       << "pointer motion reporting left on";
@@ -275,7 +276,7 @@ TEST(TerminalFaults, AMouseReportCutShortDoesNotHoldOffTermination) {
   pty->send("\x1b[<0;1");
   pty->pump(100);
   pty->signal(SIGTERM);
-  EXPECT_EQ(pty->wait_for_exit(3000), 0) << pty->dump();
+  EXPECT_EQ(pty->wait_for_exit(3000), 128 + SIGTERM) << pty->dump();
   expect_modes_back(*pty);
 }
 

@@ -15,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/run_job.h"
 #include "support/session.h"
+#include "system/files.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -134,7 +135,43 @@ TEST_F(GlobalEditJournal, APassEndedByAnErrorIsLoggedAsCutShortAfterItsLastRecor
   EXPECT_EQ(ending, Ending::RuntimeError);
   const auto lines = log();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[2], " | global-edit-TEAMS | job cut short after TEAMS record 1");
+  EXPECT_EQ(lines[2], " | global-edit-TEAMS | job cut short (error " +
+                          std::to_string(sys::runtime_error_for_errno(EIO)) +
+                          ") after TEAMS record 1");
+}
+
+// A manual pass left at the second record's question, the first one changed: the log
+// says why the job ended there.
+TEST_F(GlobalEditJournal, AManualPassLeftAtAQuestionIsLoggedAsCutShortWithWhy) {
+  struct Case {
+    const char* name;
+    bool close;  // the terminal closed, else Esc typed
+    Ending ending;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"closed", true, Ending::Closed, "the terminal was closed or the program was told to end"},
+      {"esc", false, Ending::BackToMenu, "stopped"},
+  };
+  data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("DUES", 40.0);
+  data.add(state::PLAYER).set("NAME", "BAKER, AL").set("DUES", 40.0);
+  open(state::PLAYER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tag_all_and_change("68", "45.5", "M");
+    // The close comes once the question waits: a close read ahead ends the run at once.
+    term.type("Y").then([] {});
+    if (c.close) {
+      term.close();
+    } else {
+      term.key(keys::kEsc);
+    }
+    EXPECT_EQ(run(), c.ending);
+    EXPECT_TRUE(read_file(dir.file("KESTREL.LOG"))
+                    .ends_with(std::string(" | global-edit-PLAYER | job cut short (") + c.why +
+                               ") after PLAYER record 1\n"))
+        << read_file(dir.file("KESTREL.LOG"));
+  }
 }
 
 TEST_F(GlobalEditJournal, AnEditThatWritesNothingMakesNoBackup) {

@@ -155,3 +155,26 @@ same_folders() {
   done < <(paste -d '\n' <(tree_of "$a") <(tree_of "$b"))
   tree_of "$a" | wc -l
 }
+
+# Players in sort order 3 (team, name, age): a letter search, three tagged by Enter,
+# field 68 (DUES) to 45.5, manual; returns at the first record's question.
+start_players_dues_edit() {
+  local pane=$1
+  keys "$pane" G P
+  wait_for "$pane" "W A R N I N G !!!"
+  keys "$pane" Enter
+  wait_for "$pane" "SELECT RECORD SORT"
+  keys "$pane" 3  # the only order whose first character is 3: chosen at once
+  wait_for "$pane" "[S:LEAGUE  :TEAM NAME :  LAST, FIRST - PLAYER   :AG]"
+  keys "$pane" H Enter Enter Enter
+  wait_for "$pane" "Marked=    3"
+  keys "$pane" F9
+  wait_for "$pane" "Print List of FIELD'S"
+  keys "$pane" N Enter
+  wait_for "$pane" "Which FIELD to GLOBAL CHANGE"
+  keys "$pane" 6 8 Enter
+  wait_for "$pane" "You have selected the \`DUES"
+  keys "$pane" 4 5 . 5 Enter
+  wait_for "$pane" "Auto or Manual"
+  keys "$pane" M Enter
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -17,7 +18,9 @@ namespace console::tty {
 namespace {
 
 constexpr char kResize = 'W';
-constexpr char kClose = 'C';
+constexpr char kHangUp = 'H';
+constexpr char kTerminate = 'T';
+constexpr char kInterrupt = 'I';
 constexpr char kContinued = 'R';
 
 int g_wake_fd = -1;
@@ -44,9 +47,28 @@ void wake(char byte) {
   }
 }
 
+char wake_byte(int signo) {
+  switch (signo) {
+    case SIGWINCH: return kResize;
+    case SIGHUP: return kHangUp;
+    case SIGINT: return kInterrupt;
+    default: return kTerminate;
+  }
+}
+
+// The signal that told the run to end, from its byte; 0 for any other byte.
+int close_signal_of(char byte) {
+  switch (byte) {
+    case kHangUp: return SIGHUP;
+    case kInterrupt: return SIGINT;
+    case kTerminate: return SIGTERM;
+    default: return 0;
+  }
+}
+
 void on_watched(int signo) {
   const int saved_errno = errno;
-  wake(signo == SIGWINCH ? kResize : kClose);
+  wake(wake_byte(signo));
   errno = saved_errno;
 }
 
@@ -123,11 +145,25 @@ SignalWatch::Seen SignalWatch::take() {
   while ((n = ::read(read_fd_, bytes, sizeof bytes)) > 0) {
     for (ssize_t i = 0; i < n; ++i) {
       seen.resize |= bytes[i] == kResize;
-      seen.close |= bytes[i] == kClose;
+      if (seen.close_signal == 0) seen.close_signal = close_signal_of(bytes[i]);
       seen.continued |= bytes[i] == kContinued;
     }
   }
   return seen;
+}
+
+void end_as_signalled(int signo) {
+  std::fflush(nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(signo, &sa, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signo);
+  std::_Exit(128 + signo);
 }
 
 }  // namespace console::tty

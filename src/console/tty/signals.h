@@ -1,9 +1,10 @@
 #pragma once
 // The signals the program answers while it owns the terminal. Resize, terminate, hang-up
 // and interrupt only leave a byte on a pipe that the input loop watches (interrupt ends
-// the run as terminate does); a stop signal puts the terminal back, stops, and takes
-// the terminal again when continued; every other signal that would end the program,
-// and a fatal error, puts the terminal back first and then ends it as the signal would.
+// the run as terminate does, and the program then ends as that signal would); a stop
+// signal puts the terminal back, stops, and takes the terminal again when continued;
+// every other signal that would end the program, and a fatal error, puts the terminal
+// back first and then ends it as the signal would.
 
 #include <csignal>
 #include <exception>
@@ -25,7 +26,7 @@ class SignalWatch {
   // What came since the last call.
   struct Seen {
     bool resize = false;
-    bool close = false;
+    int close_signal = 0;    // SIGHUP, SIGTERM or SIGINT, the first that came; 0: none
     bool continued = false;  // after a stop: the screen must be drawn whole again
   };
   Seen take();
@@ -44,5 +45,9 @@ class SignalWatch {
   std::vector<Installed> installed_;
   std::terminate_handler old_terminate_ = nullptr;
 };
+
+// Ends the program as the signal does by default (status 128 + signo for a parent that
+// reads only a number), once the run it told to end has put everything back.
+[[noreturn]] void end_as_signalled(int signo);
 
 }  // namespace console::tty

@@ -137,7 +137,10 @@ std::optional<InputEvent> TtyTerminal::decoded() {
 
 std::optional<InputEvent> TtyTerminal::signalled() {
   const SignalWatch::Seen seen = signals_.take();
-  if (seen.close) closed_ = true;
+  if (seen.close_signal != 0) {
+    if (ending_signal_ == 0) ending_signal_ = seen.close_signal;
+    closed_ = true;
+  }
   if (closed_) return InputEvent{InputEvent::Kind::Closed};
   if (!seen.resize && !seen.continued) return std::nullopt;
   measure();

@@ -37,6 +37,10 @@ class TtyTerminal final : public Terminal {
   void release() override;
   void retake() override;
 
+  // The first signal (SIGHUP, SIGTERM, SIGINT) that told the run to end; 0 when none
+  // came.
+  int ending_signal() const { return ending_signal_; }
+
  private:
   std::optional<InputEvent> decoded();
   std::optional<InputEvent> signalled();
@@ -50,6 +54,7 @@ class TtyTerminal final : public Terminal {
   InputDecoder decoder_;
   bool sync_asked_ = false;
   bool closed_ = false;
+  int ending_signal_ = 0;
   bool paste_refused_ = false;  // the pasted text arriving got its bell already
 
   // What present() shares with the presenting timer's thread.

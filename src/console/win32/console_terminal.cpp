@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 #include "console/win32/console_cells.h"
@@ -26,17 +28,34 @@ struct Saved {
 
 std::atomic<bool> g_active{false};
 Saved g_saved;
+std::atomic<int> g_ending_signal{0};
+HANDLE g_told = nullptr;  // set when a console event tells the run to end
 
 void restore(const Saved& saved) noexcept {
   SetConsoleMode(saved.in, saved.in_mode);
   SetConsoleActiveScreenBuffer(saved.out);
 }
 
-// Ctrl-Break and closing the window end the program: the console is put back first.
-// Ctrl-C arrives as a key, as the input is read unprocessed.
-BOOL WINAPI on_console_signal(DWORD) {
-  restore_console_now();
-  return FALSE;
+int signal_of(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT: return SIGINT;
+    case CTRL_BREAK_EVENT: return SIGBREAK;
+    default: return SIGTERM;
+  }
+}
+
+// Runs on a thread of its own. The run is told to end and does so at its next look at
+// the console, logging a job it cuts short. A typed Ctrl-C is a key (the input is read
+// unprocessed); the event comes from another program or while a sibling has the console.
+BOOL WINAPI on_console_signal(DWORD event) {
+  int none = 0;
+  g_ending_signal.compare_exchange_strong(none, signal_of(event));
+  SetEvent(g_told);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // The system ends the process as soon as this returns: the run has the time the system
+  // allows, and its own end ends this wait.
+  Sleep(INFINITE);
+  return TRUE;
 }
 
 LONG WINAPI on_fatal_error(EXCEPTION_POINTERS*) {
@@ -68,6 +87,7 @@ void show_screen(HANDLE in, HANDLE screen) {
 struct ConsoleTerminal::Impl {
   Saved saved;
   HANDLE screen = INVALID_HANDLE_VALUE;
+  HANDLE told = nullptr;
   ScreenCells shown{};
   bool shown_valid = false;
   int shown_blink = -1;
@@ -94,6 +114,12 @@ ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (t.screen == INVALID_HANDLE_VALUE)
     throw std::runtime_error("the console gives no screen buffer");
+  t.told = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (t.told == nullptr) {
+    CloseHandle(t.screen);
+    throw std::runtime_error("the console's end cannot be watched");
+  }
+  g_told = t.told;
   g_saved = t.saved;
   g_active = true;
   SetConsoleCtrlHandler(on_console_signal, TRUE);
@@ -105,6 +131,14 @@ ConsoleTerminal::~ConsoleTerminal() {
   restore_console_now();
   SetConsoleCtrlHandler(on_console_signal, FALSE);
   CloseHandle(impl_->screen);
+  CloseHandle(impl_->told);
+}
+
+int ConsoleTerminal::ending_signal() const { return g_ending_signal; }
+
+void end_as_signalled(int /*signo*/) {
+  std::fflush(nullptr);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void restore_console_now() noexcept {
@@ -199,13 +233,17 @@ std::optional<InputEvent> ConsoleTerminal::next_event(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
+    if (g_ending_signal != 0) return InputEvent{InputEvent::Kind::Closed};
     DWORD wait = INFINITE;
     if (timeout_ms >= 0) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                               Clock::now());
       wait = static_cast<DWORD>(std::max<long long>(left.count(), 0));
     }
-    if (WaitForSingleObject(t.saved.in, wait) != WAIT_OBJECT_0) return std::nullopt;
+    const HANDLE watched[2] = {t.told, t.saved.in};
+    const DWORD woken = WaitForMultipleObjects(2, watched, FALSE, wait);
+    if (woken == WAIT_OBJECT_0) continue;
+    if (woken != WAIT_OBJECT_0 + 1) return std::nullopt;
     INPUT_RECORD record{};
     DWORD read = 0;
     if (!ReadConsoleInputW(t.saved.in, &record, 1, &read) || read == 0) {
