@@ -3,8 +3,6 @@
 
 #include "db/journal.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "db_fixture.h"
 #include "shell/folder_guard.h"
 #include "system/folder_lock.h"
+#include "system/process.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -265,8 +264,8 @@ TEST_F(LockedJournal, AJobStopsBeforeItsFirstWriteWhenAnotherHolderTookTheFolder
   session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
   reindex();
   // The box keeps 72 characters: with a long holder the line's end is cut.
-  EXPECT_NE(message.find(" LOCK LOST: kestrel-restore (process " + std::to_string(getpid()) +
-                         ") HOLDS THE FOLDER"),
+  EXPECT_NE(message.find(" LOCK LOST: kestrel-restore (process " +
+                         std::to_string(sys::process::current_id()) + ") HOLDS THE FOLDER"),
             std::string::npos)
       << message;
   EXPECT_TRUE(session.term().drained());
@@ -282,7 +281,8 @@ TEST_F(LockedJournal, ALockFileRemovedWithNobodyElseIsTakenAgainAndTheJobWrites)
   std::filesystem::remove(path("KESTREL.LCK"));
   reindex();
   EXPECT_TRUE(session.term().drained());  // no message box
-  EXPECT_EQ(read_file(path("KESTREL.LCK")), std::to_string(getpid()) + " KESTREL\n");
+  EXPECT_EQ(read_file(path("KESTREL.LCK")),
+            std::to_string(sys::process::current_id()) + " KESTREL\n");
   EXPECT_EQ(sys::FolderLock::take(dir.path(), "kestrel-restore").status(),
             sys::FolderLock::Status::Busy);
   EXPECT_EQ(s.lock_fd, sys::run_folder_lock().fd());  // what is handed on is the new lock
