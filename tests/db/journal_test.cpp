@@ -14,6 +14,9 @@
 #include "db/records.h"
 #include "db/reindex.h"
 #include "db_fixture.h"
+#include "shell/folder_guard.h"
+#include "system/folder_lock.h"
+#include "system/process.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -233,6 +236,58 @@ TEST_F(Journal, AScopeInsideAJobJoinsItsBackup) {
   db::BackupInfo info;
   ASSERT_EQ(db::check_backup(dir.path(), backups[0], info), "");
   EXPECT_EQ(info.files.size(), 12u);  // the player records and what the reindex changes
+}
+
+// The run holds its folder as the start-up takes it; the lock is the process's, so it
+// is let go after each test.
+class LockedJournal : public Journal {
+ protected:
+  void SetUp() override {
+    Journal::SetUp();
+    shell::guard_data_folder(s);
+    ASSERT_EQ(sys::run_folder_lock().status(), sys::FolderLock::Status::Held);
+  }
+  ~LockedJournal() override { sys::run_folder_lock() = sys::FolderLock{}; }
+};
+
+// KESTREL.LCK removed (taken for a stale one) lets another holder in: the job must stop
+// before its first write, or two writers share the folder.
+TEST_F(LockedJournal, AJobStopsBeforeItsFirstWriteWhenAnotherHolderTookTheFolder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a file removed while open keeps its name there until it is closed";
+#endif
+  std::filesystem::remove(path("KESTREL.LCK"));
+  sys::FolderLock other = sys::FolderLock::take(dir.path(), "kestrel-restore");
+  ASSERT_EQ(other.status(), sys::FolderLock::Status::Held);
+  const auto before = data_files(dir.path());
+  std::string message;
+  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+  reindex();
+  // The box keeps 72 characters: with a long holder the line's end is cut.
+  EXPECT_NE(message.find(" LOCK LOST: kestrel-restore (process " +
+                         std::to_string(sys::process::current_id()) + ") HOLDS THE FOLDER"),
+            std::string::npos)
+      << message;
+  EXPECT_TRUE(session.term().drained());
+  EXPECT_EQ(data_files(dir.path()), before);  // the other holder's line in KESTREL.LCK too
+  EXPECT_TRUE(db::list_backups(dir.path()).empty());
+  EXPECT_EQ(s.journal, nullptr);
+}
+
+TEST_F(LockedJournal, ALockFileRemovedWithNobodyElseIsTakenAgainAndTheJobWrites) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a file removed while open keeps its name there until it is closed";
+#endif
+  std::filesystem::remove(path("KESTREL.LCK"));
+  reindex();
+  EXPECT_TRUE(session.term().drained());  // no message box
+  EXPECT_EQ(read_file(path("KESTREL.LCK")),
+            std::to_string(sys::process::current_id()) + " KESTREL\n");
+  EXPECT_EQ(sys::FolderLock::take(dir.path(), "kestrel-restore").status(),
+            sys::FolderLock::Status::Busy);
+  EXPECT_EQ(s.lock_fd, sys::run_folder_lock().fd());  // what is handed on is the new lock
+  EXPECT_EQ(testing_support::read_index(dir.path(), state::PLAYER, 1).at(0).record, 2);
+  EXPECT_EQ(db::list_backups(dir.path()).size(), 1u);
 }
 
 }  // namespace
