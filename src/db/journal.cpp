@@ -83,13 +83,13 @@ void show(const state::SharedState& s, const JournalNotice& notice) {
 std::string lock_lost_text(const sys::FolderLock& lock) {
   switch (lock.status()) {
     case sys::FolderLock::Status::Busy:
-      return " LOCK LOST: " + lock.holder() + " HOLDS THE FOLDER - NOTHING CHANGED ";
+      return " LOCK LOST TO " + lock.holder() + " - NOTHING CHANGED ";
     case sys::FolderLock::Status::Refused:
       return " LOCK LOST: " + std::string(sys::kLockName) + " IS " + reason(lock.error()) +
              " - NOTHING CHANGED ";
     default:
-      return " LOCK LOST: " + std::string(sys::kLockName) + " CANNOT BE MADE AGAIN (" +
-             reason(lock.error()) + ") - NOTHING CHANGED ";
+      return " LOCK LOST (" + std::string(sys::kLockName) + ": " + reason(lock.error()) +
+             ") - NOTHING CHANGED ";
   }
 }
 

@@ -38,8 +38,8 @@ void tell_unlocked(const state::SharedState& s, const std::string& dir,
   struct stat st {};
   const bool file_there = sys::stat(dir + "/" + std::string(sys::kLockName), &st) == 0;
   if ((err == EACCES || err == EPERM) && file_there) {
-    return tell(s, " NO FOLDER LOCK (THIS USER MAY NOT WRITE " + std::string(sys::kLockName) +
-                       "): ANOTHER COPY COULD WRITE TOO ");
+    return tell(s, " NO FOLDER LOCK (" + std::string(sys::kLockName) +
+                       " NOT WRITABLE HERE): ANOTHER COPY MAY WRITE ");
   }
   if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS)
     tell(s, " NO FOLDER LOCK (" + std::string(std::strerror(err)) + "): ANOTHER COPY COULD WRITE ");

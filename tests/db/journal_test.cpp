@@ -263,9 +263,8 @@ TEST_F(LockedJournal, AJobStopsBeforeItsFirstWriteWhenAnotherHolderTookTheFolder
   std::string message;
   session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
   reindex();
-  // The box keeps 72 characters: with a long holder the line's end is cut.
-  EXPECT_NE(message.find(" LOCK LOST: kestrel-restore (process " +
-                         std::to_string(sys::process::current_id()) + ") HOLDS THE FOLDER"),
+  EXPECT_NE(message.find(" LOCK LOST TO kestrel-restore (process " +
+                         std::to_string(sys::process::current_id()) + ") - NOTHING CHANGED "),
             std::string::npos)
       << message;
   EXPECT_TRUE(session.term().drained());

@@ -59,9 +59,8 @@ TEST_F(FolderGuard, AFolderThatCannotBeLockedIsToldBeforeAnythingIsWritten) {
     std::string box;  // "" when no box is shown
   };
   const Case cases[] = {
-      // The box keeps 72 characters, which cut this line's end.
       {"lock file not writable", true, false,
-       " NO FOLDER LOCK (THIS USER MAY NOT WRITE KESTREL.LCK): ANOTHER COPY"},
+       " NO FOLDER LOCK (KESTREL.LCK NOT WRITABLE HERE): ANOTHER COPY MAY WRITE "},
       {"folder not writable", false, false, ""},
       {"no locks", false, true,
        " NO FOLDER LOCK (" + std::string(std::strerror(ENOLCK)) + "): ANOTHER COPY COULD WRITE "},
