@@ -67,7 +67,7 @@ TEST(FolderLockEndToEnd, ASecondCopyIsRefusedAndTheFirstOnesFilesStayAsTheyWere)
   e2e::PtyScreen second(options_in(dir));
   EXPECT_EQ(second.wait_for_exit(), 1) << second.dump();
   EXPECT_NE(second.output().find("another copy of KESTREL (process " + std::to_string(first.pid()) +
-                                 ") is running on the data folder "),
+                                 ") is running on the data folder " + dir.file("DATA") + ";"),
             std::string::npos)
       << second.output();
   const termios modes = second.modes();
