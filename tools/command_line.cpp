@@ -1,13 +1,24 @@
-// --help and --version of the command-line tools.
+// The shared command-line handling of the tools.
 
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "base/program_info.h"
 
 namespace tools {
+namespace {
+
+// An argument goes to a terminal: control bytes are shown as "?".
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
+  return out;
+}
+
+}  // namespace
 
 std::optional<int> answer_help_or_version(std::string_view program, std::string_view usage,
                                           int argc, char** argv) {
@@ -24,6 +35,26 @@ std::optional<int> answer_help_or_version(std::string_view program, std::string_
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> unknown_option(int argc, char** argv,
+                                          std::initializer_list<std::string_view> known) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--") break;
+    // A lone "-" is a name (standard output), not an option.
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    if (std::ranges::find(known, arg) == known.end()) return printable(arg);
+  }
+  return std::nullopt;
+}
+
+int refuse_command_line(std::string_view program, std::string_view problem,
+                        std::string_view usage) {
+  const std::string line = std::string(program) + ": " + std::string(problem) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fwrite(usage.data(), 1, usage.size(), stderr);
+  return 2;
 }
 
 }  // namespace tools

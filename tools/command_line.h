@@ -1,7 +1,10 @@
 #pragma once
-// The options every command of the suite answers the same way: --help and --version.
+// The command-line handling every tool of the suite shares: --help and --version, and
+// the refusal of a command line that is wrong.
 
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tools {
@@ -11,5 +14,14 @@ namespace tools {
 // them nothing is printed and nothing comes back; no file is touched either way.
 std::optional<int> answer_help_or_version(std::string_view program, std::string_view usage,
                                           int argc, char** argv);
+
+// The first argument before a "--" that has the form of an option (a "-" and more) but is
+// none of the known ones, with control bytes shown as "?"; nothing when there is none.
+std::optional<std::string> unknown_option(int argc, char** argv,
+                                          std::initializer_list<std::string_view> known);
+
+// Writes "program: problem" in one line, then the usage, on standard error; the exit
+// status 2 to end with.
+int refuse_command_line(std::string_view program, std::string_view problem, std::string_view usage);
 
 }  // namespace tools

@@ -205,6 +205,9 @@ bool is_directory(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (auto done = tools::answer_help_or_version("kestrel-check", kUsage, argc, argv)) return *done;
+  if (auto option = tools::unknown_option(argc, argv, {"--json"})) {
+    return tools::refuse_command_line("kestrel-check", "unknown option " + *option, kUsage);
+  }
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const bool json = !args.empty() && args[0] == "--json";
   if (json) args.erase(args.begin());

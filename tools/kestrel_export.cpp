@@ -282,6 +282,9 @@ class Output {
 
 int main(int argc, char** argv) {
   if (auto done = tools::answer_help_or_version("kestrel-export", kUsage, argc, argv)) return *done;
+  if (auto option = tools::unknown_option(argc, argv, {})) {
+    return tools::refuse_command_line("kestrel-export", "unknown option " + *option, kUsage);
+  }
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() < 2 || args.size() > 3 || args[0].starts_with("-")) {
     std::fputs(kUsage.data(), stderr);

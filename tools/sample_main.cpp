@@ -18,6 +18,9 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto done = tools::answer_help_or_version("kestrel-sample", kUsage, argc, argv)) return *done;
+  if (auto option = tools::unknown_option(argc, argv, {})) {
+    return tools::refuse_command_line("kestrel-sample", "unknown option " + *option, kUsage);
+  }
   // A folder name that looks like an option is far more likely a mistyped option.
   if (argc != 2 || argv[1][0] == '-') {
     std::fputs(kUsage, stderr);

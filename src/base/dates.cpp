@@ -2,6 +2,9 @@
 
 #include "base/dates.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace base {
 namespace {
 
@@ -18,6 +21,24 @@ int digits_at(std::string_view text, std::size_t from, std::size_t count) {
   int value = 0;
   for (std::size_t k = from; k < from + count; ++k) {
     value = value * 10 + (k < text.size() ? static_cast<unsigned char>(text[k]) - 48 : 0);
+  }
+  return value;
+}
+
+// Days in the month of a year within its century.
+int days_in_month(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && year % 4 == 0) return 29;
+  return kDays[month - 1];
+}
+
+// The number of one part of a typed date: one or two digits, else -1.
+int typed_part(std::string_view part) {
+  if (part.empty() || part.size() > 2) return -1;
+  int value = 0;
+  for (const char c : part) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
   }
   return value;
 }
@@ -45,6 +66,21 @@ Date READDATE(std::string_view text) {
   Date date{digits_at(text, 0, 2), digits_at(text, 3, 2),
             digits_at(text, 6, text.size() == 10 ? 4 : 2)};
   if (date.year <= 1900) date.year += 1900;
+  return date;
+}
+
+std::optional<Date> read_typed_date(std::string_view text) {
+  std::vector<int> parts;
+  for (;;) {
+    const std::size_t end = text.find_first_of("/-");
+    parts.push_back(typed_part(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  if (parts.size() != 3 || std::ranges::count(parts, -1) > 0) return std::nullopt;
+  const Date date{parts[0], parts[1], parts[2]};
+  if (date.month < 1 || date.month > 12) return std::nullopt;
+  if (date.day < 1 || date.day > days_in_month(date.month, date.year)) return std::nullopt;
   return date;
 }
 

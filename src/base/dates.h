@@ -1,6 +1,7 @@
 #pragma once
 // Dates as MM/DD/YY (or MM/DD/YYYY) text and back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,10 @@ struct Date {
 // Reads month, day and year from a text date; a year up to 1900 gets 1900 added.
 // A text of exactly 10 characters has a four-digit year.
 Date READDATE(std::string_view text);
+
+// A date as typed: month, day and year of one or two digits each, split by "/" or "-"
+// (3/15/95, 03-15-95). Nothing comes back unless it names a day of the calendar; the
+// year is within its century, and one divisible by four is a leap year.
+std::optional<Date> read_typed_date(std::string_view text);
 
 }  // namespace base

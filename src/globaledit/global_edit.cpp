@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/control.h"
+#include "base/dates.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/pc_keys.h"
@@ -59,11 +61,13 @@ constexpr int kHintRow = 25;
 const std::string kFieldListKey = std::string(1, '\0') + static_cast<char>(console::keys::kF2);
 constexpr int kSmallestInteger = -32768;
 constexpr int kLargestInteger = 32767;
+constexpr std::string_view kTooBig = " TOO BIG! ";
+constexpr std::string_view kNoDate = " NOT A DATE - TYPE MM/DD/YY ";
 
 // The field chosen and the value it gets.
 struct Change {
   int field = 0;
-  std::string text;      // as typed, without leading and trailing blanks
+  std::string text;      // as typed, without leading and trailing blanks; a date as MM/DD/YY
   bool numeric = false;  // types 4 to 7
   int integer = 0;       // type 7
   double real = 0.0;     // types 4, 5 and 6
@@ -155,23 +159,42 @@ void offer_field_list(state::SharedState& st) {
   if (answer != "N") print_field_list(st);
 }
 
-// Reads the new value by the field's type; false when a whole number does not fit.
-bool convert(const state::FieldSpec& field, Change& change) {
+// The date text of a typed date, or nothing when it names no day of the calendar; an
+// empty text stays the empty date.
+std::optional<std::string> date_text(std::string_view typed) {
+  if (typed.empty()) return std::string();
+  const std::optional<base::Date> date = base::read_typed_date(typed);
+  if (!date) return std::nullopt;
+  std::string text(8, ' ');
+  base::MAKEDATE(date->month, date->day, date->year, text);
+  return text;
+}
+
+// Reads the new value by the field's type; the refusal's message when it cannot be
+// stored, else empty.
+std::string_view convert(const state::FieldSpec& field, Change& change) {
   switch (field.type) {
     case state::kTypeMoney:
     case state::kTypeDecimal:
     case state::kTypeComputed:
       change.real = toolkit::read_number(change.text);
       change.numeric = true;
-      return true;
+      return {};
     case state::kTypeInteger: {
       const double nearest = std::nearbyint(toolkit::read_number(change.text));
-      if (!(nearest >= kSmallestInteger && nearest <= kLargestInteger)) return false;
+      if (!(nearest >= kSmallestInteger && nearest <= kLargestInteger)) return kTooBig;
       change.integer = static_cast<int>(nearest);
       change.numeric = true;
-      return true;
+      return {};
     }
-    default: return true;
+    case state::kTypeDate:
+    case state::kTypeStamp: {
+      std::optional<std::string> text = date_text(change.text);
+      if (!text) return kNoDate;
+      change.text = std::move(*text);
+      return {};
+    }
+    default: return {};
   }
 }
 
@@ -214,9 +237,11 @@ Change ask_change(state::SharedState& st) {
     toolkit::ASKLINE_NOPROMPT(st);
     change.text = st.result;
 
-    if (convert(field, change)) return change;
-    toolkit::MSGBOX(" TOO BIG! ", st.monochrome, st.mouse);
-    print_field_list(st);
+    const std::string_view refusal = convert(field, change);
+    if (refusal.empty()) return change;
+    toolkit::MSGBOX(refusal, st.monochrome, st.mouse);
+    // A number too big brings the list of the fields with their lengths.
+    if (refusal == kTooBig) print_field_list(st);
   }
 }
 

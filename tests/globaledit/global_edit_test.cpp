@@ -171,13 +171,20 @@ TEST_F(GlobalEdit, AdultsInPositionOrderFoundByLetterAndChangedAfterTheQuestion)
   EXPECT_EQ(record(state::ADULTS, 3), roe_after.bytes());
 }
 
-TEST_F(GlobalEdit, TypedDatesAreReadByCharacterPositions) {
+// A typed date is read by its separators; one that names no calendar day is refused and
+// the field is asked again, with the record left as it was.
+TEST_F(GlobalEdit, TypedDatesAreReadByTheirSeparatorsAndNoCalendarDayIsRefused) {
   struct Case {
     const char* typed;
-    std::string stored;
+    std::string stored;  // empty: refused
   };
+  const std::string birth_date = {86, 7, 4};
   for (const Case& c :
-       {Case{"03/15/95", {95, 3, 15}}, Case{"3/15/95", {5, 3, 5}}, Case{"", {0, 0, 0}}}) {
+       {Case{"03/15/95", {95, 3, 15}}, Case{"3/15/95", {95, 3, 15}}, Case{"3-15-95", {95, 3, 15}},
+        Case{"1/2/5", {5, 1, 2}}, Case{"2/29/96", {96, 2, 29}}, Case{"2/29/00", {0, 2, 29}},
+        Case{"", {0, 0, 0}}, Case{"031527", ""}, Case{"2/29/95", ""}, Case{"4/31/95", ""},
+        Case{"13/1/95", ""}, Case{"0/10/95", ""}, Case{"3/0/95", ""}, Case{"3/15", ""},
+        Case{"3/15/95/", ""}, Case{"3/5/1995", ""}, Case{"3.15.95", ""}, Case{"3//95", ""}}) {
     SCOPED_TRACE(c.typed);
     testing_support::TempDir here;
     testing_support::DataSet set(here.path());
@@ -191,11 +198,22 @@ TEST_F(GlobalEdit, TypedDatesAreReadByCharacterPositions) {
     term.key(keys::kEnter).type("1").key(keys::kEnter).ext(keys::kF9);
     term.type("N").key(keys::kEnter).type("5").key(keys::kEnter);
     term.key(25).type(c.typed).key(keys::kEnter);  // Ctrl-Y clears the field first
-    term.type("A").key(keys::kEnter);
+    if (c.stored.empty()) {
+      term.then([&] {
+        EXPECT_NE(session.row(23).find(" NOT A DATE - TYPE MM/DD/YY "), std::string::npos);
+      });
+      term.key(keys::kEnter).then([&] {
+        EXPECT_EQ(session.text(7, 2, 29), "Which FIELD to GLOBAL CHANGE ");
+      });
+      term.key(keys::kEsc);
+    } else {
+      term.type("A").key(keys::kEnter);
+    }
     ASSERT_EQ(run_job([&] { globaledit::global_edit(st); }), Ending::BackToMenu);
     Record expected = player;
-    expected.raw(5, c.stored);
+    expected.raw(5, c.stored.empty() ? birth_date : c.stored);
     EXPECT_EQ(testing_support::record_bytes(here.path(), state::PLAYER, 2), expected.bytes());
+    EXPECT_TRUE(term.drained());
   }
 }
 

@@ -281,6 +281,34 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
   EXPECT_FALSE(std::filesystem::exists(missing));  // kestrel-sample made nothing
 }
 
+// A wrong option, wherever it stands, is named in one line before the usage.
+TEST(Tools, AWrongOptionIsNamedInOneLineThenTheUsage) {
+  TempDir dir;
+  const std::string missing = dir.file("missing");
+  struct Case {
+    const char* program;
+    const char* name;
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {SAMPLE_PROGRAM, "kestrel-sample", {"--frob", missing}, "--frob"},
+      {SAMPLE_PROGRAM, "kestrel-sample", {missing, "-\x1b[2J"}, "-?[2J"},
+      {EXPORT_PROGRAM, "kestrel-export", {"-x", dir.path(), "TEAMS"}, "-x"},
+      {EXPORT_PROGRAM, "kestrel-export", {dir.path(), "TEAMS", "--out"}, "--out"},
+      {CHECK_PROGRAM, "kestrel-check", {"--jsn", dir.path()}, "--jsn"},
+      {CHECK_PROGRAM, "kestrel-check", {"--json", dir.path(), "-q"}, "-q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const Outcome r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string usage = run(c.program, {"--help"}).out;
+    EXPECT_EQ(r.err, std::string(c.name) + ": unknown option " + c.named + "\n" + usage);
+  }
+}
+
 class Restore : public ::testing::Test {
  protected:
   void SetUp() override {
