@@ -27,7 +27,7 @@ constexpr std::string_view kUsage =
     "index entries and deleted-record lists that disagree with the records, and record\n"
     "contents that no program should have written. Each problem names its remedy; a\n"
     "summary ends the report. --json gives the same findings in the form documented in\n"
-    "kestrel-check(1).\n"
+    "kestrel-check(1), on Windows in kestrel-check.txt beside the program.\n"
     "\n"
     "Exit status: 0 sound, 1 problems found, 2 bad arguments or a folder that cannot be read.\n";
 

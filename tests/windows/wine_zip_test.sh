@@ -24,16 +24,33 @@ else
   python3 -m zipfile -e "${zips[0]}" "$work/unpacked"
 fi
 
-# One folder at the top, holding the programs, the help text, the README and the licence.
+# One folder at the top, holding the programs, the help text, the README, the licence and
+# kestrel-check's manual page.
 tops=("$work"/unpacked/*)
 [[ ${#tops[@]} == 1 && -d ${tops[0]} ]] || fail "the ZIP does not hold one folder at its top"
 kit=${tops[0]}
-expected="KESTREL.DAT LICENSE.TXT README.TXT kestrel-check.exe kestrel-export.exe kestrel-restore.exe kestrel-sample.exe kestrel.exe"
+folder=$(basename "$kit")
+expected="KESTREL.DAT LICENSE.TXT README.TXT kestrel-check.exe kestrel-check.txt kestrel-export.exe kestrel-restore.exe kestrel-sample.exe kestrel.exe"
 [[ $(cd "$kit" && LC_ALL=C ls | xargs) == "$expected" ]] ||
   fail "the ZIP holds $(cd "$kit" && LC_ALL=C ls | xargs), not $expected"
 cmp "$kit/KESTREL.DAT" "$win/share/KESTREL.DAT" >&2 || fail "the ZIP's KESTREL.DAT is not the built help text"
-cmp "$kit/LICENSE.TXT" "$source_dir/LICENSE" >&2 || fail "the ZIP's LICENSE.TXT is not the licence"
-cmp "$kit/README.TXT" "$source_dir/docs/README.windows.txt" >&2 || fail "the ZIP's README.TXT is not the Windows README"
+
+# The texts end every line with CR LF, and read without the CRs as their sources do.
+for text in README.TXT LICENSE.TXT kestrel-check.txt; do
+  [[ -s $kit/$text ]] || fail "the ZIP's $text is empty"
+  ! tr -d '\r' <"$kit/$text" | cmp -s - "$kit/$text" || fail "the ZIP's $text has no CRs"
+  ! grep -qv $'\r$' "$kit/$text" || fail "a line of the ZIP's $text does not end with CR LF"
+done
+tr -d '\r' <"$kit/LICENSE.TXT" | cmp - "$source_dir/LICENSE" >&2 || fail "the ZIP's LICENSE.TXT is not the licence"
+sed "s/@kestrel_zip_folder@/$folder/g" "$source_dir/docs/README.windows.txt" >"$work/README.expected"
+tr -d '\r' <"$kit/README.TXT" | cmp - "$work/README.expected" >&2 || fail "the ZIP's README.TXT is not the Windows README"
+grep -qF "kestrel-check [--json] data-dir" "$kit/kestrel-check.txt" || fail "kestrel-check.txt is not its manual page"
+! grep -q $'\b' "$kit/kestrel-check.txt" || fail "kestrel-check.txt has overstruck characters"
+
+# README.TXT's commands name the programs where unzipping into C:\ puts them.
+grep -qF "C:\\$folder\\kestrel.exe" "$kit/README.TXT" || fail "README.TXT does not give the path C:\\$folder\\kestrel.exe"
+! grep -oE 'C:\\[^\\ ]+\\kestrel[a-z-]*\.exe' "$kit/README.TXT" | grep -vF "C:\\$folder\\" ||
+  fail "README.TXT names the programs in another folder than $folder"
 
 # The unpacked programs: a sample set, sound by kestrel-check, and help on F1.
 make_sample "$kit/kestrel-sample.exe" "$work/league"
