@@ -8,7 +8,8 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config libncurses-dev libcups2-dev)
 test=(libgtest-dev libgmock-dev libvterm-dev tmux cups-daemon cups-client cups-bsd
-      cups-core-drivers dpkg-dev lintian man-db g++-mingw-w64-x86-64 wine googletest python3)
+      cups-core-drivers dpkg-dev lintian man-db groff-base g++-mingw-w64-x86-64 wine googletest
+      python3)
 extra=(libbenchmark-dev clang libclang-rt-14-dev clang-format)
 
 if [[ $# -eq 0 ]]; then
