@@ -22,16 +22,7 @@ if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
   exit $kSkip
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/work_folder.sh" package
 
 # Building the package.
 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" </dev/null >"$work/cpack.log" 2>&1 ||

@@ -10,16 +10,7 @@ set -euo pipefail
 source_dir=$1
 cmake=$2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-no-gtest.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/work_folder.sh" no-gtest
 
 # said NAME PATTERN: whether configuring NAME said PATTERN (cmake wraps its messages).
 said() {
