@@ -1,5 +1,5 @@
-# Where the programs, their manual pages and the documents go when installed, and the
-# Debian package made of them (cpack -G DEB).
+# Where the programs, their manual pages, their bash completion and the documents go
+# when installed, and the Debian package made of them (cpack -G DEB).
 include(GNUInstallDirs)
 
 # The programs; each with the manual page of the same name.
@@ -27,6 +27,13 @@ foreach(page IN LISTS kestrel_pages)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${kestrel_page_files})
 install(FILES ${kestrel_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Bash completion of each program's options, where bash-completion looks for a
+# program's own file: one file serves them all.
+foreach(program IN LISTS kestrel_pages)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/kestrel.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
 
 # The help text, which the program finds from its own folder (bin/../share/kestrel/)
 # when the folder it starts in has no KESTREL.DAT of its own.

@@ -2,8 +2,10 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# A packager gives their own: -DKESTREL_MAINTAINER="Name <address>".
-set(KESTREL_MAINTAINER "KESTREL" CACHE STRING
+# A packager gives their own: -DKESTREL_MAINTAINER="Name <address>". The default's
+# address is in a domain reserved never to deliver mail, so that the field has the form
+# Debian's tools ask for without naming a real mailbox.
+set(KESTREL_MAINTAINER "KESTREL <kestrel@kestrel.invalid>" CACHE STRING
     "Maintainer field of the Debian package and its change log (Name <address>)")
 set(CPACK_PACKAGE_CONTACT "${KESTREL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "global edit and maintenance of youth sports league records")
@@ -29,11 +31,11 @@ if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
 endif()
-# The print client is loaded when the printer is first used (print/unix/print_client.cpp),
-# not linked, so start-up stays small; printing is part of the program, so it is a
-# dependency all the same.
-list(APPEND kestrel_depends "libcups2 (>= 1.4.0)")
 list(JOIN kestrel_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The print client is loaded when the printer is first used (print/unix/print_client.cpp),
+# not linked: without it the program runs and only printing finds no printer, so it is
+# recommended rather than depended on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 (>= 1.4.0)")
 
 # The package's change log, compressed as Debian keeps it.
 set(changelog ${PROJECT_BINARY_DIR}/debian/changelog)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, round trip: build it with CPack from the build tree, check its
 # dependencies and lintian, install it into a fresh dpkg root, run the installed
-# kestrel on a sample data set in a pty, format the manual pages, and remove it.
+# kestrel on a sample data set in a pty, format the manual pages, complete the
+# programs' options as bash does, and remove it.
 # Everything happens in a temporary directory, removed however the test ends.
 #
 #   package_test.sh BUILD_DIR CPACK INSTALLED_MENU LICENSE [UNHARDENED]
@@ -21,16 +22,7 @@ if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
   exit $kSkip
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/work_folder.sh" package
 
 # Building the package.
 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" </dev/null >"$work/cpack.log" 2>&1 ||
@@ -50,8 +42,6 @@ if command -v dpkg-shlibdeps >/dev/null; then
   needed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$work"/contents/usr/bin/* 2>/dev/null) ||
     fail "dpkg-shlibdeps could not read the programs"
   needed=${needed#shlibs:Depends=}
-  # The print client library is loaded at run time rather than linked.
-  needed="$needed, libcups2"
   names() { tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort; }
   [[ $(names <<<"$declared") == "$(names <<<"$needed")" ]] ||
     fail "Depends is '$declared' but the programs need '$needed'"
@@ -62,24 +52,25 @@ if command -v dpkg-shlibdeps >/dev/null; then
       fail "$package is declared '${have:-without a version}' but the programs need >= $floor"
   done < <(tr ',' '\n' <<<"$needed" | sed -n 's/^ *\([^ ]*\) (>= \(.*\))$/\1 \2/p')
   echo "dependencies: $declared"
+  # The print client library is loaded only to print, so it is recommended instead.
+  recommended=$(dpkg-deb -f "$deb" Recommends)
+  [[ $recommended =~ (^|, )libcups2( |,|$) ]] ||
+    fail "Recommends is '$recommended', without libcups2 (loaded only to print)"
+  echo "recommends: $recommended"
 else
   echo "dpkg-shlibdeps is not installed (dpkg-dev): the dependency check is left out"
 fi
 
 if command -v lintian >/dev/null; then
-  # The maintainer's default is a name without an address (a packager gives theirs);
-  # a malformed address that was given still fails.
-  suppress=()
-  [[ $(dpkg-deb -f "$deb" Maintainer) == *"<"*">"* ]] || suppress=(--suppress-tags malformed-contact)
-  lintian --fail-on error --display-info "${suppress[@]}" "$deb" >"$work/lintian.log" 2>&1 ||
-    { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
   # Hardening tags are only informational to lintian, but each is a fault here unless the
   # build leaves that hardening out on purpose.
   missing=$(grep -oE ': hardening-[a-z-]+' "$work/lintian.log" | cut -c3- | sort -u |
             { [[ -z $unhardened ]] && cat || grep -vxE "$unhardened"; } || true)
   [[ -z $missing ]] ||
     { cat "$work/lintian.log" >&2; fail "lintian reports missing hardening: ${missing//$'\n'/, }"; }
-  echo "lintian: no errors, no hardening tags${unhardened:+ beyond what this build leaves out ($unhardened)}"
+  echo "lintian: no errors, no warnings, no hardening tags${unhardened:+ beyond what this build leaves out ($unhardened)}"
 else
   echo "lintian is not installed: the lintian check is left out"
 fi
@@ -97,6 +88,13 @@ dpkg_root=(dpkg --root="$root" --log=/dev/null)
   { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 [[ $("${dpkg_root[@]}" --status kestrel | sed -n 's/^Status: //p') == "install ok installed" ]] ||
   fail "dpkg does not list kestrel as installed"
+
+# The long options an installed program's usage names, one a line.
+usage_options() {
+  "$root/usr/bin/$1" --help | grep -oE '(^|[[ (])--[a-z][a-z-]*' | sed 's/^[[ (]//' | sort -u
+}
+# A section of the formatted page, from its heading to the next.
+section() { sed -n "/^$1\$/,/^[A-Z]/p" "$work/page.txt"; }
 
 # Every program has its page, and the pages format without a warning.
 programs=()
@@ -116,8 +114,60 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ ! -s $work/page.err ]] || fail "man -l $name.1.gz warns: $(cat "$work/page.err")"
   grep -q "^NAME" "$work/page.txt" && grep -Eq "^ +$name +- " "$work/page.txt" ||
     fail "the page $name(1) has no NAME line for $name"
+  # The sections man-pages(7) orders come in its order.
+  awk -v page="$name" '
+    BEGIN { n = split("NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|ENVIRONMENT|FILES|EXAMPLES|SEE ALSO", order, "|")
+            for (k = 1; k <= n; k++) rank[order[k]] = k }
+    $0 in rank { if (rank[$0] < last) { print page ": " $0 " comes after " seen; bad = 1 }
+                 last = rank[$0]; seen = $0 }
+    END { exit bad }' "$work/page.txt" >&2 || fail "the sections of $name(1) are out of order"
+  for variable in NO_COLOR KESTREL_DATA; do
+    section ENVIRONMENT | grep -Eq "^ +$variable$" || fail "$name(1) has no $variable under ENVIRONMENT"
+  done
+  # A name may break at its hyphen: the lines are joined first.
+  [[ $name == kestrel-check ]] || section "SEE ALSO" | sed 's/^ *//' | tr -d '\n' | grep -q 'kestrel-check(1)' ||
+    fail "$name(1) does not name kestrel-check(1) under SEE ALSO"
+  # Every option the usage names is an item of OPTIONS.
+  for option in $(usage_options "$name"); do
+    section OPTIONS | grep -Eq -- "^ {7}(.*[ ,])?$option([ ,=]|$)" || fail "$name(1) has no item for $option"
+  done
+  # A font escape written as a control character leaves the font open and prints its
+  # letter: the page's source holds none.
+  ! zcat "$page" | LC_ALL=C grep -nP '[\x00-\x08\x0b-\x1f\x7f]' >&2 ||
+    fail "the source of $name(1) holds a control character"
 done
 echo "manual pages: ${programs[*]}"
+
+# Bash completion: each program's file where bash-completion finds it, offering every
+# option the program's usage names, and the arguments that follow.
+completions=$root/usr/share/bash-completion/completions
+completed() { # PROGRAM WORD...: what completing the last word offers, one a line
+  bash --norc --noprofile -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+    function=$(complete -p "$1"); function=${function#*-F }; ${function%% *}
+    printf "%s\n" "${COMPREPLY[@]}"' completion "$completions/$1" "$@"
+}
+for name in "${programs[@]}"; do
+  [[ -f $completions/$name ]] || fail "$name has no bash completion in /usr/share/bash-completion/completions"
+  offered=$(completed "$name" -)
+  for option in $(usage_options "$name"); do
+    grep -qx -- "$option" <<<"$offered" || fail "bash completion of $name does not offer $option"
+  done
+done
+league=$work/completion/league
+mkdir -p "$league/BACKUP/20260101_080000_reindex"
+while IFS='|' read -r expected line; do
+  read -ra words <<<"$line"
+  got=$(completed "${words[@]}")
+  [[ $got == "$expected" ]] || fail "bash completion of '$line' offers '$got', not '$expected'"
+done <<CASES
+$league|kestrel --data ${league%ague}
+$league|kestrel --data = ${league%ague}
+$league|kestrel-check --json ${league%ague}
+PLAYER|kestrel-export $league pl
+20260101_080000_reindex|kestrel-restore --yes $league 2026
+|kestrel-sample $league ${league%ague}
+CASES
+echo "bash completion: ${programs[*]}"
 
 # The documents: compressed where Debian's policy asks it, the README without the
 # paths of a source tree, and the copyright file's licence text that of LICENSE.
