@@ -102,9 +102,6 @@ std::string remedy_text(const Report& report, const db::Finding& f) {
       return "edit the record in HARRIER, the suite's main program";
     case db::Remedy::RecalcAges:
       return "run Recalc Player League Ages in kestrel (the GlobalEdit menu)";
-    case db::Remedy::FixConfig:
-      return "correct KS.INI: one 301-byte record whose first 20 bytes name the data folder (.\\ "
-             "for its own)";
   }
   return "";
 }

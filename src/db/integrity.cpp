@@ -18,7 +18,6 @@ namespace db {
 namespace integrity {
 namespace {
 
-constexpr std::size_t kKsIniFolderLength = 20;
 constexpr int kLeagueMax = 16;
 
 // A file of the folder: nullopt when it is not there, else its bytes.
@@ -38,18 +37,6 @@ std::string without_trailing_blanks(std::string text) {
   std::size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
   return text;
-}
-
-// The data folder KS.INI names, as the program opens it from the folder KS.INI is in.
-bool named_folder_exists(const std::string& host_dir, const std::string& ks_ini) {
-  std::string dos = without_trailing_blanks(ks_ini.substr(0, kKsIniFolderLength));
-  if (dos.empty()) dos.push_back('.');
-  const bool absolute = dos.front() == '\\' || (dos.size() >= 2 && dos[1] == ':');
-  std::string path = absolute ? std::string() : host_dir + "/";
-  path += dos;
-  const std::string host = sys::host_path(path);
-  struct stat st {};
-  return sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -176,11 +163,7 @@ int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& fa
     if (int err = read(integrity::index_file(f), bytes.indexes[i]); err != 0) return err;
     if (int err = read(integrity::deleted_file(f), bytes.deleted[i]); err != 0) return err;
   }
-  if (int err = read("KS.INI", bytes.ks_ini); err != 0) return err;
-  if (bytes.ks_ini) {
-    bytes.ks_ini_folder_found = integrity::named_folder_exists(host_dir, *bytes.ks_ini);
-  }
-  return 0;
+  return read("KS.INI", bytes.ks_ini);
 }
 
 std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& rules) {
@@ -226,7 +209,6 @@ std::string_view remedy_name(Remedy remedy) {
     case Remedy::RestoreBackup: return "restore-backup";
     case Remedy::EditRecord: return "edit-record";
     case Remedy::RecalcAges: return "recalc-ages";
-    case Remedy::FixConfig: return "fix-config";
   }
   return "";
 }

@@ -21,14 +21,13 @@ enum class Remedy {
   RestoreBackup,  // a backup from BACKUP/ put back with kestrel-restore
   EditRecord,     // the record edited (or deleted) in the suite's main program
   RecalcAges,     // Recalc Player League Ages
-  FixConfig,      // KS.INI corrected
 };
 
 // One problem. `kind` is a stable name ("index-key", "bad-date", ...); `record` is the
 // record number as the screens show it (the file's record number - 1), 0 for none.
 struct Finding {
   std::string kind;
-  std::string file;  // "PLAYER.DBI", "CHARTER.DBR", "KS.INI"
+  std::string file;  // "PLAYER.DBI", "CHARTER.DBR"
   int record = 0;
   std::string field;    // the field's label without ": ", "" for none
   std::string value;    // the value as the record form shows it (UTF-8), "" for none
@@ -41,8 +40,9 @@ struct FolderBytes {
   std::array<std::optional<std::string>, state::kFileCount> records;  // .DBR
   std::array<std::optional<std::string>, state::kFileCount> indexes;  // .DBI (LEAGUE..SPONSORS)
   std::array<std::optional<std::string>, state::kFileCount> deleted;  // .DEL (LEAGUE..SPONSORS)
+  // The folder is the one given, so the data folder KS.INI names (for the programs that
+  // start from it) is no fault of it; the report only says which one that is.
   std::optional<std::string> ks_ini;
-  bool ks_ini_folder_found = true;  // the data folder KS.INI names exists
 };
 
 // The result of the league-age rule for one player record.

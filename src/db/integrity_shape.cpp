@@ -1,5 +1,5 @@
-// The folder check's first part: which files are there and their sizes, KS.INI, and the
-// charter's counters that a reindex does not set.
+// The folder check's first part: which files are there and their sizes, and the charter's
+// counters that a reindex does not set.
 #include <algorithm>
 #include <string>
 
@@ -76,14 +76,6 @@ void check_index_shape(const FolderBytes& bytes, const FileFacts& file, std::vec
   }
 }
 
-// KS.INI is read as far as it goes (the rest as blanks and zeros): only the folder it
-// names matters.
-void check_ks_ini(const FolderBytes& bytes, std::vector<Finding>& out) {
-  if (!bytes.ks_ini || bytes.ks_ini_folder_found) return;
-  out.push_back({"ks-ini", "KS.INI", 0, "data folder", named_folder(bytes),
-                 "the data folder KS.INI names does not exist", Remedy::FixConfig});
-}
-
 }  // namespace
 
 // Without a charter record nothing else can be judged: its counters describe the rest.
@@ -100,7 +92,6 @@ void check_shape(const FolderBytes& bytes, const FolderFacts& facts, std::vector
       }
     }
   }
-  check_ks_ini(bytes, out);
 }
 
 // The next-record numbers and capacities are the suite's own: a reindex keeps them.

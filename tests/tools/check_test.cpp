@@ -288,12 +288,6 @@ std::vector<Plant> plants() {
          write_file(t.path(state::TEAMS, ".DBI"), read_file(t.path(state::TEAMS, ".DBI")) + "x");
          return std::vector<Found>{{"index-size", "TEAMS.DBI", 0, "", "", "reindex"}};
        }},
-      {"KsIniNamesAMissingFolder",
-       [](S t) {
-         t.patch(t.data() + "/KS.INI", 0, "NOSUCH\\");
-         return std::vector<Found>{
-             {"ks-ini", "KS.INI", 0, "data folder", "NOSUCH\\", "fix-config"}};
-       }},
       {"LiveCountOffByOne",
        [](S t) {
          t.patch_charter(db::field::kCharterNtTm, le16(41));
@@ -446,6 +440,30 @@ void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlantedFault, ::testing::ValuesIn(plants()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The folder given is checked whatever its KS.INI names: that file is what the programs
+// that start from it read, so it is never a problem and never to be changed.
+TEST_F(CheckSample, KsIniNamingAnotherFolderIsNoProblem) {
+  for (const char* named :
+       {"C:\\LEAGUE\\          ", "\\LEAGUE\\            ", "NOSUCH\\             "}) {
+    patch(data() + "/KS.INI", 0, named);
+    const Checked c = check(data());
+    EXPECT_EQ(c.status, 0) << named;
+    EXPECT_TRUE(c.report["findings"].items.empty()) << named;
+    const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
+    EXPECT_EQ(text.status, 0) << text.out;
+    EXPECT_EQ(text.out.find("KS.INI"), std::string::npos) << text.out;
+  }
+  patch(data() + "/KS.INI", 0, "C:\\LEAGUE\\");
+  std::filesystem::remove(path(state::CHARTER, ".DBR"));
+  const auto r = testing_support::run_program(CHECK_PROGRAM, {data()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("the charter record file is missing; KS.INI here names the data folder "
+                       "C:\\LEAGUE\\\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("correct KS.INI"), std::string::npos) << r.out;
+}
 
 TEST_F(CheckSample, DamagedRecordFileNamesTheNewestBackupThatHoldsIt) {
   ASSERT_EQ(db::make_backup(data(), "older", {"PLAYER.DBR"}, 1700000000).error, 0);
