@@ -31,9 +31,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 sound, 1 problems found, 2 bad arguments or a folder that cannot be read.\n";
 
-// Findings of one file and kind shown in the text report before the rest are counted.
-constexpr int kShownPerKind = 20;
-
 // The age rule of the league-age job, on a record image of its own.
 db::AgeVerdict league_age(const state::RecordImage& player, std::string_view cutoff) {
   static state::SharedState st = [] {
@@ -81,7 +78,7 @@ std::string newest_backup_with(const std::string& dir, const std::string& file) 
 
 struct Report {
   std::string dir;
-  std::vector<db::Finding> findings;
+  db::Findings findings;
   std::map<std::string, std::string> backups;  // record file -> newest backup holding it
 };
 
@@ -106,9 +103,10 @@ std::string remedy_text(const Report& report, const db::Finding& f) {
   return "";
 }
 
-std::map<std::string, int> counts_by_kind(const std::vector<db::Finding>& findings) {
+// The findings of each kind, kept or not.
+std::map<std::string, int> counts_by_kind(const db::Findings& findings) {
   std::map<std::string, int> counts;
-  for (const db::Finding& f : findings) ++counts[f.kind];
+  for (const auto& [key, count] : findings.counts()) counts[key.second] += count;
   return counts;
 }
 
@@ -136,12 +134,25 @@ std::string json_or_null(std::string_view text) {
   return text.empty() ? "null" : json_string(text);
 }
 
+// Past kKeptPerKind of a file and kind, how many were left out.
+std::string json_left_out(const db::Findings& findings) {
+  std::string out = "[";
+  for (const auto& [key, count] : findings.counts()) {
+    if (count <= db::kKeptPerKind) continue;
+    out += (out.size() == 1 ? "\n" : ",\n");
+    out += "    {\"file\": " + json_string(key.first) + ", \"kind\": " + json_string(key.second) +
+           ", \"count\": " + std::to_string(count - db::kKeptPerKind) + "}";
+  }
+  return out + (out.size() == 1 ? "]" : "\n  ]");
+}
+
 std::string json_report(const Report& report) {
+  const std::vector<db::Finding>& kept = report.findings.kept();
   std::string out = "{\n  \"format\": 1,\n  \"folder\": " + json_string(report.dir) +
                     ",\n  \"sound\": " + (report.findings.empty() ? "true" : "false") +
                     ",\n  \"findings\": [";
-  for (std::size_t i = 0; i < report.findings.size(); ++i) {
-    const db::Finding& f = report.findings[i];
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const db::Finding& f = kept[i];
     const bool restore = f.remedy == db::Remedy::RestoreBackup;
     out += i == 0 ? "\n" : ",\n";
     out += "    {\"kind\": " + json_string(f.kind) + ", \"file\": " + json_string(f.file) +
@@ -153,7 +164,8 @@ std::string json_report(const Report& report) {
            ", \"backup\": " + (restore ? json_or_null(report.backups.at(f.file)) : "null") +
            ", \"advice\": " + json_string(remedy_text(report, f)) + "}";
   }
-  out += report.findings.empty() ? "],\n" : "\n  ],\n";
+  out += kept.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"left_out\": " + json_left_out(report.findings) + ",\n";
   out += "  \"summary\": {";
   bool first = true;
   for (const auto& [kind, count] : counts_by_kind(report.findings)) {
@@ -172,22 +184,19 @@ std::string text_line(const Report& report, const db::Finding& f) {
   return line + ": " + f.problem + "\n    remedy: " + remedy_text(report, f) + "\n";
 }
 
-// The findings in order; past kShownPerKind of a file and kind only their number.
+// The kept findings in order; past kKeptPerKind of a file and kind only their number.
 std::string text_report(const Report& report) {
   std::string out = "kestrel-check: " + report.dir + "\n";
-  std::map<std::pair<std::string, std::string>, int> shown;
-  for (const db::Finding& f : report.findings) {
-    if (++shown[{f.file, f.kind}] <= kShownPerKind) out += text_line(report, f);
-  }
-  for (const auto& [key, count] : shown) {
-    if (count > kShownPerKind) {
-      out += key.first + ": " + std::to_string(count - kShownPerKind) + " more " + key.second +
+  for (const db::Finding& f : report.findings.kept()) out += text_line(report, f);
+  for (const auto& [key, count] : report.findings.counts()) {
+    if (count > db::kKeptPerKind) {
+      out += key.first + ": " + std::to_string(count - db::kKeptPerKind) + " more " + key.second +
              " problems like those above\n";
     }
   }
   if (report.findings.empty()) return out + "sound: no problems found\n";
-  out += std::to_string(report.findings.size()) +
-         (report.findings.size() == 1 ? " problem:" : " problems:");
+  const int total = report.findings.total();
+  out += std::to_string(total) + (total == 1 ? " problem:" : " problems:");
   for (const auto& [kind, count] : counts_by_kind(report.findings))
     out += " " + kind + " " + std::to_string(count);
   return out + "\n";
@@ -223,7 +232,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   report.findings = db::check_folder(bytes, {league_age, order_key});
-  for (const db::Finding& f : report.findings) {
+  for (const db::Finding& f : report.findings.kept()) {
     if (f.remedy == db::Remedy::RestoreBackup && !report.backups.contains(f.file)) {
       report.backups[f.file] = newest_backup_with(report.dir, f.file);
     }

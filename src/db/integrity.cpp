@@ -150,6 +150,24 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
 
 }  // namespace integrity
 
+void Findings::add(Finding finding) {
+  ++total_;
+  if (++counts_[{finding.file, finding.kind}] <= kKeptPerKind) kept_.push_back(std::move(finding));
+}
+
+void Findings::add_all(const Findings& other) {
+  for (const Finding& f : other.kept_) add(f);
+  for (const auto& [key, count] : other.counts_) {
+    const int left_out = count - std::min(count, kKeptPerKind);
+    counts_[key] += left_out;
+    total_ += left_out;
+  }
+}
+
+void Findings::sort_kept(bool (*before)(const Finding&, const Finding&)) {
+  std::stable_sort(kept_.begin(), kept_.end(), before);
+}
+
 int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed) {
   auto read = [&](const std::string& name, std::optional<std::string>& out) {
     const int err = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
@@ -166,16 +184,15 @@ int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& fa
   return read("KS.INI", bytes.ks_ini);
 }
 
-std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& rules) {
+Findings check_folder(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
-  std::vector<Finding> out;
+  Findings out;
   integrity::check_shape(bytes, facts, out);
   if (!facts.charter_read) return out;
   integrity::check_counters(facts, out);
-  const std::vector<Finding> indexes = check_indexes(bytes, rules);
-  out.insert(out.end(), indexes.begin(), indexes.end());
+  out.add_all(check_indexes(bytes, rules));
   integrity::check_records(facts, rules, out);
-  std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
+  out.sort_kept([](const Finding& a, const Finding& b) {
     return integrity::file_rank(a.file) < integrity::file_rank(b.file);
   });
   return out;
@@ -184,9 +201,9 @@ std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& ru
 // An index or list that is missing or of the wrong size is reported by the shape check
 // and rebuilt whole by a reindex; its entries are not examined. Nor are those of a file
 // whose records are cut short.
-std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
+Findings check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
-  std::vector<Finding> out;
+  Findings out;
   if (!facts.charter_read) return out;
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);

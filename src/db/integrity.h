@@ -6,9 +6,11 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/file_spec.h"
@@ -33,6 +35,32 @@ struct Finding {
   std::string value;    // the value as the record form shows it (UTF-8), "" for none
   std::string problem;  // what is wrong, in words
   Remedy remedy = Remedy::Reindex;
+};
+
+// Findings kept of one file and kind; the rest are only counted.
+constexpr int kKeptPerKind = 20;
+
+// The findings of a check: the first kKeptPerKind of each file and kind, and how many
+// there were of each, so that a folder damaged throughout costs no more than one
+// damaged a little.
+class Findings {
+ public:
+  void add(Finding finding);
+  // The other check's findings and counts added to these.
+  void add_all(const Findings& other);
+  // The kept findings in the order `before` gives, equal ones as they came.
+  void sort_kept(bool (*before)(const Finding&, const Finding&));
+
+  const std::vector<Finding>& kept() const { return kept_; }
+  // (file, kind) -> findings, kept or not.
+  const std::map<std::pair<std::string, std::string>, int>& counts() const { return counts_; }
+  int total() const { return total_; }
+  bool empty() const { return total_ == 0; }
+
+ private:
+  std::vector<Finding> kept_;
+  std::map<std::pair<std::string, std::string>, int> counts_;
+  int total_ = 0;
 };
 
 // The bytes of a data folder's files; nullopt for a file that is not there.
@@ -68,11 +96,11 @@ int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& fa
 
 // Every check, in file order: presence and shape, counters, indexes, deleted-record lists,
 // record contents.
-std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& rules);
+Findings check_folder(const FolderBytes& bytes, const CheckRules& rules);
 
 // Only what a reindex writes: the index files and deleted-record lists against the
 // records, and the live-record counts.
-std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& rules);
+Findings check_indexes(const FolderBytes& bytes, const CheckRules& rules);
 
 // The stable names of the remedies ("reindex", "restore-backup", ...).
 std::string_view remedy_name(Remedy remedy);

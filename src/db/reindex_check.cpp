@@ -19,15 +19,15 @@ void check_reindexed(state::SharedState& s) {
                         std::to_string(err) + ")");
     return;
   }
-  const std::vector<Finding> findings = check_indexes(bytes, {});
+  const Findings findings = check_indexes(bytes, {});
   if (findings.empty()) return;
-  for (const Finding& f : findings) {
+  for (const Finding& f : findings.kept()) {
     journal_note(s, "self-check: " + f.file +
                         (f.record > 0 ? " record " + std::to_string(f.record) : "") + ": " +
                         f.problem);
   }
-  const std::string count = std::to_string(findings.size()) +
-                            (findings.size() == 1 ? " PROBLEM" : " PROBLEMS");
+  const std::string count = std::to_string(findings.total()) +
+                            (findings.total() == 1 ? " PROBLEM" : " PROBLEMS");
   toolkit::MSGBOX(" SELF-CHECK AFTER THE REINDEX: " + count + " - SEE KESTREL.LOG ", s.monochrome,
                   s.mouse);
 }

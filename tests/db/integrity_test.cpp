@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "base/control.h"
 #include "db/integrity.h"
@@ -25,7 +26,7 @@ class Integrity : public DbTest {
     db::FolderBytes bytes;
     std::string failed;
     EXPECT_EQ(db::read_folder(dir.path(), bytes, failed), 0) << failed;
-    return indexes_only ? db::check_indexes(bytes, {}) : db::check_folder(bytes, {});
+    return (indexes_only ? db::check_indexes(bytes, {}) : db::check_folder(bytes, {})).kept();
   }
   static std::string kinds(const std::vector<db::Finding>& found) {
     std::string out;
@@ -122,6 +123,38 @@ TEST_F(Integrity, ReindexOfStaleFilesLeavesNothingForItsCheck) {
   EXPECT_TRUE(session.term().drained());
   EXPECT_EQ(read_file(path("KESTREL.LOG")).find("self-check"), std::string::npos);
   EXPECT_EQ(kinds(findings()), "");
+}
+
+// Of each file and kind only the first findings are kept; the rest are counted, also
+// across the index check that the folder check takes in.
+TEST_F(Integrity, FindingsPastTheBoundAreCountedNotKept) {
+  constexpr int kBad = 1000;
+  data.max_records(state::PLAYER, kBad);
+  for (int i = 0; i < kBad; ++i) data.add(state::PLAYER).set("NAME", "SAME, NAME");
+  data.write();
+  std::string records = read_file(path("PLAYER.DBR"));
+  const std::size_t length = 421;
+  const std::size_t dob = static_cast<std::size_t>(
+      db::file_table(state::PLAYER)
+          .fields[testing_support::field_number(state::PLAYER, "D.O.B")]
+          .offset);
+  for (std::size_t r = 1; r <= kBad; ++r) records.replace(r * length + dob, 3, "\x5a\x02\x1e");
+  write_file(path("PLAYER.DBR"), records);
+  std::string index = read_file(path("PLAYER.DBI"));
+  for (std::size_t e = 0; e < kBad; ++e) index[e * 52 + 30] = 'Q';
+  write_file(path("PLAYER.DBI"), index);
+  db::FolderBytes bytes;
+  std::string failed;
+  ASSERT_EQ(db::read_folder(dir.path(), bytes, failed), 0) << failed;
+  const db::Findings found = db::check_folder(bytes, {});
+  std::map<std::pair<std::string, std::string>, int> kept;
+  for (const db::Finding& f : found.kept()) ++kept[{f.file, f.kind}];
+  using Counts = std::map<std::pair<std::string, std::string>, int>;
+  EXPECT_EQ(kept, (Counts{{{"PLAYER.DBI", "index-key"}, db::kKeptPerKind},
+                          {{"PLAYER.DBR", "bad-date"}, db::kKeptPerKind}}));
+  EXPECT_EQ(found.counts(),
+            (Counts{{{"PLAYER.DBI", "index-key"}, kBad}, {{"PLAYER.DBR", "bad-date"}, kBad}}));
+  EXPECT_EQ(found.total(), 2 * kBad);
 }
 
 TEST_F(Integrity, FolderThatCannotBeReadNamesTheFile) {

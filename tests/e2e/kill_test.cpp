@@ -157,7 +157,7 @@ std::vector<db::Finding> check_findings(const std::string& data_dir) {
   std::string failed;
   if (db::read_folder(data_dir, bytes, failed) != 0)
     return {{"unreadable", failed, 0, "", "", "cannot be read", db::Remedy::RestoreBackup}};
-  return db::check_folder(bytes, {});
+  return db::check_folder(bytes, {}).kept();
 }
 
 std::string check_problem(const std::string& data_dir) {

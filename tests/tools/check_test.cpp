@@ -252,6 +252,7 @@ TEST_F(CheckSample, SoundSampleSetHasNoFindings) {
   EXPECT_EQ(c.report["folder"].text, data());
   EXPECT_TRUE(c.report["findings"].items.empty());
   EXPECT_TRUE(c.report["summary"].members.empty());
+  EXPECT_TRUE(c.report["left_out"].items.empty());
   const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, "kestrel-check: " + data() + "\nsound: no problems found\n");
@@ -526,6 +527,42 @@ TEST_F(CheckSample, ManyProblemsOfAKindAreListedUpToTwentyThenCounted) {
   EXPECT_EQ(lines, 20u);
   EXPECT_NE(r.out.find("PLAYER.DBI: 5 more index-key problems"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("25 problems: index-key 25"), std::string::npos) << r.out;
+}
+
+// Thousands of damaged records: twenty of each file and kind are listed and the rest
+// counted, so both reports stay small whatever the damage.
+TEST_F(CheckSample, ThousandsOfDamagedRecordsKeepTheReportsSmall) {
+  constexpr int kAdded = 4000;
+  const std::size_t length = static_cast<std::size_t>(db::record_length(state::PLAYER));
+  std::string dbr = read_file(path(state::PLAYER, ".DBR"));
+  const int records = static_cast<int>(dbr.size() / length);
+  std::string bad = dbr.substr(length, length);
+  bad.replace(field_at(state::PLAYER, 1, field_number(state::PLAYER, "D.O.B")), 3, date(90, 2, 30));
+  for (int i = 0; i < kAdded; ++i) dbr += bad;
+  write_file(path(state::PLAYER, ".DBR"), dbr);
+  patch_charter(db::field::kCharterNxPl, le16(records + kAdded + 1));
+  patch_charter(db::field::kCharterMxPl, le16(records + kAdded));
+
+  const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM,
+                                                                  {"--json", data()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.out.size(), 64u * 1024) << r.out.size();
+  const Checked c = check(data());
+  std::map<std::string, int> kept;
+  for (const Json& f : c.report["findings"].items) ++kept[f["kind"].text];
+  std::map<std::string, int> left_out;
+  for (const Json& l : c.report["left_out"].items) left_out[l["kind"].text] += l["count"].number;
+  EXPECT_EQ(kept["bad-date"], 20);
+  EXPECT_EQ(c.report["summary"]["bad-date"].number, kAdded);
+  EXPECT_EQ(left_out["bad-date"], kAdded - 20);
+  for (const auto& [kind, n] : c.report["summary"].members)
+    EXPECT_EQ(kept[kind] + left_out[kind], n.number) << kind;
+
+  const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
+  EXPECT_LT(text.out.size(), 64u * 1024) << text.out.size();
+  EXPECT_NE(text.out.find("PLAYER.DBR: " + std::to_string(kAdded - 20) + " more bad-date"),
+            std::string::npos)
+      << text.out;
 }
 
 TEST(CheckProgram, ArgumentsAndFoldersItCannotRead) {
