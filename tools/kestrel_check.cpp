@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -110,11 +109,42 @@ std::map<std::string, int> counts_by_kind(const db::Findings& findings) {
   return counts;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped.
+// The length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;   // the second byte's range, narrowed against overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points past U+10FFFF
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  else return 0;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (i + length > text.size() || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and each byte that
+// is not part of well-formed UTF-8 (a folder name may hold any bytes) given as U+FFFD.
 std::string json_string(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
@@ -123,8 +153,9 @@ std::string json_string(std::string_view text) {
       std::snprintf(code, sizeof code, "\\u%04x", u);
       out += code;
     } else {
-      out.push_back(c);
+      out.append(text.substr(i, length));
     }
+    i += length;
   }
   out.push_back('"');
   return out;
@@ -225,12 +256,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   db::FolderBytes bytes;
-  std::string failed;
-  if (int err = db::read_folder(report.dir, bytes, failed); err != 0) {
-    std::fprintf(stderr, "kestrel-check: cannot read %s/%s: %s\n", report.dir.c_str(),
-                 failed.c_str(), std::strerror(err));
-    return 2;
-  }
+  db::read_folder(report.dir, bytes);
   report.findings = db::check_folder(bytes, {league_age, order_key});
   for (const db::Finding& f : report.findings.kept()) {
     if (f.remedy == db::Remedy::RestoreBackup && !report.backups.contains(f.file)) {

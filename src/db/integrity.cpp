@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
+#include "db/file_limits.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "system/dos_path.h"
+#include "system/path_parts.h"
 #include "system/sys_io.h"
 
 namespace db {
@@ -20,17 +24,27 @@ namespace {
 
 constexpr int kLeagueMax = 16;
 
+// Why a file that is there could not be taken in.
+struct Unread {
+  std::string kind;  // "" when it was
+  std::string problem;
+};
+
 // A file of the folder: nullopt when it is not there, else its bytes.
-int read_optional(const std::string& path, std::optional<std::string>& out) {
+Unread read_optional(const std::string& path, std::optional<std::string>& out) {
   struct stat st {};
   if (sys::stat(path, &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return errno;
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {"unreadable", std::string("the file cannot be read: ") + std::strerror(errno)};
   }
+  if (!S_ISREG(st.st_mode)) return {"not-a-file", "the file is not a regular file"};
+  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(sys::base_name(path)))
+    return {"too-large", "the file is larger than its format allows"};
   std::string bytes;
-  if (int err = read_whole_file(path, bytes); err != 0) return err;
+  if (int err = read_whole_file(path, bytes); err != 0)
+    return {"unreadable", std::string("the file cannot be read: ") + std::strerror(err)};
   out = std::move(bytes);
-  return 0;
+  return {};
 }
 
 std::string without_trailing_blanks(std::string text) {
@@ -168,20 +182,20 @@ void Findings::sort_kept(bool (*before)(const Finding&, const Finding&)) {
   std::stable_sort(kept_.begin(), kept_.end(), before);
 }
 
-int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed) {
-  auto read = [&](const std::string& name, std::optional<std::string>& out) {
-    const int err = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
-    if (err != 0) failed = name;
-    return err;
+void read_folder(const std::string& host_dir, FolderBytes& bytes) {
+  auto read = [&](const std::string& name, std::optional<std::string>& out, Remedy remedy) {
+    integrity::Unread why = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
+    if (!why.kind.empty())
+      bytes.unread.push_back({why.kind, name, 0, "", "", std::move(why.problem), remedy});
   };
   for (int f = 0; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);
-    if (int err = read(integrity::record_file(f), bytes.records[i]); err != 0) return err;
+    read(integrity::record_file(f), bytes.records[i], Remedy::RestoreBackup);
     if (f == state::CHARTER) continue;
-    if (int err = read(integrity::index_file(f), bytes.indexes[i]); err != 0) return err;
-    if (int err = read(integrity::deleted_file(f), bytes.deleted[i]); err != 0) return err;
+    read(integrity::index_file(f), bytes.indexes[i], Remedy::Reindex);
+    read(integrity::deleted_file(f), bytes.deleted[i], Remedy::Reindex);
   }
-  return read("KS.INI", bytes.ks_ini);
+  integrity::read_optional(sys::host_path(host_dir + "/KS.INI"), bytes.ks_ini);
 }
 
 Findings check_folder(const FolderBytes& bytes, const CheckRules& rules) {
@@ -204,6 +218,9 @@ Findings check_folder(const FolderBytes& bytes, const CheckRules& rules) {
 Findings check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
   Findings out;
+  for (const Finding& f : bytes.unread) {
+    if (!f.file.ends_with(".DBR")) out.add(f);
+  }
   if (!facts.charter_read) return out;
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);

@@ -71,6 +71,9 @@ struct FolderBytes {
   // The folder is the one given, so the data folder KS.INI names (for the programs that
   // start from it) is no fault of it; the report only says which one that is.
   std::optional<std::string> ks_ini;
+  // The files there that could not be taken in: not a regular file, unreadable, or
+  // larger than their format allows; their bytes stay nullopt.
+  std::vector<Finding> unread;
 };
 
 // The result of the league-age rule for one player record.
@@ -90,9 +93,9 @@ struct CheckRules {
 };
 
 // Reads the six files' record, index and deleted-record files and KS.INI of a data folder
-// (host path) through the file seam. Returns 0 or the errno of a file that exists but
-// cannot be read (`failed` names it).
-int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed);
+// (host path) through the file seam; a file that cannot be taken in is a finding (a KS.INI
+// that cannot is left out).
+void read_folder(const std::string& host_dir, FolderBytes& bytes);
 
 // Every check, in file order: presence and shape, counters, indexes, deleted-record lists,
 // record contents.

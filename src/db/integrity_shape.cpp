@@ -10,6 +10,12 @@
 namespace db::integrity {
 namespace {
 
+// A file that is there but could not be taken in is reported as that, not as missing.
+bool unread(const FolderBytes& bytes, const std::string& name) {
+  return std::any_of(bytes.unread.begin(), bytes.unread.end(),
+                     [&](const Finding& f) { return f.file == name; });
+}
+
 // The data folder text of KS.INI (its first 20 bytes, without the padding), in UTF-8.
 std::string named_folder(const FolderBytes& bytes) {
   std::string folder = bytes.ks_ini->substr(0, std::min<std::size_t>(bytes.ks_ini->size(), 20));
@@ -32,6 +38,7 @@ void check_record_file(const FolderBytes& bytes, const FileFacts& file, Findings
   // use may lack it, or be missing altogether (it is made when first opened).
   const int last = file.file == state::CHARTER ? 1 : file.nx - 1;
   if (file.whole_records >= last || (file.file != state::CHARTER && last < 2)) return;
+  if (!present && unread(bytes, name)) return;
   if (!present) {
     out.add({"file-missing", name, 0, "", "",
              file.file == state::CHARTER
@@ -60,6 +67,7 @@ void check_record_file(const FolderBytes& bytes, const FileFacts& file, Findings
 
 void check_index_shape(const FolderBytes& bytes, const FileFacts& file, Findings& out) {
   const auto& index = bytes.indexes[static_cast<std::size_t>(file.file)];
+  if (!index && unread(bytes, index_file(file.file))) return;
   if (!index) {
     out.add({"file-missing", index_file(file.file), 0, "", "", "the index file is missing",
              Remedy::Reindex});
@@ -80,13 +88,16 @@ void check_index_shape(const FolderBytes& bytes, const FileFacts& file, Findings
 
 // Without a charter record nothing else can be judged: its counters describe the rest.
 void check_shape(const FolderBytes& bytes, const FolderFacts& facts, Findings& out) {
+  for (const Finding& f : bytes.unread) {
+    if (f.file.ends_with(".DBR")) out.add(f);
+  }
   check_record_file(bytes, facts.files[state::CHARTER], out);
   if (facts.charter_read) {
     for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
       const FileFacts& file = facts.files[static_cast<std::size_t>(f)];
       check_record_file(bytes, file, out);
       check_index_shape(bytes, file, out);
-      if (!bytes.deleted[static_cast<std::size_t>(f)]) {
+      if (!bytes.deleted[static_cast<std::size_t>(f)] && !unread(bytes, deleted_file(f))) {
         out.add({"file-missing", deleted_file(f), 0, "", "", "the deleted-record list is missing",
                  Remedy::Reindex});
       }

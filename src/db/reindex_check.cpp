@@ -13,12 +13,7 @@ namespace db {
 // The reindex should never leave a problem; any it does is logged and shown once.
 void check_reindexed(state::SharedState& s) {
   FolderBytes bytes;
-  std::string failed;
-  if (int err = read_folder(sys::host_path(s.data_dir), bytes, failed); err != 0) {
-    journal_note(s, "self-check not made: " + failed + " cannot be read (error " +
-                        std::to_string(err) + ")");
-    return;
-  }
+  read_folder(sys::host_path(s.data_dir), bytes);
   const Findings findings = check_indexes(bytes, {});
   if (findings.empty()) return;
   for (const Finding& f : findings.kept()) {

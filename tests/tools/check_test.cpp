@@ -2,6 +2,7 @@
 // in its bytes; the JSON report read back with a parser of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -163,10 +164,37 @@ struct Checked {
   Json report;
 };
 
+// Well-formed UTF-8 throughout: no stray continuation bytes, overlong forms, surrogates
+// or code points past U+10FFFF.
+bool well_formed_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
 Checked check(const std::string& dir) {
   const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM, {"--json", dir});
   Checked c;
   c.status = r.status;
+  EXPECT_TRUE(well_formed_utf8(r.out)) << r.out;
   JsonParser parser(r.out);
   c.report = parser.document();
   EXPECT_FALSE(parser.failed()) << r.out;
@@ -563,6 +591,35 @@ TEST_F(CheckSample, ThousandsOfDamagedRecordsKeepTheReportsSmall) {
   EXPECT_NE(text.out.find("PLAYER.DBR: " + std::to_string(kAdded - 20) + " more bad-date"),
             std::string::npos)
       << text.out;
+}
+
+// A file that is there but cannot be taken in is a finding, and the report goes on.
+TEST_F(CheckSample, FilesThatCannotBeTakenInAreFindingsOfAReportThatGoesOn) {
+  std::filesystem::remove(path(state::TEAMS, ".DEL"));
+  ASSERT_EQ(mkfifo(path(state::TEAMS, ".DEL").c_str(), 0600), 0);
+  std::filesystem::remove(path(state::ADULTS, ".DBI"));
+  std::filesystem::create_directory(path(state::ADULTS, ".DBI"));
+  std::filesystem::resize_file(path(state::SPONSORS, ".DBR"), 64u * 1024 * 1024);
+  patch_field(state::PLAYER, 5, "D.O.B", date(90, 2, 30));
+  const Checked c = check(data());
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(findings_of(c.report),
+            (std::vector<Found>{{"bad-date", "PLAYER.DBR", 4, "D.O.B", "02/30/90", "edit-record"},
+                                {"not-a-file", "ADULTS.DBI", 0, "", "", "reindex"},
+                                {"not-a-file", "TEAMS.DEL", 0, "", "", "reindex"},
+                                {"too-large", "SPONSORS.DBR", 0, "", "", "restore-backup"}}));
+}
+
+// Bytes of a folder name that are not UTF-8 come out as U+FFFD, so the report stays JSON.
+TEST(CheckProgram, FolderNameThatIsNotUtf8IsEscaped) {
+  TempDir dir;
+  const std::string odd = dir.file("league-\xE9t\xE9-\xC0\xAF-\xED\xA0\x80");
+  std::filesystem::create_directory(odd);
+  const Checked c = check(odd);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.report["folder"].text,
+            dir.file("league-\xEF\xBF\xBDt\xEF\xBF\xBD-\xEF\xBF\xBD\xEF\xBF\xBD-"
+                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"));
 }
 
 TEST(CheckProgram, ArgumentsAndFoldersItCannotRead) {
