@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,9 +29,6 @@ constexpr std::string_view kUsage =
     "kestrel-check(1), on Windows in kestrel-check.txt beside the program.\n"
     "\n"
     "Exit status: 0 sound, 1 problems found, 2 bad arguments or a folder that cannot be read.\n";
-
-// Findings of one file and kind shown in the text report before the rest are counted.
-constexpr int kShownPerKind = 20;
 
 // The age rule of the league-age job, on a record image of its own.
 db::AgeVerdict league_age(const state::RecordImage& player, std::string_view cutoff) {
@@ -81,7 +77,7 @@ std::string newest_backup_with(const std::string& dir, const std::string& file) 
 
 struct Report {
   std::string dir;
-  std::vector<db::Finding> findings;
+  db::Findings findings;
   std::map<std::string, std::string> backups;  // record file -> newest backup holding it
 };
 
@@ -102,24 +98,53 @@ std::string remedy_text(const Report& report, const db::Finding& f) {
       return "edit the record in HARRIER, the suite's main program";
     case db::Remedy::RecalcAges:
       return "run Recalc Player League Ages in kestrel (the GlobalEdit menu)";
-    case db::Remedy::FixConfig:
-      return "correct KS.INI: one 301-byte record whose first 20 bytes name the data folder (.\\ "
-             "for its own)";
   }
   return "";
 }
 
-std::map<std::string, int> counts_by_kind(const std::vector<db::Finding>& findings) {
+// The findings of each kind, kept or not.
+std::map<std::string, int> counts_by_kind(const db::Findings& findings) {
   std::map<std::string, int> counts;
-  for (const db::Finding& f : findings) ++counts[f.kind];
+  for (const auto& [key, count] : findings.counts()) counts[key.second] += count;
   return counts;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped.
+// The length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;   // the second byte's range, narrowed against overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points past U+10FFFF
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  else return 0;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (i + length > text.size() || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and each byte that
+// is not part of well-formed UTF-8 (a folder name may hold any bytes) given as U+FFFD.
 std::string json_string(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
@@ -128,8 +153,9 @@ std::string json_string(std::string_view text) {
       std::snprintf(code, sizeof code, "\\u%04x", u);
       out += code;
     } else {
-      out.push_back(c);
+      out.append(text.substr(i, length));
     }
+    i += length;
   }
   out.push_back('"');
   return out;
@@ -139,12 +165,25 @@ std::string json_or_null(std::string_view text) {
   return text.empty() ? "null" : json_string(text);
 }
 
+// Past kKeptPerKind of a file and kind, how many were left out.
+std::string json_left_out(const db::Findings& findings) {
+  std::string out = "[";
+  for (const auto& [key, count] : findings.counts()) {
+    if (count <= db::kKeptPerKind) continue;
+    out += (out.size() == 1 ? "\n" : ",\n");
+    out += "    {\"file\": " + json_string(key.first) + ", \"kind\": " + json_string(key.second) +
+           ", \"count\": " + std::to_string(count - db::kKeptPerKind) + "}";
+  }
+  return out + (out.size() == 1 ? "]" : "\n  ]");
+}
+
 std::string json_report(const Report& report) {
+  const std::vector<db::Finding>& kept = report.findings.kept();
   std::string out = "{\n  \"format\": 1,\n  \"folder\": " + json_string(report.dir) +
                     ",\n  \"sound\": " + (report.findings.empty() ? "true" : "false") +
                     ",\n  \"findings\": [";
-  for (std::size_t i = 0; i < report.findings.size(); ++i) {
-    const db::Finding& f = report.findings[i];
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const db::Finding& f = kept[i];
     const bool restore = f.remedy == db::Remedy::RestoreBackup;
     out += i == 0 ? "\n" : ",\n";
     out += "    {\"kind\": " + json_string(f.kind) + ", \"file\": " + json_string(f.file) +
@@ -156,7 +195,8 @@ std::string json_report(const Report& report) {
            ", \"backup\": " + (restore ? json_or_null(report.backups.at(f.file)) : "null") +
            ", \"advice\": " + json_string(remedy_text(report, f)) + "}";
   }
-  out += report.findings.empty() ? "],\n" : "\n  ],\n";
+  out += kept.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"left_out\": " + json_left_out(report.findings) + ",\n";
   out += "  \"summary\": {";
   bool first = true;
   for (const auto& [kind, count] : counts_by_kind(report.findings)) {
@@ -175,22 +215,19 @@ std::string text_line(const Report& report, const db::Finding& f) {
   return line + ": " + f.problem + "\n    remedy: " + remedy_text(report, f) + "\n";
 }
 
-// The findings in order; past kShownPerKind of a file and kind only their number.
+// The kept findings in order; past kKeptPerKind of a file and kind only their number.
 std::string text_report(const Report& report) {
   std::string out = "kestrel-check: " + report.dir + "\n";
-  std::map<std::pair<std::string, std::string>, int> shown;
-  for (const db::Finding& f : report.findings) {
-    if (++shown[{f.file, f.kind}] <= kShownPerKind) out += text_line(report, f);
-  }
-  for (const auto& [key, count] : shown) {
-    if (count > kShownPerKind) {
-      out += key.first + ": " + std::to_string(count - kShownPerKind) + " more " + key.second +
+  for (const db::Finding& f : report.findings.kept()) out += text_line(report, f);
+  for (const auto& [key, count] : report.findings.counts()) {
+    if (count > db::kKeptPerKind) {
+      out += key.first + ": " + std::to_string(count - db::kKeptPerKind) + " more " + key.second +
              " problems like those above\n";
     }
   }
   if (report.findings.empty()) return out + "sound: no problems found\n";
-  out += std::to_string(report.findings.size()) +
-         (report.findings.size() == 1 ? " problem:" : " problems:");
+  const int total = report.findings.total();
+  out += std::to_string(total) + (total == 1 ? " problem:" : " problems:");
   for (const auto& [kind, count] : counts_by_kind(report.findings))
     out += " " + kind + " " + std::to_string(count);
   return out + "\n";
@@ -222,14 +259,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   db::FolderBytes bytes;
-  std::string failed;
-  if (int err = db::read_folder(report.dir, bytes, failed); err != 0) {
-    std::fprintf(stderr, "kestrel-check: cannot read %s/%s: %s\n", report.dir.c_str(),
-                 failed.c_str(), std::strerror(err));
-    return 2;
-  }
+  db::read_folder(report.dir, bytes);
   report.findings = db::check_folder(bytes, {league_age, order_key});
-  for (const db::Finding& f : report.findings) {
+  for (const db::Finding& f : report.findings.kept()) {
     if (f.remedy == db::Remedy::RestoreBackup && !report.backups.contains(f.file)) {
       report.backups[f.file] = newest_backup_with(report.dir, f.file);
     }

@@ -5,51 +5,52 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
+#include "db/file_limits.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
 #include "db/replace_file.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "system/dos_path.h"
+#include "system/path_parts.h"
 #include "system/sys_io.h"
 
 namespace db {
 namespace integrity {
 namespace {
 
-constexpr std::size_t kKsIniFolderLength = 20;
 constexpr int kLeagueMax = 16;
 
+// Why a file that is there could not be taken in.
+struct Unread {
+  std::string kind;  // "" when it was
+  std::string problem;
+};
+
 // A file of the folder: nullopt when it is not there, else its bytes.
-int read_optional(const std::string& path, std::optional<std::string>& out) {
+Unread read_optional(const std::string& path, std::optional<std::string>& out) {
   struct stat st {};
   if (sys::stat(path, &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return errno;
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {"unreadable", std::string("the file cannot be read: ") + std::strerror(errno)};
   }
+  if (!S_ISREG(st.st_mode)) return {"not-a-file", "the file is not a regular file"};
+  if (static_cast<std::uint64_t>(st.st_size) > largest_file_size(sys::base_name(path)))
+    return {"too-large", "the file is larger than its format allows"};
   std::string bytes;
-  if (int err = read_whole_file(path, bytes); err != 0) return err;
+  if (int err = read_whole_file(path, bytes); err != 0)
+    return {"unreadable", std::string("the file cannot be read: ") + std::strerror(err)};
   out = std::move(bytes);
-  return 0;
+  return {};
 }
 
 std::string without_trailing_blanks(std::string text) {
   std::size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
   return text;
-}
-
-// The data folder KS.INI names, as the program opens it from the folder KS.INI is in.
-bool named_folder_exists(const std::string& host_dir, const std::string& ks_ini) {
-  std::string dos = without_trailing_blanks(ks_ini.substr(0, kKsIniFolderLength));
-  if (dos.empty()) dos.push_back('.');
-  const bool absolute = dos.front() == '\\' || (dos.size() >= 2 && dos[1] == ':');
-  std::string path = absolute ? std::string() : host_dir + "/";
-  path += dos;
-  const std::string host = sys::host_path(path);
-  struct stat st {};
-  return sys::stat(host, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -163,36 +164,49 @@ FolderFacts folder_facts(const FolderBytes& bytes) {
 
 }  // namespace integrity
 
-int read_folder(const std::string& host_dir, FolderBytes& bytes, std::string& failed) {
-  auto read = [&](const std::string& name, std::optional<std::string>& out) {
-    const int err = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
-    if (err != 0) failed = name;
-    return err;
+void Findings::add(Finding finding) {
+  ++total_;
+  if (++counts_[{finding.file, finding.kind}] <= kKeptPerKind) kept_.push_back(std::move(finding));
+}
+
+void Findings::add_all(const Findings& other) {
+  for (const Finding& f : other.kept_) add(f);
+  for (const auto& [key, count] : other.counts_) {
+    const int left_out = count - std::min(count, kKeptPerKind);
+    counts_[key] += left_out;
+    total_ += left_out;
+  }
+}
+
+void Findings::sort_kept(bool (*before)(const Finding&, const Finding&)) {
+  std::stable_sort(kept_.begin(), kept_.end(), before);
+}
+
+void read_folder(const std::string& host_dir, FolderBytes& bytes) {
+  auto read = [&](const std::string& name, std::optional<std::string>& out, Remedy remedy) {
+    integrity::Unread why = integrity::read_optional(sys::host_path(host_dir + "/" + name), out);
+    if (!why.kind.empty())
+      bytes.unread.push_back({why.kind, name, 0, "", "", std::move(why.problem), remedy});
   };
   for (int f = 0; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);
-    if (int err = read(integrity::record_file(f), bytes.records[i]); err != 0) return err;
+    read(integrity::record_file(f), bytes.records[i], Remedy::RestoreBackup);
     if (f == state::CHARTER) continue;
-    if (int err = read(integrity::index_file(f), bytes.indexes[i]); err != 0) return err;
-    if (int err = read(integrity::deleted_file(f), bytes.deleted[i]); err != 0) return err;
+    read(integrity::index_file(f), bytes.indexes[i], Remedy::Reindex);
+    read(integrity::deleted_file(f), bytes.deleted[i], Remedy::Reindex);
   }
-  if (int err = read("KS.INI", bytes.ks_ini); err != 0) return err;
-  if (bytes.ks_ini) {
-    bytes.ks_ini_folder_found = integrity::named_folder_exists(host_dir, *bytes.ks_ini);
-  }
-  return 0;
+  integrity::read_optional(sys::host_path(host_dir + "/KS.INI"), bytes.ks_ini);
 }
 
-std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& rules) {
+Findings check_folder(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
-  std::vector<Finding> out;
+  Findings out;
   integrity::check_shape(bytes, facts, out);
   if (!facts.charter_read) return out;
   integrity::check_counters(facts, out);
-  const std::vector<Finding> indexes = check_indexes(bytes, rules);
-  out.insert(out.end(), indexes.begin(), indexes.end());
+  out.add_all(check_indexes(bytes, rules));
   integrity::check_records(facts, rules, out);
-  std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
+  out.sort_kept([](const Finding& a, const Finding& b) {
     return integrity::file_rank(a.file) < integrity::file_rank(b.file);
   });
   return out;
@@ -201,9 +215,12 @@ std::vector<Finding> check_folder(const FolderBytes& bytes, const CheckRules& ru
 // An index or list that is missing or of the wrong size is reported by the shape check
 // and rebuilt whole by a reindex; its entries are not examined. Nor are those of a file
 // whose records are cut short.
-std::vector<Finding> check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
+Findings check_indexes(const FolderBytes& bytes, const CheckRules& rules) {
   const integrity::FolderFacts facts = integrity::folder_facts(bytes);
-  std::vector<Finding> out;
+  Findings out;
+  for (const Finding& f : bytes.unread) {
+    if (!f.file.ends_with(".DBR")) out.add(f);
+  }
   if (!facts.charter_read) return out;
   for (int f = state::LEAGUE; f < state::kFileCount; ++f) {
     const auto i = static_cast<std::size_t>(f);
@@ -226,7 +243,6 @@ std::string_view remedy_name(Remedy remedy) {
     case Remedy::RestoreBackup: return "restore-backup";
     case Remedy::EditRecord: return "edit-record";
     case Remedy::RecalcAges: return "recalc-ages";
-    case Remedy::FixConfig: return "fix-config";
   }
   return "";
 }

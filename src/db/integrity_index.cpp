@@ -96,7 +96,7 @@ ExpectedIndex expected_index(const FileFacts& file, const KeyBuilder& keys) {
 // What is wrong with the entries, one finding per entry that is wrong and per live record
 // that no entry names.
 void diagnose_entries(const FileFacts& file, std::string_view stored, const ExpectedIndex& expected,
-                      const KeyBuilder& keys, std::vector<Finding>& out) {
+                      const KeyBuilder& keys, Findings& out) {
   const std::string name = index_file(file.file);
   const auto length = static_cast<std::size_t>(file.entry_length);
   std::vector<char> seen(expected.key_of.size(), 0);
@@ -106,30 +106,30 @@ void diagnose_entries(const FileFacts& file, std::string_view stored, const Expe
     const int r = le16_at(entry, length - 2);
     const std::string at = "entry " + std::to_string(i + 1);
     if (!file.in_use(r)) {
-      out.push_back({"index-range", name, screen_number(r), "", shown_key(key),
-                     at + " names no record in use (number " + std::to_string(r) + " in the file)",
-                     Remedy::Reindex});
+      out.add({"index-range", name, screen_number(r), "", shown_key(key),
+               at + " names no record in use (number " + std::to_string(r) + " in the file)",
+               Remedy::Reindex});
     } else if (file.deleted(r)) {
-      out.push_back(about_record(file, "index-deleted", name, r, at + " names a deleted record",
-                                 Remedy::Reindex));
+      out.add(about_record(file, "index-deleted", name, r, at + " names a deleted record",
+                           Remedy::Reindex));
     } else if (seen[static_cast<std::size_t>(r)] != 0) {
-      out.push_back(about_record(file, "index-duplicate", name, r,
-                                 at + " names a record indexed before it", Remedy::Reindex));
+      out.add(about_record(file, "index-duplicate", name, r,
+                           at + " names a record indexed before it", Remedy::Reindex));
     } else {
       seen[static_cast<std::size_t>(r)] = 1;
       const std::string today = keys.key(r).value_or("");
       if (key != today) {
-        out.push_back({"index-key", name, r - 1, "", shown_key(key),
-                       at + " carries an old key; the record gives \"" + shown_key(today) + "\"",
-                       Remedy::Reindex});
+        out.add({"index-key", name, r - 1, "", shown_key(key),
+                 at + " carries an old key; the record gives \"" + shown_key(today) + "\"",
+                 Remedy::Reindex});
       }
     }
   }
   for (int r = 2; r < static_cast<int>(expected.key_of.size()); ++r) {
     if (!expected.key_of[static_cast<std::size_t>(r)].empty() &&
         seen[static_cast<std::size_t>(r)] == 0) {
-      out.push_back(about_record(file, "index-missing", name, r, "the record is not in the index",
-                                 Remedy::Reindex));
+      out.add(about_record(file, "index-missing", name, r, "the record is not in the index",
+                           Remedy::Reindex));
     }
   }
 }
@@ -138,25 +138,24 @@ void diagnose_entries(const FileFacts& file, std::string_view stored, const Expe
 
 // Entries past the live-record count mean nothing and are not looked at.
 void check_index(const FileFacts& file, std::string_view index, const CheckRules& rules,
-                 std::vector<Finding>& out) {
+                 Findings& out) {
   const KeyBuilder keys(file, rules);
   if (file.ix != 1 && !rules.order_key) return;
   if (!keys.order_known()) {
-    out.push_back(
-        {"index-order", record_file(state::CHARTER), 0, charter_label(counter_fields(file.file).ix),
-         std::to_string(file.ix),
-         std::string(file_name(file.file)) + " has no sort order " + std::to_string(file.ix),
-         Remedy::Reindex});
+    out.add({"index-order", record_file(state::CHARTER), 0,
+             charter_label(counter_fields(file.file).ix), std::to_string(file.ix),
+             std::string(file_name(file.file)) + " has no sort order " + std::to_string(file.ix),
+             Remedy::Reindex});
     return;
   }
   const ExpectedIndex expected = expected_index(file, keys);
   if (file.nt != expected.count) {
-    out.push_back({"live-count", record_file(state::CHARTER), 0,
-                   charter_label(counter_fields(file.file).nt), std::to_string(file.nt),
-                   "the index of " + std::string(file_name(file.file)) + " is counted as " +
-                       std::to_string(file.nt) + " entries; the file has " +
-                       std::to_string(expected.count) + " live records to index",
-                   Remedy::Reindex});
+    out.add({"live-count", record_file(state::CHARTER), 0,
+             charter_label(counter_fields(file.file).nt), std::to_string(file.nt),
+             "the index of " + std::string(file_name(file.file)) + " is counted as " +
+                 std::to_string(file.nt) + " entries; the file has " +
+                 std::to_string(expected.count) + " live records to index",
+             Remedy::Reindex});
     return;
   }
   const std::string_view stored = index.substr(0, expected.entries.size());
@@ -164,39 +163,38 @@ void check_index(const FileFacts& file, std::string_view index, const CheckRules
                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
     return;
   }
-  const std::size_t before = out.size();
+  const int before = out.total();
   diagnose_entries(file, stored, expected, keys, out);
-  if (out.size() != before) return;
+  if (out.total() != before) return;
   // Every entry right, yet not where a reindex puts it: the order is wrong.
   const auto length = static_cast<std::size_t>(file.entry_length);
   std::size_t i = 0;
   while (static_cast<std::uint8_t>(stored[i]) == expected.entries[i]) ++i;
-  out.push_back(
-      {"index-sort", index_file(file.file), 0, "", "",
-       "the entries are out of sort order from entry " + std::to_string(i / length + 1) + " on",
-       Remedy::Reindex});
+  out.add({"index-sort", index_file(file.file), 0, "", "",
+           "the entries are out of sort order from entry " + std::to_string(i / length + 1) + " on",
+           Remedy::Reindex});
 }
 
 // Records past the count (an older, longer list, a last odd byte) mean nothing and are
 // not looked at.
-void check_deleted_list(const FileFacts& file, std::string_view list, std::vector<Finding>& out) {
+void check_deleted_list(const FileFacts& file, std::string_view list, Findings& out) {
   const std::string name = deleted_file(file.file);
   if (list.size() < 2) {
-    out.push_back({"deleted-list-size", name, 0, "", "",
-                   "the list holds " + std::to_string(list.size()) + " bytes, not even its count",
-                   Remedy::Reindex});
+    out.add({"deleted-list-size", name, 0, "", "",
+             "the list holds " + std::to_string(list.size()) + " bytes, not even its count",
+             Remedy::Reindex});
     return;
   }
   const int count = le16_at(list, 0);
   const int room = static_cast<int>(list.size() / 2) - 1;
   if (count < 0 || count > room) {
-    out.push_back({"deleted-list-size", name, 0, "", "",
-                   "the list counts " + std::to_string(count) +
-                       " deleted records but has room for " + std::to_string(room),
-                   Remedy::Reindex});
+    out.add({"deleted-list-size", name, 0, "", "",
+             "the list counts " + std::to_string(count) + " deleted records but has room for " +
+                 std::to_string(room),
+             Remedy::Reindex});
     return;
   }
-  const std::size_t before = out.size();
+  const int before = out.total();
   std::vector<char> listed(static_cast<std::size_t>(std::max(file.nx, 2)), 0);
   bool ascending = true;
   int previous = 0;
@@ -205,29 +203,28 @@ void check_deleted_list(const FileFacts& file, std::string_view list, std::vecto
     ascending = ascending && r > previous;
     previous = r;
     if (!file.in_use(r)) {
-      out.push_back(
-          {"deleted-list-range", name, screen_number(r), "", "",
-           "the list names no record in use (number " + std::to_string(r) + " in the file)",
-           Remedy::Reindex});
+      out.add({"deleted-list-range", name, screen_number(r), "", "",
+               "the list names no record in use (number " + std::to_string(r) + " in the file)",
+               Remedy::Reindex});
     } else if (!file.deleted(r)) {
-      out.push_back(about_record(file, "deleted-list-live", name, r, "the list names a live record",
-                                 Remedy::Reindex));
+      out.add(about_record(file, "deleted-list-live", name, r, "the list names a live record",
+                           Remedy::Reindex));
     } else if (listed[static_cast<std::size_t>(r)] != 0) {
-      out.push_back(about_record(file, "deleted-list-duplicate", name, r,
-                                 "the list names the record twice", Remedy::Reindex));
+      out.add(about_record(file, "deleted-list-duplicate", name, r,
+                           "the list names the record twice", Remedy::Reindex));
     } else {
       listed[static_cast<std::size_t>(r)] = 1;
     }
   }
   for (int r = 2; r < file.nx; ++r) {
     if (file.deleted(r) && listed[static_cast<std::size_t>(r)] == 0) {
-      out.push_back({"deleted-list-missing", name, r - 1, "", "",
-                     "the deleted record is not in the list", Remedy::Reindex});
+      out.add({"deleted-list-missing", name, r - 1, "", "", "the deleted record is not in the list",
+               Remedy::Reindex});
     }
   }
-  if (out.size() == before && !ascending) {
-    out.push_back({"deleted-list-sort", name, 0, "", "",
-                   "the records are not listed in ascending order", Remedy::Reindex});
+  if (out.total() == before && !ascending) {
+    out.add({"deleted-list-sort", name, 0, "", "", "the records are not listed in ascending order",
+             Remedy::Reindex});
   }
 }
 

@@ -59,7 +59,7 @@ std::string hex(int c) {
 // One live record, field by field; a record is numbered as the screens show it.
 class RecordCheck {
  public:
-  RecordCheck(const FileFacts& file, int record, std::vector<Finding>& out)
+  RecordCheck(const FileFacts& file, int record, Findings& out)
       : file_(file), record_(record), out_(out) {
     unpack_record(file.spec, file.record(record), image_);
   }
@@ -105,10 +105,10 @@ class RecordCheck {
   // A finding about field f of this record, its value as the form shows it.
   void add(std::string kind, int f, std::string problem, Remedy remedy) {
     const state::FieldSpec& field = file_.spec.fields[static_cast<std::size_t>(f)];
-    out_.push_back({std::move(kind), record_file(file_.file),
-                    file_.file == state::CHARTER ? 0 : record_ - 1, label_of(field),
-                    shown_value(field, image_[static_cast<std::size_t>(f)].raw), std::move(problem),
-                    remedy});
+    out_.add({std::move(kind), record_file(file_.file),
+              file_.file == state::CHARTER ? 0 : record_ - 1, label_of(field),
+              shown_value(field, image_[static_cast<std::size_t>(f)].raw), std::move(problem),
+              remedy});
   }
 
   bool date_ok(int f) const {
@@ -119,7 +119,7 @@ class RecordCheck {
  private:
   const FileFacts& file_;
   int record_;
-  std::vector<Finding>& out_;
+  Findings& out_;
   state::RecordImage image_{};
 };
 
@@ -186,7 +186,7 @@ class PlayerCheck {
 }  // namespace
 
 // Deleted records are not shown anywhere, so their contents are not judged.
-void check_records(const FolderFacts& facts, const CheckRules& rules, std::vector<Finding>& out) {
+void check_records(const FolderFacts& facts, const CheckRules& rules, Findings& out) {
   RecordCheck charter(facts.files[state::CHARTER], 1, out);
   charter.check_fields();
   const PlayerCheck players(facts, rules);

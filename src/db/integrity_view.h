@@ -74,12 +74,12 @@ int file_rank(std::string_view name);
 // A 16-bit little-endian integer at byte `at`.
 int le16_at(std::string_view bytes, std::size_t at);
 
-void check_shape(const FolderBytes& bytes, const FolderFacts& facts, std::vector<Finding>& out);
-void check_counters(const FolderFacts& facts, std::vector<Finding>& out);
+void check_shape(const FolderBytes& bytes, const FolderFacts& facts, Findings& out);
+void check_counters(const FolderFacts& facts, Findings& out);
 // Entries 1..NT against the records, and NT against the live records.
 void check_index(const FileFacts& file, std::string_view index, const CheckRules& rules,
-                 std::vector<Finding>& out);
-void check_deleted_list(const FileFacts& file, std::string_view list, std::vector<Finding>& out);
-void check_records(const FolderFacts& facts, const CheckRules& rules, std::vector<Finding>& out);
+                 Findings& out);
+void check_deleted_list(const FileFacts& file, std::string_view list, Findings& out);
+void check_records(const FolderFacts& facts, const CheckRules& rules, Findings& out);
 
 }  // namespace db::integrity

@@ -13,21 +13,16 @@ namespace db {
 // The reindex should never leave a problem; any it does is logged and shown once.
 void check_reindexed(state::SharedState& s) {
   FolderBytes bytes;
-  std::string failed;
-  if (int err = read_folder(sys::host_path(s.data_dir), bytes, failed); err != 0) {
-    journal_note(s, "self-check not made: " + failed + " cannot be read (error " +
-                        std::to_string(err) + ")");
-    return;
-  }
-  const std::vector<Finding> findings = check_indexes(bytes, {});
+  read_folder(sys::host_path(s.data_dir), bytes);
+  const Findings findings = check_indexes(bytes, {});
   if (findings.empty()) return;
-  for (const Finding& f : findings) {
+  for (const Finding& f : findings.kept()) {
     journal_note(s, "self-check: " + f.file +
                         (f.record > 0 ? " record " + std::to_string(f.record) : "") + ": " +
                         f.problem);
   }
-  const std::string count = std::to_string(findings.size()) +
-                            (findings.size() == 1 ? " PROBLEM" : " PROBLEMS");
+  const std::string count = std::to_string(findings.total()) +
+                            (findings.total() == 1 ? " PROBLEM" : " PROBLEMS");
   toolkit::MSGBOX(" SELF-CHECK AFTER THE REINDEX: " + count + " - SEE KESTREL.LOG ", s.monochrome,
                   s.mouse);
 }

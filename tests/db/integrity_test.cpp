@@ -1,8 +1,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "base/control.h"
+#include "db/file_limits.h"
 #include "db/integrity.h"
 #include "db/reindex.h"
 #include "db/specs.h"
@@ -19,13 +21,30 @@ std::string le16(int n) {
   return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
 }
 
+// A file system on which opening a file whose name ends with `suffix` fails.
+class FailingOpen : public sys::PassThroughFileSystem {
+ public:
+  FailingOpen(sys::FileSystem& inner, std::string suffix, int error)
+      : PassThroughFileSystem(inner), suffix_(std::move(suffix)), error_(error) {}
+  int open(const std::string& path, int flags, mode_t mode) override {
+    if (path.ends_with(suffix_)) {
+      errno = error_;
+      return -1;
+    }
+    return inner().open(path, flags, mode);
+  }
+
+ private:
+  std::string suffix_;
+  int error_;
+};
+
 class Integrity : public DbTest {
  protected:
   std::vector<db::Finding> findings(bool indexes_only = false) {
     db::FolderBytes bytes;
-    std::string failed;
-    EXPECT_EQ(db::read_folder(dir.path(), bytes, failed), 0) << failed;
-    return indexes_only ? db::check_indexes(bytes, {}) : db::check_folder(bytes, {});
+    db::read_folder(dir.path(), bytes);
+    return (indexes_only ? db::check_indexes(bytes, {}) : db::check_folder(bytes, {})).kept();
   }
   static std::string kinds(const std::vector<db::Finding>& found) {
     std::string out;
@@ -124,14 +143,54 @@ TEST_F(Integrity, ReindexOfStaleFilesLeavesNothingForItsCheck) {
   EXPECT_EQ(kinds(findings()), "");
 }
 
-TEST_F(Integrity, FolderThatCannotBeReadNamesTheFile) {
+// Of each file and kind only the first findings are kept; the rest are counted, also
+// across the index check that the folder check takes in.
+TEST_F(Integrity, FindingsPastTheBoundAreCountedNotKept) {
+  constexpr int kBad = 1000;
+  data.max_records(state::PLAYER, kBad);
+  for (int i = 0; i < kBad; ++i) data.add(state::PLAYER).set("NAME", "SAME, NAME");
+  data.write();
+  std::string records = read_file(path("PLAYER.DBR"));
+  const std::size_t length = 421;
+  const std::size_t dob = static_cast<std::size_t>(
+      db::file_table(state::PLAYER)
+          .fields[testing_support::field_number(state::PLAYER, "D.O.B")]
+          .offset);
+  for (std::size_t r = 1; r <= kBad; ++r) records.replace(r * length + dob, 3, "\x5a\x02\x1e");
+  write_file(path("PLAYER.DBR"), records);
+  std::string index = read_file(path("PLAYER.DBI"));
+  for (std::size_t e = 0; e < kBad; ++e) index[e * 52 + 30] = 'Q';
+  write_file(path("PLAYER.DBI"), index);
+  db::FolderBytes bytes;
+  db::read_folder(dir.path(), bytes);
+  const db::Findings found = db::check_folder(bytes, {});
+  std::map<std::pair<std::string, std::string>, int> kept;
+  for (const db::Finding& f : found.kept()) ++kept[{f.file, f.kind}];
+  using Counts = std::map<std::pair<std::string, std::string>, int>;
+  EXPECT_EQ(kept, (Counts{{{"PLAYER.DBI", "index-key"}, db::kKeptPerKind},
+                          {{"PLAYER.DBR", "bad-date"}, db::kKeptPerKind}}));
+  EXPECT_EQ(found.counts(),
+            (Counts{{{"PLAYER.DBI", "index-key"}, kBad}, {{"PLAYER.DBR", "bad-date"}, kBad}}));
+  EXPECT_EQ(found.total(), 2 * kBad);
+}
+
+// A file that is there but cannot be taken in is a finding of its own, and the check goes
+// on with the rest.
+TEST_F(Integrity, FilesThatCannotBeTakenInAreFindings) {
   data.write();
   std::filesystem::remove(path("ADULTS.DBI"));
   std::filesystem::create_directory(path("ADULTS.DBI"));
-  db::FolderBytes bytes;
-  std::string failed;
-  EXPECT_NE(db::read_folder(dir.path(), bytes, failed), 0);
-  EXPECT_EQ(failed, "ADULTS.DBI");
+  std::filesystem::resize_file(path("TEAMS.DEL"), db::largest_file_size("TEAMS.DEL") + 1);
+  std::filesystem::remove(path("SPONSORS.DEL"));
+  FailingOpen fs(sys::real_file_system(), "PLAYER.DBR", EIO);
+  sys::ScopedFileSystem scope(fs);
+  const auto found = findings();
+  EXPECT_EQ(kinds(found),
+            "too-large TEAMS.DEL 0; not-a-file ADULTS.DBI 0; unreadable PLAYER.DBR 0; "
+            "file-missing SPONSORS.DEL 0; ")
+      << kinds(found);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[2].problem, std::string("the file cannot be read: ") + std::strerror(EIO));
 }
 
 }  // namespace

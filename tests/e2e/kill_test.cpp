@@ -154,10 +154,8 @@ std::string load_problem(const std::string& data_dir) {
 // does not mend, or after that reindex any finding at all; "" when there is none.
 std::vector<db::Finding> check_findings(const std::string& data_dir) {
   db::FolderBytes bytes;
-  std::string failed;
-  if (db::read_folder(data_dir, bytes, failed) != 0)
-    return {{"unreadable", failed, 0, "", "", "cannot be read", db::Remedy::RestoreBackup}};
-  return db::check_folder(bytes, {});
+  db::read_folder(data_dir, bytes);
+  return db::check_folder(bytes, {}).kept();
 }
 
 std::string check_problem(const std::string& data_dir) {

@@ -2,6 +2,7 @@
 // in its bytes; the JSON report read back with a parser of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -163,10 +164,37 @@ struct Checked {
   Json report;
 };
 
+// Well-formed UTF-8 throughout: no stray continuation bytes, overlong forms, surrogates
+// or code points past U+10FFFF.
+bool well_formed_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
 Checked check(const std::string& dir) {
   const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM, {"--json", dir});
   Checked c;
   c.status = r.status;
+  EXPECT_TRUE(well_formed_utf8(r.out)) << r.out;
   JsonParser parser(r.out);
   c.report = parser.document();
   EXPECT_FALSE(parser.failed()) << r.out;
@@ -252,6 +280,7 @@ TEST_F(CheckSample, SoundSampleSetHasNoFindings) {
   EXPECT_EQ(c.report["folder"].text, data());
   EXPECT_TRUE(c.report["findings"].items.empty());
   EXPECT_TRUE(c.report["summary"].members.empty());
+  EXPECT_TRUE(c.report["left_out"].items.empty());
   const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, "kestrel-check: " + data() + "\nsound: no problems found\n");
@@ -287,12 +316,6 @@ std::vector<Plant> plants() {
        [](S t) {
          write_file(t.path(state::TEAMS, ".DBI"), read_file(t.path(state::TEAMS, ".DBI")) + "x");
          return std::vector<Found>{{"index-size", "TEAMS.DBI", 0, "", "", "reindex"}};
-       }},
-      {"KsIniNamesAMissingFolder",
-       [](S t) {
-         t.patch(t.data() + "/KS.INI", 0, "NOSUCH\\");
-         return std::vector<Found>{
-             {"ks-ini", "KS.INI", 0, "data folder", "NOSUCH\\", "fix-config"}};
        }},
       {"LiveCountOffByOne",
        [](S t) {
@@ -447,6 +470,30 @@ void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
 INSTANTIATE_TEST_SUITE_P(Faults, PlantedFault, ::testing::ValuesIn(plants()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The folder given is checked whatever its KS.INI names: that file is what the programs
+// that start from it read, so it is never a problem and never to be changed.
+TEST_F(CheckSample, KsIniNamingAnotherFolderIsNoProblem) {
+  for (const char* named :
+       {"C:\\LEAGUE\\          ", "\\LEAGUE\\            ", "NOSUCH\\             "}) {
+    patch(data() + "/KS.INI", 0, named);
+    const Checked c = check(data());
+    EXPECT_EQ(c.status, 0) << named;
+    EXPECT_TRUE(c.report["findings"].items.empty()) << named;
+    const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
+    EXPECT_EQ(text.status, 0) << text.out;
+    EXPECT_EQ(text.out.find("KS.INI"), std::string::npos) << text.out;
+  }
+  patch(data() + "/KS.INI", 0, "C:\\LEAGUE\\");
+  std::filesystem::remove(path(state::CHARTER, ".DBR"));
+  const auto r = testing_support::run_program(CHECK_PROGRAM, {data()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("the charter record file is missing; KS.INI here names the data folder "
+                       "C:\\LEAGUE\\\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("correct KS.INI"), std::string::npos) << r.out;
+}
+
 TEST_F(CheckSample, DamagedRecordFileNamesTheNewestBackupThatHoldsIt) {
   ASSERT_EQ(db::make_backup(data(), "older", {"PLAYER.DBR"}, 1700000000).error, 0);
   const db::BackupResult newest = db::make_backup(data(), "newer", {"PLAYER.DBR"}, 1700000100);
@@ -508,6 +555,71 @@ TEST_F(CheckSample, ManyProblemsOfAKindAreListedUpToTwentyThenCounted) {
   EXPECT_EQ(lines, 20u);
   EXPECT_NE(r.out.find("PLAYER.DBI: 5 more index-key problems"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("25 problems: index-key 25"), std::string::npos) << r.out;
+}
+
+// Thousands of damaged records: twenty of each file and kind are listed and the rest
+// counted, so both reports stay small whatever the damage.
+TEST_F(CheckSample, ThousandsOfDamagedRecordsKeepTheReportsSmall) {
+  constexpr int kAdded = 4000;
+  const std::size_t length = static_cast<std::size_t>(db::record_length(state::PLAYER));
+  std::string dbr = read_file(path(state::PLAYER, ".DBR"));
+  const int records = static_cast<int>(dbr.size() / length);
+  std::string bad = dbr.substr(length, length);
+  bad.replace(field_at(state::PLAYER, 1, field_number(state::PLAYER, "D.O.B")), 3, date(90, 2, 30));
+  for (int i = 0; i < kAdded; ++i) dbr += bad;
+  write_file(path(state::PLAYER, ".DBR"), dbr);
+  patch_charter(db::field::kCharterNxPl, le16(records + kAdded + 1));
+  patch_charter(db::field::kCharterMxPl, le16(records + kAdded));
+
+  const testing_support::Outcome r = testing_support::run_program(CHECK_PROGRAM,
+                                                                  {"--json", data()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.out.size(), 64u * 1024) << r.out.size();
+  const Checked c = check(data());
+  std::map<std::string, int> kept;
+  for (const Json& f : c.report["findings"].items) ++kept[f["kind"].text];
+  std::map<std::string, int> left_out;
+  for (const Json& l : c.report["left_out"].items) left_out[l["kind"].text] += l["count"].number;
+  EXPECT_EQ(kept["bad-date"], 20);
+  EXPECT_EQ(c.report["summary"]["bad-date"].number, kAdded);
+  EXPECT_EQ(left_out["bad-date"], kAdded - 20);
+  for (const auto& [kind, n] : c.report["summary"].members)
+    EXPECT_EQ(kept[kind] + left_out[kind], n.number) << kind;
+
+  const auto text = testing_support::run_program(CHECK_PROGRAM, {data()});
+  EXPECT_LT(text.out.size(), 64u * 1024) << text.out.size();
+  EXPECT_NE(text.out.find("PLAYER.DBR: " + std::to_string(kAdded - 20) + " more bad-date"),
+            std::string::npos)
+      << text.out;
+}
+
+// A file that is there but cannot be taken in is a finding, and the report goes on.
+TEST_F(CheckSample, FilesThatCannotBeTakenInAreFindingsOfAReportThatGoesOn) {
+  std::filesystem::remove(path(state::TEAMS, ".DEL"));
+  ASSERT_EQ(mkfifo(path(state::TEAMS, ".DEL").c_str(), 0600), 0);
+  std::filesystem::remove(path(state::ADULTS, ".DBI"));
+  std::filesystem::create_directory(path(state::ADULTS, ".DBI"));
+  std::filesystem::resize_file(path(state::SPONSORS, ".DBR"), 64u * 1024 * 1024);
+  patch_field(state::PLAYER, 5, "D.O.B", date(90, 2, 30));
+  const Checked c = check(data());
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(findings_of(c.report),
+            (std::vector<Found>{{"bad-date", "PLAYER.DBR", 4, "D.O.B", "02/30/90", "edit-record"},
+                                {"not-a-file", "ADULTS.DBI", 0, "", "", "reindex"},
+                                {"not-a-file", "TEAMS.DEL", 0, "", "", "reindex"},
+                                {"too-large", "SPONSORS.DBR", 0, "", "", "restore-backup"}}));
+}
+
+// Bytes of a folder name that are not UTF-8 come out as U+FFFD, so the report stays JSON.
+TEST(CheckProgram, FolderNameThatIsNotUtf8IsEscaped) {
+  TempDir dir;
+  const std::string odd = dir.file("league-\xE9t\xE9-\xC0\xAF-\xED\xA0\x80");
+  std::filesystem::create_directory(odd);
+  const Checked c = check(odd);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.report["folder"].text,
+            dir.file("league-\xEF\xBF\xBDt\xEF\xBF\xBD-\xEF\xBF\xBD\xEF\xBF\xBD-"
+                     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"));
 }
 
 TEST(CheckProgram, ArgumentsAndFoldersItCannotRead) {
