@@ -1,8 +1,14 @@
-// The help file image and its bounds-checked reading.
+// The help file image, read whole from its file, and its bounds-checked reading.
 
 #include "help/helpfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system/files.h"
 
 namespace help {
 namespace {
@@ -13,6 +19,22 @@ int word_at(std::string_view record, std::size_t at) {
   const auto hi = static_cast<std::uint8_t>(record[at + 1]);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
 }
+
+constexpr std::int64_t kMinFileSize = 29;
+constexpr std::int64_t kMaxFileSize = 65535;
+
+// An open help file, closed on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(int handle) : handle_(handle) {}
+  ~OpenFile() { sys::FCLOSE(handle_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int handle() const { return handle_; }
+
+ private:
+  int handle_;
+};
 
 }  // namespace
 
@@ -39,6 +61,35 @@ TopicText HelpFile::topic(int t) const {
   if (t < 1 || static_cast<std::size_t>(t) * kRecordLength > body_.size()) return {};
   const std::string entry = record(t);
   return {word_at(entry, 20), word_at(entry, 22)};
+}
+
+std::optional<HelpFile> read_help_file(std::string_view help_file) {
+  if (help_file.empty()) return std::nullopt;
+  const std::string path = std::string(help_file) + ".DAT";
+  if (sys::FILEEXISTS(path) == 0) return std::nullopt;
+  int handle = -1;
+  int error = 0;
+  sys::FOPEN(path, sys::kAccessRead, 0, handle, error);
+  if (error != sys::kFileOk) return std::nullopt;
+  const OpenFile file(handle);
+
+  std::string header(kRecordLength, '\0');
+  int done = 0;
+  sys::FREADSTR(file.handle(), header, done, error);
+  if (error > 0) return std::nullopt;
+  header.resize(static_cast<std::size_t>(std::clamp(done, 0, kRecordLength)));
+
+  const std::int64_t size = sys::FSIZE(file.handle());
+  if (size < kMinFileSize || size > kMaxFileSize) return std::nullopt;
+
+  // Asking for the whole size reads all there is after the header; what a short read
+  // leaves out is simply not in the image.
+  std::vector<std::uint8_t> body(static_cast<std::size_t>(size));
+  done = 0;
+  sys::FREAD(file.handle(), body, done, error);
+  if (error > 0) return std::nullopt;
+  body.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, size)));
+  return HelpFile(header, std::move(body));
 }
 
 }  // namespace help

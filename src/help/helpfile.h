@@ -1,10 +1,11 @@
 #pragma once
-// The help file image: a header record with the topic count, a directory of one record
+// The help file image, read whole from its file: a header record with the topic count, a directory of one record
 // per topic and the text lines, all 56-byte records. Every read is checked against the
 // bytes the file really had, so a damaged or hostile file shows blanks, never memory
 // outside it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,9 @@ class HelpFile {
   std::vector<std::uint8_t> body_;
   int topics_ = 0;
 };
+
+// Reads name + ".DAT" whole; nothing when it is not a regular file that can be read or
+// its size is outside what the viewer takes (29 to 65535 bytes).
+std::optional<HelpFile> read_help_file(std::string_view help_file);
 
 }  // namespace help

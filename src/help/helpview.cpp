@@ -15,7 +15,6 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpfile.h"
-#include "system/files.h"
 #include "toolkit/mouse_motion.h"
 #include "toolkit/savedscreen.h"
 #include "toolkit/strip.h"
@@ -42,8 +41,6 @@ constexpr int kListRight = 21;
 constexpr int kTextCol = 24;
 constexpr int kTextRight = 79;
 constexpr int kPageStep = 21;
-constexpr int kMaxFileSize = 65535;
-constexpr int kMinFileSize = 29;
 
 constexpr std::string_view kKeyLineText =
     "        Select Topic                     to View Topic         Help        End  ";
@@ -66,50 +63,6 @@ constexpr std::array<std::string_view, 15> kHelpOnHelp = {
     " ",
     "    *** Press ESC to view TOPIC ***",
 };
-
-// An open help file, closed on every way out.
-class OpenFile {
- public:
-  explicit OpenFile(int handle) : handle_(handle) {}
-  ~OpenFile() { sys::FCLOSE(handle_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int handle() const { return handle_; }
-
- private:
-  int handle_;
-};
-
-// Reads the whole help file; nothing when it is missing, unreadable or of a size the
-// viewer refuses.
-std::optional<HelpFile> load(std::string_view help_file) {
-  if (help_file.empty()) return std::nullopt;
-  const std::string path = std::string(help_file) + ".DAT";
-  if (sys::FILEEXISTS(path) == 0) return std::nullopt;
-  int handle = -1;
-  int error = 0;
-  sys::FOPEN(path, sys::kAccessRead, 0, handle, error);
-  if (error != sys::kFileOk) return std::nullopt;
-  const OpenFile file(handle);
-
-  std::string header(kRecordLength, '\0');
-  int done = 0;
-  sys::FREADSTR(file.handle(), header, done, error);
-  if (error > 0) return std::nullopt;
-  header.resize(static_cast<std::size_t>(std::clamp(done, 0, kRecordLength)));
-
-  const std::int64_t size = sys::FSIZE(file.handle());
-  if (size < kMinFileSize || size > kMaxFileSize) return std::nullopt;
-
-  // Asking for the whole size reads all there is after the header; what a short read
-  // leaves out is simply not in the image.
-  std::vector<std::uint8_t> body(static_cast<std::size_t>(size));
-  done = 0;
-  sys::FREAD(file.handle(), body, done, error);
-  if (error > 0) return std::nullopt;
-  body.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, size)));
-  return HelpFile(header, std::move(body));
-}
 
 void write_key_line() {
   console::SCRWRITE(kKeyLineText, 25, 1, kKeyLine);
@@ -291,7 +244,7 @@ int Viewer::run() {
 void HELPVIEW(std::string_view help_file, int& topic) {
   const bool mouse = console::MOUSEINIT() >= 1;
   const toolkit::SavedScreen saved;
-  std::optional<HelpFile> file = load(help_file);
+  std::optional<HelpFile> file = read_help_file(help_file);
   if (!file) {
     console::BELL();
     return;

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "system/files.h"
+#include "help/helpfile.h"
 #include "system/program_file.h"
 
 namespace shell {
@@ -32,11 +33,16 @@ std::string installed_help() {
 }  // namespace
 
 std::string help_file_name() {
-  if (sys::FILEEXISTS(std::string(kHelpName) + ".DAT") != 0) return kHelpName;
   const std::string installed = installed_help();
   if (installed.empty() || installed.size() > kHelpNameMax) return kHelpName;
-  if (sys::FILEEXISTS(installed + ".DAT") == 0) return kHelpName;
-  return installed;
+  return first_usable_help({kHelpName, installed});
+}
+
+std::string first_usable_help(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (help::read_help_file(name)) return name;
+  }
+  return kHelpName;
 }
 
 }  // namespace shell

@@ -65,16 +65,17 @@ struct Term {
   Mouse mouse;        // the report form the terminal sends
   bool shape;         // the entry can set the cursor's shape
   bool blink_bright;  // shows blink as a bright background (the Linux console)
+  bool xterm_modes;   // the entry is of a terminal that knows xterm's private modes
 };
 void PrintTo(const Term& t, std::ostream* os) { *os << t.name; }
 
 const Term kTerms[] = {
-    {"xterm-256color", Colours::kFull, Mouse::kSgr, true, false},
-    {"xterm", Colours::kEight, Mouse::kSgr, true, false},
-    {"tmux-256color", Colours::kFull, Mouse::kX10, true, false},
-    {"screen", Colours::kEight, Mouse::kX10, false, false},
-    {"linux", Colours::kEight, Mouse::kX10, false, true},
-    {"vt220", Colours::kNone, Mouse::kNone, false, false},
+    {"xterm-256color", Colours::kFull, Mouse::kSgr, true, false, true},
+    {"xterm", Colours::kEight, Mouse::kSgr, true, false, true},
+    {"tmux-256color", Colours::kFull, Mouse::kX10, true, false, true},
+    {"screen", Colours::kEight, Mouse::kX10, false, false, true},
+    {"linux", Colours::kEight, Mouse::kX10, false, true, false},
+    {"vt220", Colours::kNone, Mouse::kNone, false, false, false},
 };
 
 class BackendOn : public testing::TestWithParam<Term> {};
@@ -246,6 +247,17 @@ TEST(Backend, BackspaceSendingCtrlHIsBackspaceWhereTheTtyErasesWithIt) {
   ASSERT_TRUE(p.ready) << p.pty.dump();
   EXPECT_TRUE(p.key("\x08", 8, 14));
   EXPECT_TRUE(p.key("\x7f", 127, 14));
+}
+
+// LF is Enter where the keypad's Enter sends it (the VT220's numeric keypad), else
+// Ctrl-Enter.
+TEST(Backend, LineFeedIsEnterWhereTheKeypadEnterSendsIt) {
+  for (const auto& [term, ascii] : {std::pair{"vt220", 13}, std::pair{"xterm-256color", 10}}) {
+    Probe p(term);
+    ASSERT_TRUE(p.ready) << p.pty.dump();
+    EXPECT_TRUE(p.key("\n", ascii, 28)) << term;
+    EXPECT_TRUE(p.key("\r", 13, 28)) << term;
+  }
 }
 
 TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
@@ -446,6 +458,19 @@ INSTANTIATE_TEST_SUITE_P(Endings, BackendEnds,
                                          Ending{"segv", SIGSEGV, "", 128 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The last cursor shape sent is DECSCUSR 0, the one the user configured.
+testing::AssertionResult users_shape_last(const std::string& out) {
+  const auto users_shape = out.rfind("\x1b[0 q");
+  if (users_shape == std::string::npos) return testing::AssertionFailure() << "no DECSCUSR 0";
+  for (int shape = 1; shape <= 6; ++shape) {
+    const auto set = out.rfind("\x1b[" + std::to_string(shape) + " q");
+    if (set != std::string::npos && set > users_shape) {
+      return testing::AssertionFailure() << "shape " << shape << " sent after DECSCUSR 0";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 void expect_put_back(const e2e::PtyScreen& pty) {
   termios after = pty.modes();
   const termios& before = pty.initial_modes();
@@ -458,6 +483,8 @@ void expect_put_back(const e2e::PtyScreen& pty) {
   ASSERT_NE(on, std::string::npos);
   EXPECT_TRUE(off != std::string::npos && off > on) << "motion reporting left on";
   EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h")) << "bracketed paste left on";
+  EXPECT_GT(out.rfind("\x1b[?1036l"), out.rfind("\x1b[?1036h")) << "Alt as ESC left on";
+  EXPECT_TRUE(users_shape_last(out));
   EXPECT_TRUE(pty.cursor().visible);
   // The terminal's own cursor shape is back, and its own screen.
   EXPECT_EQ(pty.cursor().shape, VTERM_BLOCK);
@@ -486,6 +513,29 @@ TEST_P(BackendEnds, TerminalModesArePutBack) {
   }
   EXPECT_EQ(p.pty.wait_for_exit(), ending.status);
   expect_put_back(p.pty);
+}
+
+// Alt as ESC is asked of xterm-like terminals while the program runs; at the end the
+// cursor takes the shape the user configured (DECSCUSR 0) where shapes are DECSCUSR.
+TEST_P(BackendOn, TheEndPutsBackAltAndTheUsersCursorShape) {
+  const Term& term = GetParam();
+  Probe p(term.name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  ASSERT_TRUE(p.key("i", 'i', 23));
+  p.pty.send("\x1bx");
+  EXPECT_EQ(p.pty.wait_for_exit(), 0);
+  const std::string& out = p.pty.output();
+  const auto alt_on = out.find("\x1b[?1036h");
+  const auto alt_off = out.rfind("\x1b[?1036l");
+  EXPECT_EQ(alt_on != std::string::npos, term.xterm_modes) << term.name;
+  EXPECT_EQ(alt_off != std::string::npos, term.xterm_modes) << term.name;
+  if (term.xterm_modes) {
+    EXPECT_GT(alt_off, out.rfind("\x1b[?1036h"));
+  }
+  EXPECT_EQ(out.find("\x1b[0 q") != std::string::npos, term.shape) << term.name;
+  if (term.shape) {
+    EXPECT_TRUE(users_shape_last(out));
+  }
 }
 
 // A stop signal puts the terminal back while the program is stopped; continued, it takes

@@ -276,8 +276,10 @@ std::vector<EntryKey> keys_from_entry(
   return keys;
 }
 
-InputDecoder::InputDecoder(std::vector<EntryKey> entry_keys, int erase_byte)
-    : entry_keys_(std::move(entry_keys)), erase_is_ctrl_h_(erase_byte == 8) {}
+InputDecoder::InputDecoder(std::vector<EntryKey> entry_keys, int erase_byte, bool lf_is_enter)
+    : entry_keys_(std::move(entry_keys)),
+      erase_is_ctrl_h_(erase_byte == 8),
+      lf_is_enter_(lf_is_enter) {}
 
 void InputDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return;
@@ -583,6 +585,7 @@ InputDecoder::Parsed InputDecoder::parse_char(std::size_t at, bool timed_out, bo
     // ^H is Backspace; so is DEL, unless the erase key sends ^H: then DEL can only
     // come from a Backspace with Ctrl held.
     if (b == 8) return key_named(1, "Backspace", mods);
+    if (b == '\n' && lf_is_enter_) return key_named(1, "Enter", mods);
     if (b == 0x7f) return key_named(1, "Backspace", Modifiers{false, alt, erase_is_ctrl_h_});
     return character(1, b, mods);
   }

@@ -50,7 +50,8 @@ class InputDecoder {
   // entry_keys: the terminal entry's own key strings; erase_byte: the tty's erase
   // character (what the Backspace key sends). ^H and the erase byte are Backspace;
   // where the erase byte is ^H, DEL is what Backspace sends with Ctrl held.
-  InputDecoder(std::vector<EntryKey> entry_keys, int erase_byte);
+  // lf_is_enter: the keypad's Enter sends LF, so LF is Enter, not Ctrl-Enter.
+  InputDecoder(std::vector<EntryKey> entry_keys, int erase_byte, bool lf_is_enter = false);
 
   // Takes bytes the terminal sent, read at now.
   void feed(std::string_view bytes, Clock::time_point now);
@@ -90,6 +91,7 @@ class InputDecoder {
 
   std::vector<EntryKey> entry_keys_;
   bool erase_is_ctrl_h_ = false;
+  bool lf_is_enter_ = false;
   std::string held_;
   Skipping skipping_ = Skipping::None;
   bool string_esc_ = false;  // skipping a string and its last byte was ESC

@@ -56,10 +56,26 @@ termios raw_modes(const termios& saved) {
   return t;
 }
 
+// Alt held with a letter is sent as ESC and the letter, not as an 8-bit character that
+// reads as a character of its own (metaSendsEscape).
+constexpr const char* kMetaSendsEscapeOn = "\x1b[?1036h";
+constexpr const char* kMetaSendsEscapeOff = "\x1b[?1036l";
+
+// The shape the user configured for the cursor (DECSCUSR 0); the entry's Se gives a
+// steady block instead.
+constexpr const char* kUsersCursorShape = "\x1b[0 q";
+
+// The entry's shape capability is DECSCUSR (CSI n SP q).
+bool shapes_by_decscusr(const Capabilities& c) {
+  return !c.ss.empty() && expand(c.ss, 2) == "\x1b[2 q";
+}
+
 // xterm-style private modes (mouse, paste, synchronised output) are known where the
-// entry reports the mouse as xterm does.
+// entry reports the mouse as xterm does; Alt as ESC is asked of xterm-like terminals
+// only (knows_xterm_modes).
 std::string enter_bytes(const Capabilities& c, bool mouse) {
   std::string out = c.smcup + c.smkx;
+  if (knows_xterm_modes(c)) out += kMetaSendsEscapeOn;
   if (mouse) out += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
   if (!c.paste_on.empty()) {
     out += c.paste_on;
@@ -73,12 +89,14 @@ std::string leave_bytes(const Capabilities& c, bool mouse) {
   std::string out;
   if (c.sync || !c.kmous.empty()) out += "\x1b[?2026l";
   if (mouse) out += "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+  if (knows_xterm_modes(c)) out += kMetaSendsEscapeOff;
   if (!c.paste_off.empty()) {
     out += c.paste_off;
   } else if (!c.kmous.empty()) {
     out += "\x1b[?2004l";
   }
-  return out + c.sgr0 + c.se + c.cnorm + c.rmkx + c.rmcup;
+  const std::string shape_back = shapes_by_decscusr(c) ? kUsersCursorShape : c.se;
+  return out + c.sgr0 + shape_back + c.cnorm + c.rmkx + c.rmcup;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The terminal's modes while the program runs (raw tty modes, keypad, mouse reporting,
-// alternate screen, bracketed paste) and putting them back: at the end, before another
-// program runs, and from a signal handler or a fatal error. The bytes that put them
+// alternate screen, bracketed paste, Alt sent as ESC) and putting them back, with the
+// cursor shape the user configured: at the end, before another program runs, and from
+// a signal handler or a fatal error. The bytes that put them
 // back are made at start, so that the way back needs only async-signal-safe calls.
 
 #include <termios.h>

@@ -5,8 +5,10 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace console::tty {
 namespace {
@@ -93,7 +95,17 @@ std::optional<Capabilities> load_capabilities(int fd, std::string& error) {
   c.auto_margins = flag_of("am");
   c.eat_newline = flag_of("xenl");
   c.linux_console = std::strncmp(term, "linux", 5) == 0;
+  c.keypad_enter_lf = keypad_enter_sends_lf(term, string_of("kent"));
   return c;
+}
+
+bool knows_xterm_modes(const Capabilities& c) { return !c.kmous.empty() && !c.linux_console; }
+
+bool keypad_enter_sends_lf(std::string_view term, std::string_view kent) {
+  if (!kent.empty()) return kent == "\n";
+  return term.size() >= 5 && term.starts_with("vt") && term[2] >= '2' && term[2] <= '5' &&
+         std::isdigit(static_cast<unsigned char>(term[3])) != 0 &&
+         std::isdigit(static_cast<unsigned char>(term[4])) != 0;
 }
 
 std::optional<std::string> string_capability(std::string_view name) {

@@ -24,11 +24,21 @@ struct Capabilities {
   std::string kmous;                // the mouse report's start, when there is a mouse
   std::string paste_on, paste_off;  // bracketed paste (BE, BD)
   std::string bel;
-  bool sync = false;           // the entry declares synchronised output (Sync)
-  bool auto_margins = false;   // am: the last column wraps
-  bool eat_newline = false;    // xenl: ...only on the next character
-  bool linux_console = false;  // shows blink as a bright background
+  bool sync = false;             // the entry declares synchronised output (Sync)
+  bool auto_margins = false;     // am: the last column wraps
+  bool eat_newline = false;      // xenl: ...only on the next character
+  bool linux_console = false;    // shows blink as a bright background
+  bool keypad_enter_lf = false;  // the keypad's Enter sends LF
 };
+
+// Whether the terminal knows xterm's private modes: its entry reports the mouse as
+// xterm does, and it is not the Linux console.
+bool knows_xterm_modes(const Capabilities& c);
+
+// Whether the keypad's Enter sends LF: the entry's kent says so, or, where it has no
+// kent, TERM is of the VT220 family (vt2xx to vt5xx), whose numeric keypad Enter the
+// program would otherwise read as Ctrl-Enter.
+bool keypad_enter_sends_lf(std::string_view term, std::string_view kent);
 
 // Reads the entry of TERM for the terminal on fd. None, with the reason in `error`,
 // when TERM is unset or unknown, or when the entry cannot address the cursor (a

@@ -62,13 +62,13 @@ void write_all(std::string_view bytes) {
 TtyTerminal::TtyTerminal()
     : caps_(load()),
       mouse_(!caps_.kmous.empty()),
-      decoder_(entry_keys(), erase_byte()),
+      decoder_(entry_keys(), erase_byte(), caps_.keypad_enter_lf),
       writer_(caps_) {
   modes_.emplace(STDIN_FILENO, STDOUT_FILENO, caps_, mouse_);
   writer_.set_synchronised(caps_.sync);
   // Terminals that know xterm's private modes may offer synchronised output without
   // their entry saying so; the answer comes as input.
-  if (!caps_.sync && !caps_.kmous.empty() && !caps_.linux_console) {
+  if (!caps_.sync && knows_xterm_modes(caps_)) {
     write_all("\x1b[?2026$p");
     sync_asked_ = true;
   }

@@ -1,6 +1,7 @@
 // The terminal input decoder: the bytes terminals send, as PC keys and mouse events.
 
 #include "console/tty/input_decoder.h"
+#include "console/tty/terminfo.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,45 @@ TEST(InputDecoder, KeypadInBothModesTypesAsWithNumLock) {
       {".", key('.', 52)},
       {"-", key('-', 12)},
   });
+}
+
+// LF is Enter where the keypad's Enter sends it, Ctrl-Enter elsewhere; CR stays Enter.
+TEST(InputDecoder, LineFeedIsEnterWhereTheKeypadEnterSendsIt) {
+  struct Lf {
+    bool lf_is_enter;
+    const char* bytes;
+    std::string events;
+  };
+  const Lf cases[] = {
+      {true, "\n", key(13, 28)},  {true, "\x1b\n", key(0, 28)}, {true, "\r", key(13, 28)},
+      {false, "\n", key(10, 28)}, {false, "\r", key(13, 28)},
+  };
+  for (const Lf& c : cases) {
+    InputDecoder d({}, 127, c.lf_is_enter);
+    d.feed(c.bytes, kStart);
+    EXPECT_EQ(drain(d, kStart + 1s), c.events)
+        << testing::PrintToString(std::string(c.bytes)) << " lf_is_enter " << c.lf_is_enter;
+  }
+}
+
+// Which terminals' keypad Enter sends LF: the entry's kent, or, where the entry has none,
+// the VT220 family by name.
+TEST(KeypadEnter, SendsLfByTheEntryOrTheVt220Family) {
+  struct Entry {
+    const char* term;
+    const char* kent;
+    bool lf;
+  };
+  const Entry cases[] = {
+      {"vt220", "", true},        {"vt220-8", "", true},      {"vt320", "", true},
+      {"vt420", "", true},        {"vt520", "", true},        {"vt200", "", true},
+      {"vt100", "\x1bOM", false}, {"vt102", "\x1bOM", false}, {"vt52", "", false},
+      {"xterm", "\x1bOM", false}, {"vt6", "", false},         {"vt2", "", false},
+      {"linux", "", false},       {"mine", "\n", true},       {"vt220", "\x1bOM", false},
+  };
+  for (const Entry& c : cases) {
+    EXPECT_EQ(console::tty::keypad_enter_sends_lf(c.term, c.kent), c.lf) << c.term;
+  }
 }
 
 TEST(InputDecoder, MouseReportsInEveryEncoding) {
