@@ -135,7 +135,9 @@ mask_stamps() {
 
 # Every file the two folders hold must be the same, byte for byte, under the same
 # names; the change log and the backups' manifests only with their time stamps masked
-# (they say when the job ran), the folder's lock file with its process number masked.
+# (they say when the job ran), the folder's lock file by its holder line (the first:
+# what follows it is left over from a longer line before, and its length follows the
+# process numbers) with the process number masked.
 # Prints the number of files compared.
 same_folders() {
   local a=$1 b=$2 what=$3
@@ -147,7 +149,8 @@ same_folders() {
       diff <(mask_stamps <"$a/$fa") <(mask_stamps <"$b/$fb") >&2 ||
         fail "$what: $name differs beyond its time stamps"
     elif [[ $name == ./KESTREL.LCK ]]; then
-      diff <(sed -E 's/^[0-9]+ /PID /' "$a/$fa") <(sed -E 's/^[0-9]+ /PID /' "$b/$fb") >&2 ||
+      diff <(head -n 1 "$a/$fa" | sed -E 's/^[0-9]+ /PID /') \
+        <(head -n 1 "$b/$fb" | sed -E 's/^[0-9]+ /PID /') >&2 ||
         fail "$what: $name differs beyond its process number"
     else
       cmp "$a/$fa" "$b/$fb" >&2 || fail "$what: $name differs"
