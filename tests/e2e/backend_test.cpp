@@ -545,7 +545,10 @@ TEST(Backend, AStoppedProgramLeavesTheTerminalAndTakesItBackWhenContinued) {
   ASSERT_TRUE(p.ready) << p.pty.dump();
   p.pty.signal(SIGTSTP);
   ASSERT_TRUE(p.pty.wait_until([&] { return (p.pty.modes().c_lflag & ICANON) != 0; }, 3000));
-  EXPECT_EQ(p.pty.dump().find("PROBE READY"), std::string::npos) << "still on the program's screen";
+  // The modes are seen at once, the bytes that leave the screen only once read.
+  EXPECT_TRUE(
+      p.pty.wait_until([&] { return p.pty.dump().find("PROBE READY") == std::string::npos; }, 3000))
+      << "still on the program's screen";
   p.pty.signal(SIGCONT);
   ASSERT_TRUE(p.pty.wait_for_text("PROBE READY", 3000)) << p.pty.dump();
   EXPECT_EQ(p.pty.modes().c_lflag & (ICANON | ECHO), 0u);
