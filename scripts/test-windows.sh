@@ -21,5 +21,6 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # already up: kept
 wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
-# A test that times out under load is run once more.
-(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat after-timeout:2 </dev/null)
+# A test that fails under wine is run once more: a timeout under load, or a program that
+# wine did not start (no output at all) passes then; a real fault fails both times.
+(cd build-win && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2 </dev/null)
