@@ -25,13 +25,6 @@ int digits_at(std::string_view text, std::size_t from, std::size_t count) {
   return value;
 }
 
-// Days in the month of a year within its century.
-int days_in_month(int month, int year) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && year % 4 == 0) return 29;
-  return kDays[month - 1];
-}
-
 // The number of one part of a typed date: one or two digits, else -1.
 int typed_part(std::string_view part) {
   if (part.empty() || part.size() > 2) return -1;
@@ -69,6 +62,13 @@ Date READDATE(std::string_view text) {
   return date;
 }
 
+bool is_calendar_day(const Date& date) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  const bool leap_day = date.month == 2 && date.day == 29 && date.year % 4 == 0;
+  return leap_day || date.day <= kDays[date.month - 1];
+}
+
 std::optional<Date> read_typed_date(std::string_view text) {
   std::vector<int> parts;
   for (;;) {
@@ -79,8 +79,7 @@ std::optional<Date> read_typed_date(std::string_view text) {
   }
   if (parts.size() != 3 || std::ranges::count(parts, -1) > 0) return std::nullopt;
   const Date date{parts[0], parts[1], parts[2]};
-  if (date.month < 1 || date.month > 12) return std::nullopt;
-  if (date.day < 1 || date.day > days_in_month(date.month, date.year)) return std::nullopt;
+  if (!is_calendar_day(date)) return std::nullopt;
   return date;
 }
 

@@ -22,6 +22,10 @@ struct Date {
 // A text of exactly 10 characters has a four-digit year.
 Date READDATE(std::string_view text);
 
+// Whether month and day name a day of the calendar in the year within its century; a
+// year divisible by four is a leap year (1900 lies outside what the records hold).
+bool is_calendar_day(const Date& date);
+
 // A date as typed: month, day and year of one or two digits each, split by "/" or "-"
 // (3/15/95, 03-15-95). Nothing comes back unless it names a day of the calendar; the
 // year is within its century, and one divisible by four is a leap year.

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "base/dates.h"
 #include "db/change_log.h"
 #include "db/integrity_view.h"
 #include "db/records.h"
@@ -24,16 +25,10 @@ bool no_date(std::string_view stored) {
   return byte_at(stored, 0) == 0 && byte_at(stored, 1) == 0 && byte_at(stored, 2) == 0;
 }
 
-// Year within the century, month, day that name a day of the calendar; a year divisible
-// by four is a leap year (1900 lies outside what the records hold).
+// A stored date (year within the century, month, day) that names a day of the calendar.
 bool calendar_date(std::string_view stored) {
-  const int year = byte_at(stored, 0);
-  const int month = byte_at(stored, 1);
-  const int day = byte_at(stored, 2);
-  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year > 99 || month < 1 || month > 12 || day < 1) return false;
-  if (month == 2 && day == 29) return year % 4 == 0;
-  return day <= kDays[month - 1];
+  const base::Date date{byte_at(stored, 1), byte_at(stored, 2), byte_at(stored, 0)};
+  return date.year <= 99 && base::is_calendar_day(date);
 }
 
 // The first byte of a text that the screen shows as the glyph of a control code (NUL
