@@ -17,6 +17,7 @@
 #include "db/computefields.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "db/reindex.h"
 #include "globaledit/condition_prompt.h"
 #include "globaledit/field_list_window.h"
 #include "globaledit/prttest.h"
@@ -251,8 +252,10 @@ bool is_exit_key(const state::SharedState& st, const std::string& key) {
   return false;
 }
 
-// Shows the record and asks; true for "Y", false for "N".
-bool confirm(state::SharedState& st, const Change& change, int position, int record) {
+enum class Answer { Yes, No, Stop };
+
+// Shows the record and asks: "Y", "N", or Esc (or a key the calling program gave) to stop.
+Answer confirm(state::SharedState& st, const Change& change, int position, int record) {
   for (;;) {
     record_display(st, position, record);
     console::SETCURSOR(23, 1);
@@ -264,11 +267,9 @@ bool confirm(state::SharedState& st, const Change& change, int position, int rec
     console::SETCURSOR(24, 1);
     console::PRINTTEXT("  ( Y or N ): ");
     const std::string key = console::key_text(console::WAITKEY(0));
-    if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) {
-      throw base::BackToMenu{};
-    }
-    if (key == "N") return false;
-    if (key == "Y") return true;
+    if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) return Answer::Stop;
+    if (key == "N") return Answer::No;
+    if (key == "Y") return Answer::Yes;
     console::BELL();
   }
 }
@@ -336,21 +337,58 @@ void tell_skipped(const state::SharedState& st, const std::vector<int>& records)
   if (!not_in_file.empty()) tell_or_leave(st, not_in_file_text(not_in_file));
 }
 
+// The records changed were written into an index that their new key no longer fits: it is
+// rebuilt as Reindex All Files rebuilds it, and the job's last screen says so.
+void rebuild_index(state::SharedState& st, const Change& change) {
+  clear_work_area(st);
+  db::reindex_one_file(st, st.file);
+  console::SETCURSOR(14, 1);
+  normal_colours(st);
+  console::PRINTTEXT("  The `" + field_of(st, change.field).label + "' Field is part of the " +
+                         st.file_name + " index key:",
+                     true);
+  console::PRINTTEXT("  the index was rebuilt as Reindex All Files rebuilds it.", true);
+}
+
+// The job's files: the record file, and what rebuilding its index writes when the field is
+// part of the key.
+std::vector<db::JobFile> job_files(const state::SharedState& st, const Change& change) {
+  std::vector<db::JobFile> files{{st.file, db::kRecordFile}};
+  if (db::is_key_field(st.file, change.field)) {
+    for (const db::JobFile& f : db::reindex_files(st.file)) files.push_back(f);
+  }
+  return files;
+}
+
 void run_pass(state::SharedState& st, const Change& change, Mode mode,
               const std::vector<int>& records) {
   tell_skipped(st, records);
-  db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
+  db::JobScope journal(st, "global-edit-" + st.file_name, job_files(st, change));
   journal.run([&] {
-    for (std::size_t k = 0; k < records.size(); ++k) {
+    int written = 0;
+    bool stopped = false;
+    for (std::size_t k = 0; k < records.size() && !stopped; ++k) {
       const int position = static_cast<int>(k) + 1;
       const int record = records[k];
       if (!db::record_in_use(st, st.file, record)) continue;
       db::GETREC(st, st.channel, st.file, record);
-      if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
+      if (mode == Mode::Manual) {
+        const Answer answer = confirm(st, change, position, record);
+        stopped = answer == Answer::Stop;
+        if (answer != Answer::Yes) continue;
+      }
       apply(st, change, position, record);
       db::PUTREC(st, st.channel, st.file, record);
+      ++written;
       console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
     }
+    // A pass stopped half way has written records that the old index orders wrongly too.
+    if (written > 0 && db::is_key_field(st.file, change.field)) {
+      rebuild_index(st, change);
+      if (!stopped) db::journal_finished(st);
+      toolkit::ANYKEY(st);
+    }
+    if (stopped) throw base::BackToMenu{};
   });
 }
 
