@@ -17,6 +17,7 @@ using testing_support::Record;
 using testing_support::TempDir;
 
 constexpr std::string_view kF9 = "\x1b[20~";
+constexpr std::string_view kF3 = "\x1bOR";
 
 TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
   TempDir dir;
@@ -63,6 +64,62 @@ TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
   EXPECT_EQ(testing_support::record_bytes(data_dir, state::TEAMS, 2), cubs_after.bytes());
   EXPECT_EQ(testing_support::record_bytes(data_dir, state::TEAMS, 3), reds.bytes());
   EXPECT_EQ(testing_support::record_bytes(data_dir, state::TEAMS, 4), mets_after.bytes());
+}
+
+// Tag by condition: F3 in the browser, LEAGUE = MINORS; then the fee of those players.
+TEST(GlobalEditEndToEnd, MinorsTaggedByConditionGetTheirNewFee) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("DATA"));
+  testing_support::DataSet data(dir.file("DATA"));
+  const Record adams =
+      data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("LEAGUE", "MINORS").set("PAID", 10.0);
+  const Record baker =
+      data.add(state::PLAYER).set("NAME", "BAKER, AL").set("LEAGUE", "MAJORS").set("DUES", 50.0);
+  const Record clark =
+      data.add(state::PLAYER).set("NAME", "CLARK, ED").set("LEAGUE", "MINORS").set("DUES", 40.0);
+  const Record diaz = data.add(state::PLAYER).set("NAME", "DIAZ, LUZ").set("LEAGUE", "MINORSX");
+  data.write();
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+
+  e2e::PtyScreen::Options options;
+  options.argv = {e2e::kestrel_binary()};
+  options.cwd = dir.path();
+  options.env = {{suite::kStateVariable, ""}};
+  e2e::PtyScreen pty(options);
+  ASSERT_TRUE(pty.wait_for_text("Players: 4")) << pty.dump();
+  pty.send("GP");
+  ASSERT_TRUE(pty.wait_for_text("W A R N I N G !!!")) << pty.dump();
+  pty.send(e2e::keys::kEnter);
+  ASSERT_TRUE(pty.wait_for_text("SELECT RECORD SORT")) << pty.dump();
+  pty.send("1");
+  ASSERT_TRUE(pty.wait_for_text("F3 <IF>")) << pty.dump();
+  pty.send(kF3);
+  ASSERT_TRUE(pty.wait_for_text("Which FIELD to TEST")) << pty.dump();
+  pty.send("21\r");
+  ASSERT_TRUE(pty.wait_for_text("the `LEAGUE: ' Field")) << pty.dump();
+  pty.send("\rMINORS\r");  // the comparison as offered: "="
+  ASSERT_TRUE(pty.wait_for_text(" 2 MORE RECORDS TAGGED - 2 MEET THE CONDITION ")) << pty.dump();
+  pty.send(e2e::keys::kEnter);
+  ASSERT_TRUE(pty.wait_for_text("Marked=    2")) << pty.dump();
+  pty.send(kF9);
+  ASSERT_TRUE(pty.wait_for_text("Print List of FIELD'S")) << pty.dump();
+  pty.send("N\r68\r45.5\r");
+  ASSERT_TRUE(pty.wait_for_text("Auto or Manual")) << pty.dump();
+  pty.send("A\r");
+  ASSERT_TRUE(pty.wait_for_text("Players: 4")) << pty.dump();  // back in the main menu
+  pty.send("QQ");
+  EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
+
+  Record adams_after = adams;
+  adams_after.set("DUES", 45.5).set("OWES", 35.5);
+  Record clark_after = clark;
+  clark_after.set("DUES", 45.5).set("OWES", 45.5);
+  const std::string data_dir = dir.file("DATA");
+  EXPECT_EQ(testing_support::record_bytes(data_dir, state::PLAYER, 2), adams_after.bytes());
+  EXPECT_EQ(testing_support::record_bytes(data_dir, state::PLAYER, 3), baker.bytes());
+  EXPECT_EQ(testing_support::record_bytes(data_dir, state::PLAYER, 4), clark_after.bytes());
+  EXPECT_EQ(testing_support::record_bytes(data_dir, state::PLAYER, 5), diaz.bytes());
 }
 
 }  // namespace
