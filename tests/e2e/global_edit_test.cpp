@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "pty_screen.h"
@@ -19,6 +20,17 @@ using testing_support::TempDir;
 constexpr std::string_view kF9 = "\x1b[20~";
 constexpr std::string_view kF3 = "\x1bOR";
 
+// The program started alone in the folder, with a KS.INI that names its DATA folder.
+std::unique_ptr<e2e::PtyScreen> start_in(const TempDir& dir) {
+  testing_support::write_file(dir.file("KS.INI"),
+                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
+  e2e::PtyScreen::Options options;
+  options.argv = {e2e::kestrel_binary()};
+  options.cwd = dir.path();
+  options.env = {{suite::kStateVariable, ""}};
+  return std::make_unique<e2e::PtyScreen>(options);
+}
+
 TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("DATA"));
@@ -27,14 +39,8 @@ TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
   const Record reds = data.add(state::TEAMS).set("IDNO", "T2").set("NAME", "REDS").set("WON", 4);
   const Record mets = data.add(state::TEAMS).set("IDNO", "T3").set("NAME", "METS").set("TIED", 1);
   data.write();
-  testing_support::write_file(dir.file("KS.INI"),
-                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
-
-  e2e::PtyScreen::Options options;
-  options.argv = {e2e::kestrel_binary()};
-  options.cwd = dir.path();
-  options.env = {{suite::kStateVariable, ""}};
-  e2e::PtyScreen pty(options);
+  std::unique_ptr<e2e::PtyScreen> started = start_in(dir);
+  e2e::PtyScreen& pty = *started;
   ASSERT_TRUE(pty.wait_for_text("Teams: 3")) << pty.dump();
   pty.send("GT");
   ASSERT_TRUE(pty.wait_for_text("W A R N I N G !!!")) << pty.dump();
@@ -79,14 +85,8 @@ TEST(GlobalEditEndToEnd, MinorsTaggedByConditionGetTheirNewFee) {
       data.add(state::PLAYER).set("NAME", "CLARK, ED").set("LEAGUE", "MINORS").set("DUES", 40.0);
   const Record diaz = data.add(state::PLAYER).set("NAME", "DIAZ, LUZ").set("LEAGUE", "MINORSX");
   data.write();
-  testing_support::write_file(dir.file("KS.INI"),
-                              testing_support::ks_ini_bytes({"DATA", "", {}, 0, 0, 0}));
-
-  e2e::PtyScreen::Options options;
-  options.argv = {e2e::kestrel_binary()};
-  options.cwd = dir.path();
-  options.env = {{suite::kStateVariable, ""}};
-  e2e::PtyScreen pty(options);
+  std::unique_ptr<e2e::PtyScreen> started = start_in(dir);
+  e2e::PtyScreen& pty = *started;
   ASSERT_TRUE(pty.wait_for_text("Players: 4")) << pty.dump();
   pty.send("GP");
   ASSERT_TRUE(pty.wait_for_text("W A R N I N G !!!")) << pty.dump();
