@@ -26,6 +26,7 @@ inline constexpr int kAltL = 38;
 inline constexpr int kAltM = 50;
 inline constexpr int kF1 = 59;
 inline constexpr int kF2 = 60;
+inline constexpr int kF3 = 61;
 inline constexpr int kF9 = 67;
 inline constexpr int kF10 = 68;
 inline constexpr int kHome = 71;

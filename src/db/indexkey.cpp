@@ -37,4 +37,12 @@ std::string INDEXKEY(const state::RecordImage& image, int file) {
   return key;
 }
 
+bool is_key_field(int file, int field) {
+  check_file_number(file);
+  for (const KeyPart& part : kKeys[file]) {
+    if (part.field == field) return true;
+  }
+  return false;
+}
+
 }  // namespace db

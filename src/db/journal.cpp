@@ -142,6 +142,10 @@ std::vector<JobFile> reindex_files() {
   return files;
 }
 
+std::vector<JobFile> reindex_files(int file) {
+  return {{state::CHARTER, kRecordFile}, {file, kIndexFile | kDeletedFile}};
+}
+
 // The job's journal, or the outer job's when one is running already. No job begins
 // while a restore waits to be finished: that is told, and the main menu comes back.
 JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vector<JobFile>& files)

@@ -30,6 +30,9 @@ struct JobFile {
 // What a reindex changes: the index and deleted-record lists of LEAGUE .. SPONSORS and
 // the charter record.
 std::vector<JobFile> reindex_files();
+// What a reindex of one of those files changes: its index and deleted-record list and the
+// charter record.
+std::vector<JobFile> reindex_files(int file);
 
 // The journal of one job: from construction to destruction the shared state's journal.
 // While a restore journal is left in the data folder (db/restore.h) no job begins: the

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/control.h"
+#include "base/run_errors.h"
 #include "console/cursor.h"
 #include "console/screen.h"
 #include "db/charter.h"
@@ -255,6 +256,14 @@ void reindex_file(state::SharedState& s, int f) {
 }
 
 }  // namespace
+
+// The charter has no index file of its own to rebuild.
+void reindex_one_file(state::SharedState& s, int file) {
+  if (file < state::LEAGUE || file > state::SPONSORS) {
+    throw base::RuntimeError{base::kErrCaseElseExpected};
+  }
+  reindex_file(s, file);
+}
 
 // Reindex All Files, then the main menu.
 void REINDEX(state::SharedState& s) {

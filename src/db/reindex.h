@@ -18,8 +18,17 @@ struct Reindexed : base::BackToMenu {};
 // (rows 7..11), saves the counters, then enters the main menu (throws Reindexed).
 void REINDEX(state::SharedState& s);
 
+// Rebuilds one of LEAGUE .. SPONSORS as REINDEX rebuilds each (its progress row on rows
+// 7..11, its counters saved) and returns; the running job must hold what that writes
+// (reindex_files(file)).
+void reindex_one_file(state::SharedState& s, int file);
+
 // Entry key (entry length - 2 bytes) of a record image of `file`; any other file number
 // than 0..5 is run-time error 39.
 std::string INDEXKEY(const state::RecordImage& image, int file);
+
+// Whether the field is a part of the file's entry key, so that changing it leaves the
+// index out of order.
+bool is_key_field(int file, int field);
 
 }  // namespace db

@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/control.h"
-#include "base/dates.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
 #include "console/pc_keys.h"
@@ -19,8 +17,11 @@
 #include "db/computefields.h"
 #include "db/journal.h"
 #include "db/records.h"
+#include "db/reindex.h"
+#include "globaledit/condition_prompt.h"
 #include "globaledit/field_list_window.h"
 #include "globaledit/prttest.h"
+#include "globaledit/typed_value.h"
 #include "selection/sort_selection.h"
 #include "selection/tagwrec.h"
 #include "toolkit/clrarea.h"
@@ -59,18 +60,10 @@ constexpr int kTaggedPerPage = 16;
 constexpr std::string_view kFieldListHint = "F2: the list of the fields and their numbers";
 constexpr int kHintRow = 25;
 const std::string kFieldListKey = std::string(1, '\0') + static_cast<char>(console::keys::kF2);
-constexpr int kSmallestInteger = -32768;
-constexpr int kLargestInteger = 32767;
-constexpr std::string_view kTooBig = " TOO BIG! ";
-constexpr std::string_view kNoDate = " NOT A DATE - TYPE MM/DD/YY ";
 
 // The field chosen and the value it gets.
-struct Change {
+struct Change : TypedValue {
   int field = 0;
-  std::string text;      // as typed, without leading and trailing blanks; a date as MM/DD/YY
-  bool numeric = false;  // types 4 to 7
-  int integer = 0;       // type 7
-  double real = 0.0;     // types 4, 5 and 6
 };
 
 enum class Mode { Automatic, Manual };
@@ -86,8 +79,6 @@ const state::FieldSpec& field_of(const state::SharedState& st, int field) {
 state::FieldValue& value_of(state::SharedState& st, int field) {
   return st.image[static_cast<std::size_t>(st.file)][static_cast<std::size_t>(field)];
 }
-
-bool is_date(int type) { return type == state::kTypeDate || type == state::kTypeStamp; }
 
 void normal_colours(const state::SharedState& st) { console::SETTEXTCOLOR(st.fg, st.bg); }
 
@@ -147,6 +138,9 @@ selection::TagResult select_records(state::SharedState& st) {
   rq.mouse = st.mouse;
   rq.monochrome = st.monochrome;
   rq.start_entry = 1;
+  rq.tag_by_condition = [&st](const std::vector<int>& records) {
+    return tag_by_condition(st, records);
+  };
   return selection::TAGWREC(st, rq);
 }
 
@@ -157,45 +151,6 @@ void offer_field_list(state::SharedState& st) {
   const std::string answer = ask(st, " Print List of FIELD'S to Printer? (Y or N): ", "Y");
   if (answer.empty()) throw base::BackToMenu{};
   if (answer != "N") print_field_list(st);
-}
-
-// The date text of a typed date, or nothing when it names no day of the calendar; an
-// empty text stays the empty date.
-std::optional<std::string> date_text(std::string_view typed) {
-  if (typed.empty()) return std::string();
-  const std::optional<base::Date> date = base::read_typed_date(typed);
-  if (!date) return std::nullopt;
-  std::string text(8, ' ');
-  base::MAKEDATE(date->month, date->day, date->year, text);
-  return text;
-}
-
-// Reads the new value by the field's type; the refusal's message when it cannot be
-// stored, else empty.
-std::string_view convert(const state::FieldSpec& field, Change& change) {
-  switch (field.type) {
-    case state::kTypeMoney:
-    case state::kTypeDecimal:
-    case state::kTypeComputed:
-      change.real = toolkit::read_number(change.text);
-      change.numeric = true;
-      return {};
-    case state::kTypeInteger: {
-      const double nearest = std::nearbyint(toolkit::read_number(change.text));
-      if (!(nearest >= kSmallestInteger && nearest <= kLargestInteger)) return kTooBig;
-      change.integer = static_cast<int>(nearest);
-      change.numeric = true;
-      return {};
-    }
-    case state::kTypeDate:
-    case state::kTypeStamp: {
-      std::optional<std::string> text = date_text(change.text);
-      if (!text) return kNoDate;
-      change.text = std::move(*text);
-      return {};
-    }
-    default: return {};
-  }
 }
 
 // The field's number; F2 shows the field list and asks again.
@@ -237,7 +192,7 @@ Change ask_change(state::SharedState& st) {
     toolkit::ASKLINE_NOPROMPT(st);
     change.text = st.result;
 
-    const std::string_view refusal = convert(field, change);
+    const std::string_view refusal = read_typed_value(field, change);
     if (refusal.empty()) return change;
     toolkit::MSGBOX(refusal, st.monochrome, st.mouse);
     // A number too big brings the list of the fields with their lengths.
@@ -297,8 +252,10 @@ bool is_exit_key(const state::SharedState& st, const std::string& key) {
   return false;
 }
 
-// Shows the record and asks; true for "Y", false for "N".
-bool confirm(state::SharedState& st, const Change& change, int position, int record) {
+enum class Answer { Yes, No, Stop };
+
+// Shows the record and asks: "Y", "N", or Esc (or a key the calling program gave) to stop.
+Answer confirm(state::SharedState& st, const Change& change, int position, int record) {
   for (;;) {
     record_display(st, position, record);
     console::SETCURSOR(23, 1);
@@ -310,11 +267,9 @@ bool confirm(state::SharedState& st, const Change& change, int position, int rec
     console::SETCURSOR(24, 1);
     console::PRINTTEXT("  ( Y or N ): ");
     const std::string key = console::key_text(console::WAITKEY(0));
-    if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) {
-      throw base::BackToMenu{};
-    }
-    if (key == "N") return false;
-    if (key == "Y") return true;
+    if (key == std::string(1, console::keys::kEsc) || is_exit_key(st, key)) return Answer::Stop;
+    if (key == "N") return Answer::No;
+    if (key == "Y") return Answer::Yes;
     console::BELL();
   }
 }
@@ -382,21 +337,58 @@ void tell_skipped(const state::SharedState& st, const std::vector<int>& records)
   if (!not_in_file.empty()) tell_or_leave(st, not_in_file_text(not_in_file));
 }
 
+// The records changed were written into an index that their new key no longer fits: it is
+// rebuilt as Reindex All Files rebuilds it, and the job's last screen says so.
+void rebuild_index(state::SharedState& st, const Change& change) {
+  clear_work_area(st);
+  db::reindex_one_file(st, st.file);
+  console::SETCURSOR(14, 1);
+  normal_colours(st);
+  console::PRINTTEXT("  The `" + field_of(st, change.field).label + "' Field is part of the " +
+                         st.file_name + " index key:",
+                     true);
+  console::PRINTTEXT("  the index was rebuilt as Reindex All Files rebuilds it.", true);
+}
+
+// The job's files: the record file, and what rebuilding its index writes when the field is
+// part of the key.
+std::vector<db::JobFile> job_files(const state::SharedState& st, const Change& change) {
+  std::vector<db::JobFile> files{{st.file, db::kRecordFile}};
+  if (db::is_key_field(st.file, change.field)) {
+    for (const db::JobFile& f : db::reindex_files(st.file)) files.push_back(f);
+  }
+  return files;
+}
+
 void run_pass(state::SharedState& st, const Change& change, Mode mode,
               const std::vector<int>& records) {
   tell_skipped(st, records);
-  db::JobScope journal(st, "global-edit-" + st.file_name, {{st.file, db::kRecordFile}});
+  db::JobScope journal(st, "global-edit-" + st.file_name, job_files(st, change));
   journal.run([&] {
-    for (std::size_t k = 0; k < records.size(); ++k) {
+    int written = 0;
+    bool stopped = false;
+    for (std::size_t k = 0; k < records.size() && !stopped; ++k) {
       const int position = static_cast<int>(k) + 1;
       const int record = records[k];
       if (!db::record_in_use(st, st.file, record)) continue;
       db::GETREC(st, st.channel, st.file, record);
-      if (mode == Mode::Manual && !confirm(st, change, position, record)) continue;
+      if (mode == Mode::Manual) {
+        const Answer answer = confirm(st, change, position, record);
+        stopped = answer == Answer::Stop;
+        if (answer != Answer::Yes) continue;
+      }
       apply(st, change, position, record);
       db::PUTREC(st, st.channel, st.file, record);
+      ++written;
       console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
     }
+    // A pass stopped half way has written records that the old index orders wrongly too.
+    if (written > 0 && db::is_key_field(st.file, change.field)) {
+      rebuild_index(st, change);
+      if (!stopped) db::journal_finished(st);
+      toolkit::ANYKEY(st);
+    }
+    if (stopped) throw base::BackToMenu{};
   });
 }
 

@@ -17,6 +17,8 @@
 #include "console/window.h"
 #include "help/helpview.h"
 #include "toolkit/mouse_motion.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/number_text.h"
 
 namespace selection {
 namespace {
@@ -25,6 +27,9 @@ namespace keys = console::keys;
 
 constexpr std::string_view kHelpLine1 =
     "  Select by TAGGING - Alt-F10 <ALL>  - ESC to Abort - F10 Toggles ON/OFF        ";
+// Named in the blanks at the end of the first help line when the browser has it.
+constexpr std::string_view kConditionKeyName = "F3 <IF>";
+constexpr int kConditionKeyCol = 74;
 constexpr std::string_view kHelpLine2Tail =
     "  <F10=TAGOFF>  <Enter>  <PgUp>  <PgDn>  <Home>  <End>  F9 = DONE  ";
 constexpr int kLabelCol = 17;
@@ -45,6 +50,7 @@ enum class Action {
   TagAll,
   Done,
   Help,
+  Condition,
   Letter,
   Other
 };
@@ -103,6 +109,7 @@ Action action_of_key(const console::KeyEvent& key, int name_column) {
     case keys::kAltF10: return Action::TagAll;
     case keys::kF9: return Action::Done;
     case keys::kF1: return Action::Help;
+    case keys::kF3: return Action::Condition;
     default: return Action::Other;
   }
 }
@@ -175,6 +182,8 @@ class Browser {
                          .shadow = -2,
                          .title = rq_.title});
     console::SCRWRITE(kHelpLine1, 24, 1, colours_.help);
+    if (rq_.tag_by_condition)
+      console::SCRWRITE(kConditionKeyName, 24, kConditionKeyCol, colours_.help);
     const std::string line2 = std::string("  Press:  ") + '\x18' + ' ' + '\x19' +
                               std::string(kHelpLine2Tail);
     console::SCRWRITE(line2, 25, 1, colours_.help);
@@ -353,12 +362,43 @@ class Browser {
       ++result.count;
       result.first = std::min(result.first, n);
       result.last = n;
-      const std::string entry = base::BLOCKGET(rq_.index, n, length_);
-      const auto lo = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 2)]);
-      const auto hi = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 1)]);
-      result.records.push_back(static_cast<std::int16_t>(lo | (hi << 8)));
+      result.records.push_back(record_of(n));
     }
     return result;
+  }
+
+  // The record number in the last two bytes of entry n.
+  int record_of(int n) const {
+    const std::string entry = base::BLOCKGET(rq_.index, n, length_);
+    const auto lo = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 2)]);
+    const auto hi = static_cast<unsigned char>(entry[static_cast<std::size_t>(length_ - 1)]);
+    return static_cast<std::int16_t>(lo | (hi << 8));
+  }
+
+  // Tags every listed record that meets the condition asked for, and says how many more
+  // that made; tags already set stay.
+  void tag_by_condition() {
+    std::vector<int> records;
+    for (int n = 1; n <= nt_; ++n) records.push_back(record_of(n));
+    const std::optional<std::vector<bool>> met = rq_.tag_by_condition(records);
+    if (!met) return;
+    int meeting = 0;
+    int added = 0;
+    for (int n = 1; n <= nt_ && n <= static_cast<int>(met->size()); ++n) {
+      if (!(*met)[static_cast<std::size_t>(n - 1)]) continue;
+      ++meeting;
+      if (tags_[static_cast<std::size_t>(n)]) continue;
+      toggle(n);
+      ++added;
+    }
+    draw();
+    toolkit::MSGBOX(added_text(added, meeting), rq_.monochrome, rq_.mouse);
+  }
+
+  static std::string added_text(int added, int meeting) {
+    return toolkit::number_text(added) + (added == 1 ? " MORE RECORD" : " MORE RECORDS") +
+           " TAGGED -" + toolkit::number_text(meeting) + (meeting == 1 ? " MEETS" : " MEET") +
+           " THE CONDITION ";
   }
 
   // The middle button's paging direction, kept from one call to the next.
@@ -387,6 +427,14 @@ class Browser {
         help::HELPVIEW(state_.help_file, state_.help_topic);
         confine_mouse();  // the viewer set limits and a place of its own
         return false;
+      case Action::Condition:
+        if (!rq_.tag_by_condition) {
+          console::BELL();
+          return true;
+        }
+        tag_by_condition();
+        confine_mouse();  // the prompts and the message box moved it
+        return true;
       case Action::Letter:
         if (letter_search(ascii)) return true;
         console::BELL();

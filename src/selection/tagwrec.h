@@ -3,6 +3,8 @@
 // which the user tags the records to work on.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +12,11 @@
 #include "state/shared_state.h"
 
 namespace selection {
+
+// Asks for a condition and says which of the listed records meet it: one flag per record
+// number given, in the same order; nothing when the user gave the condition up.
+using ConditionTagger =
+    std::function<std::optional<std::vector<bool>>(const std::vector<int>& records)>;
 
 // Where and what the browser lists.
 struct TagRequest {
@@ -24,6 +31,9 @@ struct TagRequest {
   int mouse = 0;      // nonzero: mouse movement and buttons act as keys
   int monochrome = 0;
   int start_entry = 1;  // the entry highlighted first
+  // F3 tags the records that meet a condition, in addition to those tagged; unset, F3
+  // is a key that means nothing.
+  ConditionTagger tag_by_condition{};
 };
 
 // What the user tagged.

@@ -232,6 +232,7 @@ TEST_F(GlobalEdit, TextFieldsAreBlankFilledOrCutToTheField) {
     db::SELECTFILE(st);
     term.key(keys::kEnter).key(keys::kEnter).ext(keys::kF9);
     field_and_value("4", typed, "A");
+    term.key(keys::kEnter);  // COLOR is part of the index key: the rebuilt index is said
     ASSERT_EQ(run_job([&] { globaledit::global_edit(st); }), Ending::BackToMenu);
     Record expected = team;
     expected.set("COLOR", std::string(typed).substr(0, 6));
@@ -337,7 +338,7 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
     testing_support::ScriptedSession screen;
     console::ScriptedTerminal& keys_in = screen.term();
     keys_in.key(keys::kEnter).ext(keys::kAltF10).ext(keys::kF9);
-    keys_in.type("N").key(keys::kEnter).type("4").key(keys::kEnter);
+    keys_in.type("N").key(keys::kEnter).type("13").key(keys::kEnter);
     keys_in.type("RED").key(keys::kEnter).type("A").key(keys::kEnter);
     for (const std::string& message : c.messages) {
       keys_in.then(
@@ -353,10 +354,10 @@ TEST_F(GlobalEdit, IndexEntriesPointingAtNoDataRecordAreSaidOnceAndSkipped) {
       EXPECT_EQ(bytes_after, bytes_before);
       EXPECT_FALSE(std::filesystem::exists(folder.file("BACKUP")));
     }
-    // Exactly the records that the untouched entries point at got the new colour.
+    // Exactly the records that the untouched entries point at got the new phone.
     for (std::size_t k = 0; k < c.points_at.size(); ++k) {
       Record expected = before[k];
-      if (c.points_at[k] < 0 && c.next_record == 0) expected.set("COLOR", "RED");
+      if (c.points_at[k] < 0 && c.next_record == 0) expected.set("PH", "RED");
       EXPECT_EQ(testing_support::record_bytes(folder.path(), state::TEAMS, static_cast<int>(k) + 2),
                 expected.bytes());
     }

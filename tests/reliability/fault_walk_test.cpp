@@ -53,6 +53,11 @@ Keys automatic_edit(const char* order, int field, const char* value) {
   return k + text_keys(value) + kEnter + text_keys("A") + kEnter;
 }
 
+// An edit of a field of the index key ends on the screen of the rebuilt index.
+Keys automatic_key_edit(const char* order, int field, const char* value) {
+  return automatic_edit(order, field, value) + kSpace;
+}
+
 Keys fee_group(const char* start, const char* end, const char* fee) {
   return text_keys(start) + kEnter + text_keys(end) + kEnter +
          Keys{{keys::kCtrlY, 0}, {0, keys::kHome}} + text_keys(fee) + kEnter;
@@ -136,10 +141,10 @@ std::vector<WalkCase> cases() {
   return {
       job("Reindex", kEnter + kEnter, {}, true),
       job("GlobalEditPlayers", global_item(6), automatic_edit("2", pl_dues, "40")),
-      job("GlobalEditAdults", global_item(7), automatic_edit("1", ad_team, "REDS")),
+      job("GlobalEditAdults", global_item(7), automatic_key_edit("1", ad_team, "REDS")),
       job("GlobalEditTeams", global_item(8), automatic_edit(nullptr, tm_won, "5")),
-      job("GlobalEditLeagues", global_item(9), automatic_edit(nullptr, 1, "JUNIORS")),
-      job("GlobalEditSponsors", global_item(10), automatic_edit(nullptr, sp_name, "ZENITH")),
+      job("GlobalEditLeagues", global_item(9), automatic_key_edit(nullptr, 1, "JUNIORS")),
+      job("GlobalEditSponsors", global_item(10), automatic_key_edit(nullptr, sp_name, "ZENITH")),
       job("RecalcLeagueAges", global_item(1), kSpace + kSpace),
       job("ChangeFees", global_item(2),
           fee_group("05", "08", "35.00") + fee_group("09", "12", "45.00") + kEnter + kEnter +
