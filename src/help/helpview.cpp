@@ -243,6 +243,8 @@ int Viewer::run() {
       if (in.moved && rows_to(*in.moved) != 0) console::BELL();
       continue;
     }
+    // A paging click pages the text of the topic it was made on.
+    if (key.left || key.middle) point_at(key.at);
     if (pressed && !act(key)) return s_;
     if (in.moved) point_at(*in.moved);
   }
