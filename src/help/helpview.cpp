@@ -234,19 +234,19 @@ int Viewer::run() {
   redraw_list();
   write_key_line();
   for (;;) {
-    const toolkit::PointedInput in = pointer.next(mouse_ ? 1 : 0);
-    const console::KeyEvent& key = in.key;
+    const console::KeyEvent key = pointer.next(mouse_ ? 1 : 0);
     const bool pressed = key.ascii || key.scan || key.left || key.middle || key.right;
     if (help_on_help_) {
       if (pressed && leaves_help_on_help(key)) continue;
       // Pointing at another topic is refused as a key would be, once per movement.
-      if (in.moved && rows_to(*in.moved) != 0) console::BELL();
+      const auto moved = pointer.moved();
+      if (moved && rows_to(*moved) != 0) console::BELL();
       continue;
     }
     // A paging click pages the text of the topic it was made on.
     if (key.left || key.middle) point_at(key.at);
     if (pressed && !act(key)) return s_;
-    if (in.moved) point_at(*in.moved);
+    if (const auto moved = pointer.moved()) point_at(*moved);
   }
 }
 

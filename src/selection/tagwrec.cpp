@@ -401,8 +401,7 @@ class Browser {
   TagResult loop() {
     toolkit::PointerWatch pointer;
     for (;;) {
-      const toolkit::PointedInput in = pointer.next(rq_.mouse);
-      const console::KeyEvent& key = in.key;
+      const console::KeyEvent key = pointer.next(rq_.mouse);
       // A left click acts where it was made: on the line clicked, none off the lines.
       if (key.left > 0) point_at(key.at);
       std::vector<Action> actions;
@@ -418,7 +417,7 @@ class Browser {
         // The viewer's pointer movements were its own.
         if (action == Action::Help) pointer.saw(console::MOUSEWHERE());
       }
-      if (in.moved) point_at(*in.moved);
+      if (const auto moved = pointer.moved()) point_at(*moved);
     }
   }
 

@@ -141,8 +141,7 @@ class MenuBar {
   int run(int menu, int& item) {
     highlight(menu);
     for (;;) {
-      const toolkit::PointedInput in = pointer_.next(mouse_);
-      const console::KeyEvent& key = in.key;
+      const console::KeyEvent key = pointer_.next(mouse_);
       MenuAction action = menu_key(key.ascii, key.scan).on_bar;
       if (action == MenuAction::Back || key.right) return 0;
       if (key.left) {
@@ -155,8 +154,8 @@ class MenuBar {
         if (pull_downs(menu, item)) return menu;
         continue;
       }
-      if (in.moved) {
-        if (const int m = title_at(*in.moved); m != 0 && m != menu) move_to(m, menu);
+      if (const auto moved = pointer_.moved()) {
+        if (const int m = title_at(*moved); m != 0 && m != menu) move_to(m, menu);
       }
     }
   }
@@ -275,8 +274,7 @@ class MenuBar {
     int current = 1;
     for (;;) {
       show_choice(p, current, attrs_);
-      const toolkit::PointedInput in = pointer_.next(mouse_);
-      const console::KeyEvent& key = in.key;
+      const console::KeyEvent key = pointer_.next(mouse_);
       MenuAction action = menu_key(key.ascii, key.scan).in_pull_down;
       if (key.right) action = MenuAction::Back;
       if (key.left && action != MenuAction::Back) {
@@ -306,9 +304,10 @@ class MenuBar {
           }
           break;
       }
-      if (!in.moved) continue;
-      if (const int i = p.item_at(*in.moved); i != 0 && i != current) select_item(p, current, i);
-      other = title_at(*in.moved);
+      const auto moved = pointer_.moved();
+      if (!moved) continue;
+      if (const int i = p.item_at(*moved); i != 0 && i != current) select_item(p, current, i);
+      other = title_at(*moved);
       if (other != 0 && other != m) return PullResult::OtherTitle;
     }
   }

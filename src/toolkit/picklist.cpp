@@ -86,8 +86,7 @@ int choose(state::SharedState& st, std::vector<std::string>& items, const Layout
     at.draw(items, selection, at.highlight_attr);
     shown = selection;
 
-    const PointedInput in = pointer.next(mouse);
-    const console::KeyEvent& key = in.key;
+    const console::KeyEvent key = pointer.next(mouse);
     bool chosen = key.ascii == keys::kEnter;
     if (key.left != 0) {
       if (const int clicked = at.item_at(key.at)) {
@@ -122,8 +121,8 @@ int choose(state::SharedState& st, std::vector<std::string>& items, const Layout
       at.draw(items, selection, at.highlight_attr);
       return selection;
     }
-    if (in.moved) {
-      if (const int pointed = at.item_at(*in.moved)) selection = pointed;
+    if (const auto moved = pointer.moved()) {
+      if (const int pointed = at.item_at(*moved)) selection = pointed;
     }
   }
 }

@@ -13,14 +13,13 @@ std::optional<console::MousePos> PointerWatch::moved() {
   return now;
 }
 
-PointedInput PointerWatch::next(int mouse_use) {
+console::KeyEvent PointerWatch::next(int mouse_use) {
   for (;;) {
-    PointedInput in{console::POLLKEY(mouse_use), std::nullopt};
-    const console::KeyEvent& key = in.key;
+    const console::KeyEvent key = console::POLLKEY(mouse_use);
     const bool clicked = key.left || key.middle || key.right;
     if (clicked) saw(key.at);
-    if (mouse_use != 0) in.moved = moved();
-    if (key.ascii || key.scan || clicked || in.moved) return in;
+    const bool moving = mouse_use != 0 && console::MOUSEWHERE() != seen_;
+    if (key.ascii || key.scan || clicked || moving) return key;
     console::WAITINPUT();
   }
 }

@@ -10,25 +10,20 @@
 
 namespace toolkit {
 
-// What a widget that follows the mouse reads: a key or click as POLLKEY gives it, and
-// the pointer's new cell when it moved after that.
-struct PointedInput {
-  console::KeyEvent key;
-  std::optional<console::MousePos> moved;
-};
-
 // Tells a widget when the user has moved the pointer to another cell.
 class PointerWatch {
  public:
   // Where the pointer is now counts as seen: only a later movement is news.
   PointerWatch();
 
-  // The pointer's cell when it moved since the last look, once per movement.
-  std::optional<console::MousePos> moved();
+  // Waits for a key, a click or, with mouse_use nonzero, a movement of the pointer that
+  // moved() has not told yet. A click's own cell is no movement: the widget acts on it
+  // with the click.
+  console::KeyEvent next(int mouse_use);
 
-  // Waits for a key, a click or, with mouse_use nonzero, a movement of the pointer.
-  // A click's own cell is no movement: the widget acts on it with the click.
-  PointedInput next(int mouse_use);
+  // The pointer's cell when it moved since the last look, once per movement. Widgets
+  // look after acting on the key of the same poll, which came first.
+  std::optional<console::MousePos> moved();
 
   // A cell the widget has acted on already (that of a click), or, after a widget
   // opened over this one, the pointer's cell: its movements were that widget's.

@@ -10,6 +10,7 @@
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "shell/main_menu.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -21,9 +22,19 @@ constexpr int kPlain = 0x07;
 constexpr int kSelection = 0x60;  // 0 on 6
 constexpr int kHot = 0x0E;        // 14 on 0
 
+using Script = std::function<void(console::ScriptedTerminal&)>;
+
 class MenuBar : public ::testing::Test {
  protected:
   MenuBar() { shell::fill_menu_texts(s); }
+
+  // Runs the menu bar as choose() does, with a fresh table in a session of its own.
+  std::pair<int, int> choose_with(const Script& script) {
+    ScriptedSession fresh;
+    script(fresh.term());
+    shell::fill_menu_texts(s);
+    return choose();
+  }
 
   // Runs the menu bar from the first title; returns {menu, item}.
   std::pair<int, int> choose(int mouse = 1, int monochrome = 0) {
@@ -124,7 +135,6 @@ TEST_F(MenuBar, TheChosenPullDownStaysOnTheScreen) {
 }
 
 TEST_F(MenuBar, KeysLeadToTheirChoice) {
-  using Script = std::function<void(console::ScriptedTerminal&)>;
   const struct {
     const char* what;
     Script script;
@@ -188,22 +198,14 @@ TEST_F(MenuBar, KeysLeadToTheirChoice) {
       {"right click in a pull-down only closes it",
        [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).type("QM"); }, 3, 1},
   };
-  for (const auto& c : cases) {
-    ScriptedSession fresh;
-    c.script(fresh.term());
-    shell::fill_menu_texts(s);
-    int menu = 0;
-    int item = -1;
-    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_with(c.script), std::make_pair(c.menu, c.item)) << c.what;
 }
 
 // On the bar the titles' highlights span columns 3..11 (Reindex), 12..23 (GlobalEdit)
 // and 24..29 (Quit); the pull-downs' items stand from row 5, inside columns 2..22,
 // 11..41 and 23..46. The pointer starts away from the highlight, on row 12.
 TEST_F(MenuBar, TheMouseActsOnTheTitleOrItemUnderThePointer) {
-  using Script = std::function<void(console::ScriptedTerminal&)>;
   const struct {
     const char* what;
     Script script;
@@ -242,14 +244,11 @@ TEST_F(MenuBar, TheMouseActsOnTheTitleOrItemUnderThePointer) {
        [](auto& t) { t.type("Q").click(2, 6, 30).key(keys::kEnter).key(keys::kEnter); }, 3, 1},
   };
   for (const auto& c : cases) {
-    ScriptedSession fresh;
-    fresh.term().move(12, 60);
-    c.script(fresh.term());
-    shell::fill_menu_texts(s);
-    int menu = 0;
-    int item = -1;
-    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
+    const auto chosen = choose_with([&](console::ScriptedTerminal& t) {
+      t.move(12, 60);
+      c.script(t);
+    });
+    EXPECT_EQ(chosen, std::make_pair(c.menu, c.item)) << c.what;
   }
 }
 
@@ -274,30 +273,26 @@ TEST_F(MenuBar, WithoutTheMouseFlagPointingAndClicksAreIgnored) {
   EXPECT_EQ(choose(0), std::make_pair(1, 1));
 }
 
+// Pointing in the viewer is the viewer's: back in the menu it moves nothing, though the
+// pointer was left over GlobalEdit.
 TEST_F(MenuBar, TheHelpViewerLeavesTheChoiceWhereItWas) {
-  // The viewer resets and moves the mouse for itself; back in the menu that is no
-  // movement of the user's. (No help file: the viewer only beeps.)
-  s.help_file = "";
-  using Script = std::function<void(console::ScriptedTerminal&)>;
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("HELP.DAT"),
+                              testing_support::help_bytes({{"TOPIC", {"a line"}}}));
+  s.help_file = dir.file("HELP");
   const struct {
     const char* what;
     Script script;
     int menu;
     int item;
   } cases[] = {
-      {"F1 on the bar", [](auto& t) { t.ext(keys::kF1).then([] {}).key(13).then([] {}).key(13); },
-       1, 1},
+      {"F1 on the bar",
+       [](auto& t) { t.ext(keys::kF1).move(2, 15).key(keys::kEsc).key(13).key(13); }, 1, 1},
       {"F1 in a pull-down",
-       [](auto& t) { t.type("G").then([] {}).ext(keys::kF1).then([] {}).key(13); }, 2, 1},
+       [](auto& t) { t.type("Q").ext(keys::kF1).move(6, 15).key(keys::kEsc).key(13); }, 3, 1},
   };
-  for (const auto& c : cases) {
-    ScriptedSession fresh;
-    c.script(fresh.term());
-    int menu = 0;
-    int item = -1;
-    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_with(c.script), std::make_pair(c.menu, c.item)) << c.what;
 }
 
 TEST_F(MenuBar, AMenuWithoutItemsIsChosenAtOnce) {
