@@ -281,6 +281,8 @@ TEST_F(Tagwrec, TheMouseActsOnTheLineUnderThePointer) {
        [](auto& t) { t.move(7, 30).click(0, 7, 60).click(0, 14, 30).key(keys::kEnter); }, {4}},
       {"in tag mode, pointing from entry 2 to 5 tags those passed", 8,
        [](auto& t) { t.move(6, 30).ext(keys::kF10).move(9, 30); }, {3, 4, 5, 6}},
+      {"in tag mode, a click goes to its line and acts as Enter there", 8,
+       [](auto& t) { t.ext(keys::kF10).click(0, 8, 30); }, {2, 3, 4, 6}},
       {"pointing at the frame below scrolls by one", 40,
        [](auto& t) { t.move(20, 30).move(21, 30).click(0, 20, 30); }, {18}},
       {"pointing at the frame above scrolls back by one", 40,
