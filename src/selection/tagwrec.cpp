@@ -369,9 +369,7 @@ class Browser {
       case Action::End: end(); return true;
       case Action::TagMode: switch_tag_mode(); return true;
       case Action::TagAll: tag_all(); return true;
-      case Action::Help:
-        help::HELPVIEW(state_.help_file, state_.help_topic);
-        return false;
+      case Action::Help: help::HELPVIEW(state_.help_file, state_.help_topic); return false;
       case Action::Letter:
         if (letter_search(ascii)) return true;
         console::BELL();
@@ -381,9 +379,9 @@ class Browser {
     }
   }
 
-  // The list line under a cell, or 0.
+  // The line of an entry under a cell, or 0.
   int line_under(console::MousePos at) const {
-    return toolkit::line_at(at, top_row_, left_, right_, rows_);
+    return toolkit::line_at(at, top_row_, left_, right_, std::min(rows_, nt_ - top_ + 1));
   }
 
   // Pointing at a line of the list makes it the current one by the Up and Down moves

@@ -13,8 +13,8 @@
 #include "console/window.h"
 #include "help/helpview.h"
 #include "shell/menu_keys.h"
-#include "toolkit/pointer.h"
 #include "toolkit/number_text.h"
+#include "toolkit/pointer.h"
 
 namespace shell {
 namespace {

@@ -219,7 +219,9 @@ TEST(PickList, TheMouseActsOnTheItemUnderThePointer) {
   } cases[] = {
       {"point at item 3, click", [](auto& t) { t.move(9, 30).click(0); }, 3},
       {"down to item 5 and back up to 2, click",
-       [](auto& t) { t.move(8, 30).move(9, 31).move(10, 32).move(11, 33).move(10, 20).move(8, 9).click(0); },
+       [](auto& t) {
+         t.move(8, 30).move(9, 31).move(10, 32).move(11, 33).move(10, 20).move(8, 9).click(0);
+       },
        2},
       {"click item 4 without pointing first", [](auto& t) { t.click(0, 10, 12); }, 4},
       {"point at item 3, Enter", [](auto& t) { t.move(9, 45).key(keys::kEnter); }, 3},

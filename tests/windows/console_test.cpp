@@ -80,10 +80,12 @@ TEST(ConsoleMouse, RecordsGiveThePointersCellAndThePressesMadeThere) {
     Kind kind;
     int button, row, col;
   } steps[] = {
-      {"a move to column 26 of row 2", mouse(25, 1, 0, MOUSE_MOVED), true, Kind::MouseMove, 0, 2, 26},
+      {"a move to column 26 of row 2", mouse(25, 1, 0, MOUSE_MOVED), true, Kind::MouseMove, 0, 2,
+       26},
       {"a move within that cell", mouse(25, 1, 0, MOUSE_MOVED), false, Kind::MouseMove, 0, 0, 0},
       {"the left button down there", mouse(25, 1, kLeft), true, Kind::MouseDown, 0, 2, 26},
-      {"dragged to another cell", mouse(30, 6, kLeft, MOUSE_MOVED), true, Kind::MouseMove, 0, 7, 31},
+      {"dragged to another cell", mouse(30, 6, kLeft, MOUSE_MOVED), true, Kind::MouseMove, 0, 7,
+       31},
       {"released", mouse(30, 6, 0), false, Kind::MouseMove, 0, 0, 0},
       {"a double click", mouse(30, 6, kLeft, DOUBLE_CLICK), true, Kind::MouseDown, 0, 7, 31},
       {"the right button while the left is held", mouse(30, 6, kLeft | kRight), true,
