@@ -1,8 +1,9 @@
-// Turning terminal events into waiting keys, button counts and virtual mouse motion.
+// Turning terminal events into waiting keys, button counts and the pointer's cell.
 
 #include "console/input.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "base/control.h"
 
@@ -11,24 +12,9 @@ namespace {
 
 MouseState g_mouse{};
 std::deque<KeyEvent> g_keys;
+std::optional<InputEvent> g_ahead;  // waited for, and taken in by the next drain
 int g_paste_targets = 0;
 bool g_paste_refused = false;  // the pasted text arriving got its bell already
-
-void clamp_mouse() {
-  g_mouse.x = std::clamp(g_mouse.x, g_mouse.min_x, g_mouse.max_x);
-  g_mouse.y = std::clamp(g_mouse.y, g_mouse.min_y, g_mouse.max_y);
-}
-
-// The pointer moved on the terminal: move the virtual mouse by the same delta.
-void follow_pointer(int row, int col) {
-  if (g_mouse.last_row != 0) {
-    g_mouse.x += (col - g_mouse.last_col) * 8;
-    g_mouse.y += (row - g_mouse.last_row) * 8;
-    clamp_mouse();
-  }
-  g_mouse.last_row = row;
-  g_mouse.last_col = col;
-}
 
 // A pasted key: a printable character for an open line editor, else refused.
 void take_pasted(const InputEvent& event) {
@@ -39,6 +25,10 @@ void take_pasted(const InputEvent& event) {
   if (g_paste_refused) return;
   g_paste_refused = true;
   if (Terminal* t = attached_terminal()) t->bell();
+}
+
+bool is_mouse(const InputEvent& event) {
+  return event.kind == InputEvent::Kind::MouseDown || event.kind == InputEvent::Kind::MouseMove;
 }
 
 }  // namespace
@@ -57,10 +47,13 @@ void absorb(const InputEvent& event) {
       break;
     case InputEvent::Kind::PasteEnd: g_paste_refused = false; break;
     case InputEvent::Kind::MouseDown:
-      follow_pointer(event.row, event.col);
-      if (event.button >= 0 && event.button < 3) ++g_mouse.presses[event.button];
+      g_mouse.pointer = {event.row, event.col};
+      if (event.button >= 0 && event.button < 3) {
+        ++g_mouse.presses[event.button];
+        g_mouse.pressed_at = g_mouse.pointer;
+      }
       break;
-    case InputEvent::Kind::MouseMove: follow_pointer(event.row, event.col); break;
+    case InputEvent::Kind::MouseMove: g_mouse.pointer = {event.row, event.col}; break;
     case InputEvent::Kind::Resize:
       mark_dirty();
       present();
@@ -73,9 +66,20 @@ int drain() {
   Terminal* t = attached_terminal();
   if (t == nullptr) return 0;
   int taken = 0;
-  while (auto event = t->next_event(0)) {
+  for (;;) {
+    std::optional<InputEvent> event = std::exchange(g_ahead, std::nullopt);
+    if (!event) event = t->next_event(0);
+    if (!event) break;
+    // Widgets read one key a poll and look at the pointer after it: a pointer report
+    // waits until the keys before it are read, and what follows it waits for the next
+    // poll, so that keys, pointing and clicks are seen in the order they were made.
+    if (is_mouse(*event) && !g_keys.empty()) {
+      g_ahead = event;
+      break;
+    }
     absorb(*event);
     ++taken;
+    if (is_mouse(*event)) break;
   }
   return taken;
 }
@@ -83,10 +87,14 @@ int drain() {
 bool wait_for_event() {
   Terminal* t = attached_terminal();
   if (t == nullptr) return false;
+  if (g_ahead) return true;
   present();
-  if (auto event = t->next_event(-1)) absorb(*event);
+  g_ahead = t->next_event(-1);
+  if (g_ahead && g_ahead->kind == InputEvent::Kind::Closed) absorb(*std::exchange(g_ahead, {}));
   return true;
 }
+
+void forget_waiting() { g_ahead.reset(); }
 
 void open_paste_target() { ++g_paste_targets; }
 
@@ -96,6 +104,7 @@ void collect_presses(KeyEvent& into) {
   into.left = g_mouse.presses[0];
   into.middle = g_mouse.presses[1];
   into.right = g_mouse.presses[2];
+  into.at = into.left || into.middle || into.right ? g_mouse.pressed_at : MousePos{};
   g_mouse.presses[0] = g_mouse.presses[1] = g_mouse.presses[2] = 0;
 }
 

@@ -53,7 +53,8 @@ KeyEvent POLLKEY(int mouse_use) {
 }
 
 void WAITINPUT() {
-  if (input::drain() > 0 || !input::pending_keys().empty()) return;
+  // The event is left for the widget's next poll, which takes it in order.
+  if (!input::pending_keys().empty()) return;
   if (!input::wait_for_event()) throw base::TerminalClosed{};
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/mouse.h"
+
 namespace console {
 
 // What WAITKEY and POLLKEY return: the key and the button presses collected with it.
@@ -12,6 +14,8 @@ struct KeyEvent {
   int left = 0;
   int middle = 0;
   int right = 0;
+  // The cell the pointer was on at the last press collected; {0, 0} without one.
+  MousePos at{};
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
   bool is_ascii() const { return ascii != 0; }
   bool is_extended() const { return ascii == 0 && scan != 0; }
@@ -25,7 +29,7 @@ KeyEvent WAITKEY(int mouse_use);
 KeyEvent POLLKEY(int mouse_use);
 
 // Waits until the terminal delivers any input event (key, button or pointer motion),
-// for widgets that poll because pointer motion alone moves their highlight.
+// for widgets that poll because pointing alone moves their highlight.
 void WAITINPUT();
 
 // While one exists (a line editor is open), the printable characters of a pasted text

@@ -1,21 +1,21 @@
 #pragma once
-// The virtual mouse: position in text cells kept as a mouse driver keeps it, moved by
-// the pointer's motion, set by MOUSEMOVE and confined by MOUSELIMIT.
+// The mouse as a terminal has it: the pointer is where the user put it, reported as the
+// text cell under it. Nothing can move or confine it; widgets act on the cell pointed at.
 
 namespace console {
 
-// Resets the mouse (whole-screen limits, centre of the screen, no presses)
-// and reports its button count: 3 when the terminal reports a mouse, else 0.
+// Forgets the button presses not yet collected and reports the button count: 3 when
+// the terminal reports a mouse, else 0.
 int MOUSEINIT();
 
+// A text cell; row and column 0 while the terminal has not yet shown the pointer.
 struct MousePos {
-  int row = 1;
-  int col = 1;
+  int row = 0;
+  int col = 0;
+  friend bool operator==(const MousePos&, const MousePos&) = default;
 };
+
+// The cell under the pointer, as the terminal last reported it.
 MousePos MOUSEWHERE();
-
-void MOUSEMOVE(int row, int col);
-
-void MOUSELIMIT(int top, int left, int bottom, int right);
 
 }  // namespace console

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "console/input.h"
 #include "console/present_timer.h"
 
 namespace console {
@@ -36,6 +37,7 @@ void Terminal::tone(int /*frequency*/, std::chrono::duration<double> length) {
 
 void attach_terminal(Terminal* terminal) {
   g_timer.reset();
+  input::forget_waiting();
   g_terminal = terminal;
   g_dirty = true;
   g_first_change = Clock::now();

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "console/cursor.h"
 #include "console/key_services.h"
-#include "console/mouse.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpfile.h"
-#include "toolkit/mouse_motion.h"
+#include "toolkit/pointer.h"
 #include "toolkit/savedscreen.h"
 #include "toolkit/strip.h"
 
@@ -105,16 +105,16 @@ class Viewer {
 
  private:
   int selected_row() const { return kFirstRow + s_ - f_; }
-  void place_mouse() const {
-    if (mouse_) console::MOUSEMOVE(selected_row(), 3);
-  }
+  int rows_to(console::MousePos at) const;
   void redraw_list();
   void show_topic();
   void draw_page() const;
   void show_help_on_help() const;
-  console::KeyEvent next_key() const;
   // Handles one key of the topic view; false when the viewer closes.
   bool act(const console::KeyEvent& key);
+  // Handles a key or click of the help on help; false when it stays.
+  bool leaves_help_on_help(const console::KeyEvent& key);
+  void point_at(console::MousePos at);
 
   HelpFile file_;
   int n_;
@@ -134,7 +134,6 @@ void Viewer::redraw_list() {
                       entry == s_ ? kSelected : kPlain);
   }
   show_topic();
-  place_mouse();
 }
 
 void Viewer::show_topic() {
@@ -166,14 +165,20 @@ void Viewer::show_help_on_help() const {
   for (std::string_view line : kHelpOnHelp) console::SCRWRITE(line, row++, kTextCol, kPlain);
 }
 
-// The next poll with something in it; a mouse moved off the selected row is Up or Down.
-console::KeyEvent Viewer::next_key() const {
-  for (;;) {
-    console::KeyEvent key = console::POLLKEY(mouse_ ? 1 : 0);
-    if (mouse_) key = toolkit::with_motion(key, selected_row());
-    if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
-    console::WAITINPUT();
-  }
+// How many rows the pointer is below the selected entry (negative: above), when it is in
+// the topic list window, whose frame rows lie one past the first and last entry shown.
+int Viewer::rows_to(console::MousePos at) const {
+  const bool in_list = at.col >= kListCol - 1 && at.col <= kListRight + 1 &&
+                       at.row >= kFirstRow - 1 && at.row <= kFirstRow + kPageRows;
+  return in_list ? at.row - selected_row() : 0;
+}
+
+// Pointing at a topic selects it, one Up or Down at a time as the keys would; pointing
+// at a frame row scrolls the list by one.
+void Viewer::point_at(console::MousePos at) {
+  const int rows = rows_to(at);
+  const console::KeyEvent step{0, rows > 0 ? keys::kDown : keys::kUp};
+  for (int i = 0; i < std::abs(rows); ++i) act(step);
 }
 
 // The mouse buttons page as the help on help says: left pages down, middle pages up.
@@ -185,16 +190,12 @@ bool Viewer::act(const console::KeyEvent& key) {
       if (f_ == s_) --f_;
       --s_;
       redraw_list();
-    } else {
-      place_mouse();
     }
   } else if ((ext && key.scan == keys::kDown) || key.ascii == keys::kCtrlX) {
     if (s_ < n_) {
       ++s_;
       if (s_ == f_ + kPageRows) ++f_;
       redraw_list();
-    } else {
-      place_mouse();
     }
   } else if ((ext && key.scan == keys::kPgUp) || key.middle) {
     p_ = std::max(p_ - kPageStep, 1);
@@ -217,25 +218,35 @@ bool Viewer::act(const console::KeyEvent& key) {
   return true;
 }
 
+bool Viewer::leaves_help_on_help(const console::KeyEvent& key) {
+  if (key.ascii == keys::kEsc || key.right) {
+    help_on_help_ = false;
+    draw_page();
+    return true;
+  }
+  console::BELL();
+  return false;
+}
+
 int Viewer::run() {
-  if (mouse_) console::MOUSELIMIT(1, kListCol, kFirstRow + kPageRows, kListRight);
+  toolkit::PointerWatch pointer;
   open_frame(kListCol, kListRight, kTitleFg, " HELP TOPIC ");
   redraw_list();
   write_key_line();
   for (;;) {
-    const console::KeyEvent key = next_key();
+    const console::KeyEvent key = pointer.next(mouse_ ? 1 : 0);
+    const bool pressed = key.ascii || key.scan || key.left || key.middle || key.right;
     if (help_on_help_) {
-      if (key.ascii == keys::kEsc || key.right) {
-        help_on_help_ = false;
-        draw_page();
-      } else {
-        console::BELL();
-        // One bell per move: the mouse goes back to the selected row.
-        place_mouse();
-      }
+      if (pressed && leaves_help_on_help(key)) continue;
+      // Pointing at another topic is refused as a key would be, once per movement.
+      const auto moved = pointer.moved();
+      if (moved && rows_to(*moved) != 0) console::BELL();
       continue;
     }
-    if (!act(key)) return s_;
+    // A paging click pages the text of the topic it was made on.
+    if (key.left || key.middle) point_at(key.at);
+    if (pressed && !act(key)) return s_;
+    if (const auto moved = pointer.moved()) point_at(*moved);
   }
 }
 

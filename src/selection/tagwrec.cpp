@@ -11,14 +11,13 @@
 #include "base/control.h"
 #include "console/cursor.h"
 #include "console/key_services.h"
-#include "console/mouse.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
-#include "toolkit/mouse_motion.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/number_text.h"
+#include "toolkit/pointer.h"
 
 namespace selection {
 namespace {
@@ -189,7 +188,6 @@ class Browser {
     console::SCRWRITE(line2, 25, 1, colours_.help);
     // The status colour is the shared highlighted-list-line colour.
     state_.attr.bar = colours_.status;
-    confine_mouse();
     draw();
     draw_label();
   }
@@ -214,22 +212,10 @@ class Browser {
                                " Max    Marked=" + five(marked_);
     console::SCRWRITE(std::string(41, ' '), bottom_row_ + 1, left_ + 2, colours_.status);
     console::SCRWRITE(status, bottom_row_ + 1, left_ + 3, colours_.status);
-    put_mouse();
   }
 
   void draw_label() {
     console::SCRWRITE(tag_mode_ ? "F10=TAGON " : "F10=TAGOFF", 25, kLabelCol, colours_.label);
-  }
-
-  void put_mouse() {
-    if (rq_.mouse != 0) console::MOUSEMOVE(top_row_ + line_ - 1, left_ + 1);
-  }
-
-  // The mouse kept inside the list window and on the highlighted line.
-  void confine_mouse() {
-    if (rq_.mouse == 0) return;
-    console::MOUSELIMIT(top_row_ - 1, left_, bottom_row_ + 1, right_);
-    put_mouse();
   }
 
   void toggle(int n) {
@@ -423,17 +409,13 @@ class Browser {
       case Action::End: end(); return true;
       case Action::TagMode: switch_tag_mode(); return true;
       case Action::TagAll: tag_all(); return true;
-      case Action::Help:
-        help::HELPVIEW(state_.help_file, state_.help_topic);
-        confine_mouse();  // the viewer set limits and a place of its own
-        return false;
+      case Action::Help: help::HELPVIEW(state_.help_file, state_.help_topic); return false;
       case Action::Condition:
         if (!rq_.tag_by_condition) {
           console::BELL();
           return true;
         }
         tag_by_condition();
-        confine_mouse();  // the prompts and the message box moved it
         return true;
       case Action::Letter:
         if (letter_search(ascii)) return true;
@@ -444,43 +426,43 @@ class Browser {
     }
   }
 
-  // The action of the mouse's place: below the highlighted row is Down, above it Up.
-  Action mouse_motion() const {
-    if (rq_.mouse == 0) return Action::None;
-    const int scan = toolkit::motion_arrow(top_row_ + line_ - 1);
-    if (scan == console::keys::kDown) return Action::Down;
-    if (scan == console::keys::kUp) return Action::Up;
-    return Action::None;
+  // The line of an entry under a cell, or 0.
+  int line_under(console::MousePos at) const {
+    return toolkit::line_at(at, top_row_, left_, right_, std::min(rows_, nt_ - top_ + 1));
+  }
+
+  // Pointing at a line of the list makes it the current one by the Up and Down moves
+  // that lead there, which tag in tag mode as the keys do; pointing at the frame above
+  // or below the lines scrolls by one.
+  void point_at(console::MousePos at) {
+    if (at.col < left_ || at.col > right_ || at.row < top_row_ - 1 || at.row > bottom_row_ + 1)
+      return;
+    const int rows = at.row - (top_row_ + line_ - 1);
+    for (int i = 0; i < rows; ++i) down();
+    for (int i = 0; i > rows; --i) up();
+    if (rows != 0) draw();
   }
 
   TagResult loop() {
+    toolkit::PointerWatch pointer;
     for (;;) {
-      const console::KeyEvent key = console::POLLKEY(rq_.mouse);
+      const console::KeyEvent key = pointer.next(rq_.mouse);
+      // A left click acts where it was made: on the line clicked, none off the lines.
+      if (key.left > 0) point_at(key.at);
       std::vector<Action> actions;
       if (const Action a = action_of_key(key, name_column_); a != Action::None)
         actions.push_back(a);
       if (key.right > 0) actions.push_back(Action::Abort);
-      if (key.left > 0) actions.push_back(Action::Select);
+      if (key.left > 0 && line_under(key.at) != 0) actions.push_back(Action::Select);
       if (key.middle > 0) actions.push_back(Action::Middle);
-      bool from_mouse = false;
-      if (actions.empty()) {
-        if (const Action a = mouse_motion(); a != Action::None) {
-          actions.push_back(a);
-          from_mouse = true;
-        }
-      }
-      if (actions.empty()) {
-        console::WAITINPUT();  // idle until something happens, rather than spin
-        continue;
-      }
       for (const Action action : actions) {
         if (action == Action::Abort) return TagResult{};
         if (action == Action::Done) return collect();
         if (perform(action, key.ascii)) draw();
+        // The viewer's pointer movements were its own.
+        if (action == Action::Help) pointer.saw(console::MOUSEWHERE());
       }
-      // The mouse goes back to the highlight even when it did not move it, so that
-      // holding it past the end of the list does not repeat the move for ever.
-      if (from_mouse) put_mouse();
+      if (const auto moved = pointer.moved()) point_at(*moved);
     }
   }
 

@@ -28,7 +28,7 @@ struct TagRequest {
   int left_col = 1;
   int bottom_row = 20;
   std::string title;  // column heading, shown as the window title
-  int mouse = 0;      // nonzero: mouse movement and buttons act as keys
+  int mouse = 0;      // nonzero: pointing and the mouse buttons are used too
   int monochrome = 0;
   int start_entry = 1;  // the entry highlighted first
   // F3 tags the records that meet a condition, in addition to those tagged; unset, F3

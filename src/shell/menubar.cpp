@@ -9,13 +9,12 @@
 
 #include "base/control.h"
 #include "console/key_services.h"
-#include "console/mouse.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "help/helpview.h"
 #include "shell/menu_keys.h"
-#include "toolkit/mouse_motion.h"
 #include "toolkit/number_text.h"
+#include "toolkit/pointer.h"
 
 namespace shell {
 namespace {
@@ -32,77 +31,12 @@ struct Title {
 };
 
 // What ended an open pull-down.
-enum class PullResult { Chosen, Closed, NextTitle, PrevTitle, DoesNotFit, NoItems };
-
-// An event of the menu: a key (possibly made from mouse motion) and button presses.
-struct Event {
-  int ascii = 0;
-  int scan = 0;
-  int left = 0;
-  int right = 0;
-};
-
-// Reads keys, buttons and mouse motion relative to the place where the menu last put
-// the mouse (the reference).
-class EventReader {
- public:
-  explicit EventReader(int mouse) : mouse_(mouse != 0) {}
-
-  void set_reference(int row, int col) {
-    ref_row_ = row;
-    ref_col_ = col;
-    console::MOUSEMOVE(row, col);
-    const auto pos = console::MOUSEWHERE();
-    last_row_ = pos.row;
-    last_col_ = pos.col;
-  }
-
-  Event next() {
-    for (;;) {
-      const console::KeyEvent key = console::POLLKEY(mouse_ ? 1 : 0);
-      Event e{key.ascii, key.scan, key.left, key.right};
-      bool moved = false;
-      if (mouse_) moved = motion_key(e);
-      if (moved || key.ascii != 0 || key.scan != 0 || key.left || key.middle || key.right) return e;
-      console::WAITINPUT();
-    }
-  }
-
- private:
-  // Motion away from the reference counts as an arrow key, horizontal over vertical.
-  // Only a movement since the last look counts, so a mouse left resting off the
-  // reference neither repeats its key nor hides the keyboard.
-  bool motion_key(Event& e) {
-    const auto pos = console::MOUSEWHERE();
-    if (pos.row == last_row_ && pos.col == last_col_) return false;
-    last_row_ = pos.row;
-    last_col_ = pos.col;
-    const int scan = toolkit::motion_arrow(ref_row_, ref_col_);
-    if (scan == 0) return false;
-    e.ascii = 0;
-    e.scan = scan;
-    return true;
-  }
-
-  bool mouse_;
-  int ref_row_ = 0;
-  int ref_col_ = 0;
-  int last_row_ = 0;
-  int last_col_ = 0;
-};
+enum class PullResult { Chosen, Closed, NextTitle, PrevTitle, OtherTitle, DoesNotFit, NoItems };
 
 std::string fit(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
   return out;
-}
-
-// A key's action at one level, with the buttons: the right one backs out and the left
-// one takes, whatever key the same event brings (Esc still backs out).
-MenuAction with_buttons(MenuAction key, const Event& e) {
-  if (key == MenuAction::Back || e.right) return MenuAction::Back;
-  if (e.left) return MenuAction::Take;
-  return key;
 }
 
 // The row of a pull-down's first item; its frame starts a row higher.
@@ -117,11 +51,14 @@ struct PullDown {
   int left = 0;           // the interior's columns
   int right = 0;
   int text_col = 0;
-  int mouse_col = 0;
   console::AreaBuffer under{};  // the screen under it while it is open
 
   int count() const { return static_cast<int>(items.size()); }
   int row_of(int i) const { return kFirstItemRow + i - 1; }
+  // The item whose row the cell is on, inside the frame; 0 for none.
+  int item_at(console::MousePos at) const {
+    return toolkit::line_at(at, kFirstItemRow, left, right, count());
+  }
 };
 
 // The cells of the pull-down with its frame, the screen that opening it covers.
@@ -183,7 +120,7 @@ void show_choice(const PullDown& p, int current, const Attrs& attrs) {
 class MenuBar {
  public:
   MenuBar(state::SharedState& s, const MenuTexts& texts, int mouse, Attrs attrs)
-      : s_(s), texts_(texts), mouse_(mouse != 0), attrs_(attrs), events_(mouse) {}
+      : s_(s), texts_(texts), mouse_(mouse != 0 ? 1 : 0), attrs_(attrs) {}
 
   // Lays out the bar; false when it cannot be shown.
   bool draw_bar() {
@@ -199,15 +136,27 @@ class MenuBar {
 
   int title_count() const { return static_cast<int>(titles_.size()); }
 
-  // The bar level; returns the chosen menu (0 for Esc) and sets the item.
+  // The bar level; returns the chosen menu (0 for Esc) and sets the item. Pointing at a
+  // title highlights it; a left click on one opens its pull-down.
   int run(int menu, int& item) {
-    if (mouse_) console::MOUSELIMIT(1, 1, 24, 79);
     highlight(menu);
     for (;;) {
-      const Event e = events_.next();
-      const MenuAction action = with_buttons(menu_key(e.ascii, e.scan).on_bar, e);
-      if (action == MenuAction::Back) return 0;
-      if (on_bar(action, e.ascii, menu) && pull_downs(menu, item)) return menu;
+      const console::KeyEvent key = pointer_.next(mouse_);
+      MenuAction action = menu_key(key.ascii, key.scan).on_bar;
+      if (action == MenuAction::Back || key.right) return 0;
+      if (key.left) {
+        if (const int m = title_at(key.at); m != 0) {
+          move_to(m, menu);
+          action = MenuAction::Take;
+        }
+      }
+      if (on_bar(action, key.ascii, menu)) {
+        if (pull_downs(menu, item)) return menu;
+        continue;
+      }
+      if (const auto moved = pointer_.moved()) {
+        if (const int m = title_at(*moved); m != 0 && m != menu) move_to(m, menu);
+      }
     }
   }
 
@@ -228,24 +177,26 @@ class MenuBar {
     console::PAINTAREA(2, t.start, 2, t.start + static_cast<int>(t.text.size()) + 1, attr);
   }
 
+  // The title whose highlight range on the bar the cell is on; 0 for none.
+  int title_at(console::MousePos at) const {
+    if (at.row != 2) return 0;
+    for (int m = 1; m <= title_count(); ++m) {
+      const Title& t = title(m);
+      if (at.col >= t.start && at.col <= t.start + static_cast<int>(t.text.size()) + 1) return m;
+    }
+    return 0;
+  }
+
   void highlight(int m) {
     paint_title(m, attrs_.selection);
     for (int k = 1; k <= title_count(); ++k)
       if (k != m) console::SCRWRITE(title(k).text.substr(0, 1), 2, title(k).start + 1, attrs_.hot);
-    if (mouse_) events_.set_reference(2, title_mouse_col(m));
   }
 
-  int title_mouse_col(int m) const {
-    return title(m).start + (static_cast<int>(title(m).text.size()) + 1) / 2;
-  }
-
-  // The viewer confines and moves the mouse for itself: the menu's limits and place
-  // come back, so that its moves do not count as the user's.
-  void help(int mouse_row, int mouse_col) {
+  // The viewer's pointer movements were its own: back in the menu they are no news.
+  void help() {
     help::HELPVIEW(s_.help_file, s_.help_topic);
-    if (!mouse_) return;
-    console::MOUSELIMIT(1, 1, 24, 79);
-    events_.set_reference(mouse_row, mouse_col);
+    pointer_.saw(console::MOUSEWHERE());
   }
 
   void move_to(int m, int& menu) {
@@ -261,7 +212,7 @@ class MenuBar {
       case MenuAction::Take: return true;
       case MenuAction::NextTitle: move_to(next_title(menu), menu); return false;
       case MenuAction::PrevTitle: move_to(prev_title(menu), menu); return false;
-      case MenuAction::Help: help(2, title_mouse_col(menu)); return false;
+      case MenuAction::Help: help(); return false;
       default: break;
     }
     const int m = title_with_letter(ascii);
@@ -273,13 +224,15 @@ class MenuBar {
   // it; true when that ends the menu, false when the pull-down was closed.
   bool pull_downs(int& menu, int& item) {
     for (;;) {
-      switch (pull_down(menu, item)) {
+      int other = 0;
+      switch (pull_down(menu, item, other)) {
         case PullResult::Chosen:
         case PullResult::NoItems:
         case PullResult::DoesNotFit: return true;
         case PullResult::Closed: highlight(menu); return false;
         case PullResult::NextTitle: move_to(next_title(menu), menu); break;
         case PullResult::PrevTitle: move_to(prev_title(menu), menu); break;
+        case PullResult::OtherTitle: move_to(other, menu); break;
       }
     }
   }
@@ -296,12 +249,12 @@ class MenuBar {
     p.left = start - 1;
     p.right = start + width + 2;
     p.text_col = start + 1;
-    p.mouse_col = start - 1 + (width + 2) / 2;
     return p;
   }
 
-  // The pull-down of title m; on Chosen the item is set and the pull-down stays drawn.
-  PullResult pull_down(int m, int& item) {
+  // The pull-down of title m; on Chosen the item is set and the pull-down stays drawn,
+  // on OtherTitle `other` is the title pointed at.
+  PullResult pull_down(int m, int& item, int& other) {
     PullDown p = pull_down_layout(m);
     if (!p.fits) return PullResult::DoesNotFit;
     if (p.items.empty()) {
@@ -309,49 +262,67 @@ class MenuBar {
       return PullResult::NoItems;
     }
     open_pull_down(p, attrs_);
-    return choose_item(p, item);
+    const PullResult result = choose_item(p, m, item, other);
+    if (result != PullResult::Chosen) close_pull_down(p);
+    return result;
   }
 
-  // Takes the pull-down's keys until one ends it.
-  PullResult choose_item(const PullDown& p, int& item) {
+  // Takes the pull-down's keys until one ends it. Pointing at an item highlights it and
+  // pointing at another title opens that one; a left click chooses the item clicked,
+  // opens another title clicked, and anywhere else closes the pull-down.
+  PullResult choose_item(const PullDown& p, int m, int& item, int& other) {
     int current = 1;
-    if (mouse_) events_.set_reference(p.row_of(current), p.mouse_col);
     for (;;) {
       show_choice(p, current, attrs_);
-      const Event e = events_.next();
-      const MenuAction action = with_buttons(menu_key(e.ascii, e.scan).in_pull_down, e);
+      const console::KeyEvent key = pointer_.next(mouse_);
+      MenuAction action = menu_key(key.ascii, key.scan).in_pull_down;
+      if (key.right) action = MenuAction::Back;
+      if (key.left && action != MenuAction::Back) {
+        if (const int i = p.item_at(key.at); i != 0) {
+          select_item(p, current, i);
+          show_choice(p, current, attrs_);
+          item = i;
+          return PullResult::Chosen;
+        }
+        other = title_at(key.at);
+        return other != 0 && other != m ? PullResult::OtherTitle : PullResult::Closed;
+      }
       if (const std::optional<int> next = item_moved_to(action, current, p.count())) {
         select_item(p, current, *next);
         continue;
       }
       switch (action) {
-        case MenuAction::Back: close_pull_down(p); return PullResult::Closed;
-        case MenuAction::NextTitle: close_pull_down(p); return PullResult::NextTitle;
-        case MenuAction::PrevTitle: close_pull_down(p); return PullResult::PrevTitle;
+        case MenuAction::Back: return PullResult::Closed;
+        case MenuAction::NextTitle: return PullResult::NextTitle;
+        case MenuAction::PrevTitle: return PullResult::PrevTitle;
         case MenuAction::Take: item = current; return PullResult::Chosen;
-        case MenuAction::Help: help(p.row_of(current), p.mouse_col); break;
+        case MenuAction::Help: help(); break;
         default:
-          if (const int i = item_with_letter(p, e.ascii); i != 0) {
+          if (const int i = item_with_letter(p, key.ascii); i != 0) {
             item = i;
             return PullResult::Chosen;
           }
           break;
       }
+      const auto moved = pointer_.moved();
+      if (!moved) continue;
+      if (const int i = p.item_at(*moved); i != 0 && i != current) select_item(p, current, i);
+      other = title_at(*moved);
+      if (other != 0 && other != m) return PullResult::OtherTitle;
     }
   }
 
-  // Moves the bar from the current item to the next one, and the mouse's place with it.
+  // Moves the bar from the current item to the next one.
   void select_item(const PullDown& p, int& current, int next) {
     console::PAINTAREA(p.row_of(current), p.left, p.row_of(current), p.right, attrs_.plain);
     current = next;
-    if (mouse_) events_.set_reference(p.row_of(current), p.mouse_col);
   }
 
   state::SharedState& s_;
   const MenuTexts& texts_;
-  bool mouse_;
+  int mouse_;
   Attrs attrs_;
-  EventReader events_;
+  toolkit::PointerWatch pointer_;
   std::vector<Title> titles_;
 };
 

@@ -7,11 +7,10 @@
 
 #include "console/cursor.h"
 #include "console/key_services.h"
-#include "console/mouse.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/window.h"
-#include "toolkit/mouse_motion.h"
+#include "toolkit/pointer.h"
 
 namespace toolkit {
 namespace {
@@ -20,16 +19,22 @@ namespace keys = console::keys;
 
 constexpr std::string_view kPrompt = " Select using UP,DOWN,HOME,END,1st character - Press ENTER";
 
-// The list on the screen: item k stands on row top + k - 1.
+// The list on the screen: item k stands on row top + k - 1, W columns wide from left.
 struct Layout {
   int top;
   int left;
   int n;
+  int width;
   int item_attr;
   int highlight_attr;
 
   void draw(const std::vector<std::string>& items, int k, int attr) const {
     console::SCRWRITE(items[static_cast<std::size_t>(k)], top + k - 1, left, attr);
+  }
+
+  // The item whose row of the box the cell is on, or 0.
+  int item_at(console::MousePos at) const {
+    return line_at(at, top, left - 2, left + width + 1, n);
   }
 };
 
@@ -38,7 +43,8 @@ int heading_col(int left, int width, int heading_len) {
   return static_cast<int>(std::nearbyint(left + (width - heading_len) / 2.0));
 }
 
-void draw_list(std::vector<std::string>& items, const Layout& at, int width) {
+void draw_list(std::vector<std::string>& items, const Layout& at) {
+  const int width = at.width;
   const console::Colours colours = console::SPLITATTR(at.item_attr);
   console::OPENWINDOW({.top = at.top,
                        .left = at.left - 2,
@@ -60,22 +66,6 @@ void draw_list(std::vector<std::string>& items, const Layout& at, int width) {
   }
 }
 
-// The mouse stays in rows 1..24 and starts on the highlighted item.
-void confine_mouse(const Layout& at, int selection) {
-  console::MOUSELIMIT(1, 1, 24, 79);
-  console::MOUSEMOVE(at.top + selection - 1, at.left);
-}
-
-// The next key; with the mouse, a mouse moved off the highlighted row is Up or Down.
-console::KeyEvent next_key(const Layout& at, int selection, int mouse) {
-  for (;;) {
-    console::KeyEvent key = console::POLLKEY(mouse);
-    if (mouse != 0) key = with_motion(key, at.top + selection - 1);
-    if (key.ascii || key.scan || key.left || key.middle || key.right) return key;
-    console::WAITINPUT();
-  }
-}
-
 // The lowest-numbered item beginning with the character, or 0.
 int first_with(const std::vector<std::string>& items, int n, char ch) {
   for (int k = 1; k <= n; ++k) {
@@ -85,18 +75,25 @@ int first_with(const std::vector<std::string>& items, int n, char ch) {
   return 0;
 }
 
-// Lets the user choose; returns the choice, 0 or n + 1.
+// Lets the user choose; returns the choice, 0 or n + 1. With the mouse, pointing at an
+// item highlights it and a left click chooses the item clicked.
 int choose(state::SharedState& st, std::vector<std::string>& items, const Layout& at, int selection,
            int mouse) {
+  PointerWatch pointer;
   int shown = selection;
   for (;;) {
     at.draw(items, shown, at.item_attr);
     at.draw(items, selection, at.highlight_attr);
     shown = selection;
-    if (mouse != 0) console::MOUSEMOVE(at.top + selection - 1, at.left);
 
-    const console::KeyEvent key = next_key(at, selection, mouse);
-    bool chosen = key.ascii == keys::kEnter || key.left != 0;
+    const console::KeyEvent key = pointer.next(mouse);
+    bool chosen = key.ascii == keys::kEnter;
+    if (key.left != 0) {
+      if (const int clicked = at.item_at(key.at)) {
+        selection = clicked;
+        chosen = true;
+      }
+    }
     if (key.ascii == 0 && key.scan == keys::kAltM) return at.n + 1;
     if (key.ascii == keys::kEsc || key.right != 0) return 0;
     if (key.ascii != 0 && key.ascii != keys::kEnter) {
@@ -112,8 +109,7 @@ int choose(state::SharedState& st, std::vector<std::string>& items, const Layout
         case keys::kEnd: selection = at.n; break;
         case keys::kF1:
           if (st.help_viewer != nullptr) st.help_viewer(st.help_file, st.help_topic);
-          // The viewer set its own mouse limits.
-          if (mouse != 0) confine_mouse(at, selection);
+          pointer.saw(console::MOUSEWHERE());  // its movements were the viewer's
           break;
         default: break;
       }
@@ -124,6 +120,9 @@ int choose(state::SharedState& st, std::vector<std::string>& items, const Layout
       at.draw(items, shown, at.item_attr);
       at.draw(items, selection, at.highlight_attr);
       return selection;
+    }
+    if (const auto moved = pointer.moved()) {
+      if (const int pointed = at.item_at(*moved)) selection = pointed;
     }
   }
 }
@@ -139,9 +138,8 @@ int PICKLIST(state::SharedState& st, std::vector<std::string>& items, int top, i
   for (int k = 0; k <= n; ++k)
     width = std::max(width, static_cast<int>(items[static_cast<std::size_t>(k)].size()));
 
-  const Layout at{top, left, n, item_attr, highlight_attr};
-  draw_list(items, at, width);
-  if (mouse != 0) confine_mouse(at, 1);
+  const Layout at{top, left, n, width, item_attr, highlight_attr};
+  draw_list(items, at);
 
   if (ask != 0 && n > 0) {
     const int box_left = left - 2;

@@ -50,7 +50,7 @@ TEST(Waitkey, MouseUseZeroIgnoresClicks) {
 TEST(Waitkey, RightClickWithMouseUse) {
   ScriptedSession s;
   s.term().click(2);
-  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{0, 0, 0, 0, 1}));
+  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{0, 0, 0, 0, 1, {1, 1}}));
 }
 
 TEST(Waitkey, EnterCollectsPendingClick) {
@@ -58,7 +58,7 @@ TEST(Waitkey, EnterCollectsPendingClick) {
   s.term().click(0);
   EXPECT_EQ(console::POLLKEY(0), KeyEvent{});  // the press stays counted
   s.term().key(13);
-  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{13, 0, 1, 0, 0}));
+  EXPECT_EQ(console::WAITKEY(1), (KeyEvent{13, 0, 1, 0, 0, {1, 1}}));
   EXPECT_EQ(console::POLLKEY(1), (KeyEvent{}));
 }
 
@@ -88,68 +88,42 @@ TEST(Keybuffer, OldestKeyFirst) {
   EXPECT_EQ(console::KEYBUFFER(), "");
 }
 
-TEST(Mouse, MotionMovesVirtualPositionByDelta) {
+TEST(Mouse, ThePointerIsTheCellTheTerminalLastReported) {
   ScriptedSession s;
-  EXPECT_EQ(console::MOUSEINIT(), 3);
-  console::MOUSEMOVE(10, 10);
-  s.term().move(5, 5).move(6, 8);
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{0, 0})) << "not shown yet";
+  s.term().move(5, 5).move(20, 70);
   console::POLLKEY(1);
-  auto at = console::MOUSEWHERE();
-  EXPECT_EQ(at.row, 11);
-  EXPECT_EQ(at.col, 13);
-}
-
-TEST(Mouse, LimitConfines) {
-  ScriptedSession s;
-  console::MOUSEINIT();
-  console::MOUSELIMIT(5, 5, 10, 20);
-  console::MOUSEMOVE(10, 20);
-  s.term().move(1, 1).move(20, 70);
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{5, 5}));
   console::POLLKEY(1);
-  auto at = console::MOUSEWHERE();
-  EXPECT_EQ(at.row, 10);
-  EXPECT_EQ(at.col, 20);
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{20, 70}));
 }
 
-TEST(Mouse, MoveOutsideTheLimitsStopsAtTheirEdge) {
+// Each press comes with the cell it was made on; a pointer report waits for the keys
+// before it, and what follows it for the next poll: a widget that reads one key a poll
+// and then looks at the pointer sees keys, pointing and clicks in the order made.
+TEST(Mouse, PollsKeepKeysPointingAndClicksInTheirOrder) {
   ScriptedSession s;
-  console::MOUSEINIT();
-  console::MOUSELIMIT(5, 5, 10, 20);
-  console::MOUSEMOVE(2, 30);
-  EXPECT_EQ(console::MOUSEWHERE().row, 5);
-  EXPECT_EQ(console::MOUSEWHERE().col, 20);
-}
-
-TEST(Mouse, InitResetsTheDriverAndKeepsFollowingThePointer) {
-  ScriptedSession s;
-  console::MOUSEINIT();
-  console::MOUSELIMIT(5, 5, 10, 20);
-  s.term().move(5, 5).click(0);
-  console::POLLKEY(0);  // the press stays counted
-  console::MOUSEINIT();
-  // Centre of the screen, no presses, limits back to the whole screen.
-  EXPECT_EQ(console::MOUSEWHERE().row, 13);
-  EXPECT_EQ(console::MOUSEWHERE().col, 41);
+  s.term().key('a').key('b').move(3, 3).click(0, 2, 5).click(0, 6, 14).move(7, 7).key('c');
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{'a', 0, 0, 0, 0}));
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{'b', 0, 0, 0, 0}));
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{0, 0}));
   EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
-  s.term().move(6, 7);
-  console::POLLKEY(1);  // the first motion after the reset moves the mouse too
-  EXPECT_EQ(console::MOUSEWHERE().row, 14);
-  EXPECT_EQ(console::MOUSEWHERE().col, 43);
-  console::MOUSEMOVE(25, 80);
-  EXPECT_EQ(console::MOUSEWHERE().row, 25);
-  EXPECT_EQ(console::MOUSEWHERE().col, 80);
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{3, 3}));
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{0, 0, 1, 0, 0, {2, 5}}));
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{0, 0, 1, 0, 0, {6, 14}}));
+  EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{7, 7}));
+  EXPECT_EQ(console::POLLKEY(1), (KeyEvent{'c', 0, 0, 0, 0}));
 }
 
-TEST(Mouse, LimitsGivenTheWrongWayRoundAreTakenTheRightWay) {
+TEST(Mouse, InitForgetsThePressesAndLeavesThePointerWhereTheUserHasIt) {
   ScriptedSession s;
-  console::MOUSEINIT();
-  console::MOUSELIMIT(10, 20, 5, 5);
-  console::MOUSEMOVE(1, 1);
-  EXPECT_EQ(console::MOUSEWHERE().row, 5);
-  EXPECT_EQ(console::MOUSEWHERE().col, 5);
-  console::MOUSEMOVE(25, 80);
-  EXPECT_EQ(console::MOUSEWHERE().row, 10);
-  EXPECT_EQ(console::MOUSEWHERE().col, 20);
+  s.term().move(5, 5).click(0);
+  console::POLLKEY(0);
+  console::POLLKEY(0);  // the press stays counted
+  EXPECT_EQ(console::MOUSEINIT(), 3);
+  EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{5, 5}));
 }
 
 TEST(Mouse, NoMouseTerminalReportsNoButtons) {
@@ -161,14 +135,16 @@ TEST(Mouse, NoMouseTerminalReportsNoButtons) {
 
 namespace {
 
-TEST(Waitinput, ReturnsOnMotionAndEndsWithTheScript) {
+// The event waited for is taken in by the next poll, after the keys before it.
+TEST(Waitinput, ReturnsOnMotionLeavingItToTheNextPollAndEndsWithTheScript) {
   testing_support::ScriptedSession s;
-  console::MOUSEINIT();
-  console::MOUSEMOVE(5, 5);
-  s.term().move(3, 3).then([] {}).move(4, 3);
-  console::WAITINPUT();  // the first motion only sets the reference point
+  s.term().move(3, 3).then([] {}).move(4, 3).key('k');
+  console::POLLKEY(1);
   console::WAITINPUT();
-  EXPECT_EQ(console::MOUSEWHERE().row, 6);
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{3, 3}));
+  EXPECT_EQ(console::POLLKEY(1), KeyEvent{});
+  EXPECT_EQ(console::MOUSEWHERE(), (console::MousePos{4, 3}));
+  EXPECT_EQ(console::POLLKEY(1).ascii, 'k');
   EXPECT_THROW(console::WAITINPUT(), base::TerminalClosed);
 }
 

@@ -3,9 +3,9 @@
 //
 // Screen: row 1..3 a double-line box with glyphs in it, row 5 the 16 foregrounds on
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
-// Row 10 shows the last event and the virtual mouse position after it, ending with
-// the event's number: "KEY ascii scan MOUSE row col #n;" or "CLICK left middle right
-// MOUSE row col #n;"; the cursor is then put at row 12, column 1 + n % 70. "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
+// Row 10 shows the last event and the pointer's cell, ending with the event's number:
+// "KEY ascii scan MOUSE row col #n;" (the cell last reported) or "CLICK left middle
+// right MOUSE row col #n;" (the cell of the press); the cursor is then put at row 12, column 1 + n % 70. "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
 // in the line editor's overwrite and insert shapes; Alt-X ends (status 0), F12 fails
 // fatally (std::terminate); a closed terminal ends with status 3.
 
@@ -49,10 +49,10 @@ void draw_known_screen() {
 
 void show_event(int n, const console::KeyEvent& k) {
   char line[80];
-  console::MousePos pos = console::MOUSEWHERE();
+  const console::MousePos pos = console::MOUSEWHERE();
   if (k.is_click()) {
     std::snprintf(line, sizeof line, "CLICK %d %d %d MOUSE %d %d #%d;", k.left, k.middle, k.right,
-                  pos.row, pos.col, n);
+                  k.at.row, k.at.col, n);
   } else {
     std::snprintf(line, sizeof line, "KEY %d %d MOUSE %d %d #%d;", k.ascii, k.scan, pos.row,
                   pos.col, n);

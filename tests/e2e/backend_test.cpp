@@ -273,8 +273,8 @@ TEST_P(BackendOn, LoneEscArrivesPromptlyAndEscBeforeAKeyIsAlt) {
   EXPECT_TRUE(p.key("\x1bm", 0, 50));
 }
 
-// The virtual mouse position on the probe's event line ("... MOUSE row col #n;").
-std::pair<int, int> virtual_mouse(const e2e::PtyScreen& pty) {
+// The pointer's cell on the probe's event line ("... MOUSE row col #n;").
+std::pair<int, int> pointer_cell(const e2e::PtyScreen& pty) {
   std::string line = pty.row_text(10);
   int row = 0;
   int col = 0;
@@ -283,7 +283,9 @@ std::pair<int, int> virtual_mouse(const e2e::PtyScreen& pty) {
   return {row, col};
 }
 
-TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
+// The pointer is absolute: each press comes with the cell it was made on, and after
+// motion the mouse is the cell the terminal last reported.
+TEST_P(BackendOn, MousePressesCountPerButtonAtTheCellsThePointerReports) {
   const Term& term = GetParam();
   if (term.mouse == Mouse::kNone) GTEST_SKIP() << "no mouse on " << term.name;
   Probe p(term.name);
@@ -301,14 +303,15 @@ TEST_P(BackendOn, MousePressesCountPerButtonAndMotionMovesTheVirtualMouse) {
     return sgr ? e2e::sgr_motion(row, col) : e2e::x10_motion(row, col);
   };
   EXPECT_TRUE(p.expect(click(0, 5, 10), "CLICK 1 0 0"));
-  auto before = virtual_mouse(p.pty);
-  EXPECT_TRUE(p.expect(click(2, 5, 10), "CLICK 0 0 1"));
-  EXPECT_TRUE(p.expect(click(1, 5, 10), "CLICK 0 1 0"));
-  EXPECT_EQ(virtual_mouse(p.pty), before);
+  EXPECT_EQ(pointer_cell(p.pty), std::make_pair(5, 10));
+  EXPECT_TRUE(p.expect(click(2, 9, 33), "CLICK 0 0 1"));
+  EXPECT_EQ(pointer_cell(p.pty), std::make_pair(9, 33));
+  EXPECT_TRUE(p.expect(motion(3, 70) + click(1, 25, 80), "CLICK 0 1 0"));
+  EXPECT_EQ(pointer_cell(p.pty), std::make_pair(25, 80));
   p.pty.send(motion(7, 15));
   p.pty.send(motion(8, 13));
   ASSERT_TRUE(p.key("x", 'x', 45));
-  EXPECT_EQ(virtual_mouse(p.pty), std::make_pair(before.first + 3, before.second + 3));
+  EXPECT_EQ(pointer_cell(p.pty), std::make_pair(8, 13));
   // The wheel, a sideways swipe and thumb buttons press nothing: the next event is the key.
   for (int button : {64, 65, 66, 67, 128, 129}) {
     SCOPED_TRACE("button code " + std::to_string(button));

@@ -46,12 +46,14 @@ TEST(GlobalEditEndToEnd, TeamsTaggedWithTheMouseGetTheirNewWonCount) {
   ASSERT_TRUE(pty.wait_for_text("W A R N I N G !!!")) << pty.dump();
   pty.send(e2e::keys::kEnter);
   ASSERT_TRUE(pty.wait_for_text("[IDNO:LEAGUE:TEAM NAME :")) << pty.dump();
-  // A left click tags CUBS and moves on; Down passes REDS; a click tags METS.
+  // A left click on CUBS tags it and moves on, Down passes REDS with the pointer left
+  // on CUBS, and the pointer moved down to METS and clicked tags METS.
   pty.send(e2e::sgr_press(0, 5, 12) + e2e::sgr_release(0, 5, 12));
   ASSERT_TRUE(pty.wait_for_text("Marked=    1")) << pty.dump();
   pty.send(e2e::keys::kDown);
   pty.pump(50);
-  pty.send(e2e::sgr_press(0, 5, 12) + e2e::sgr_release(0, 5, 12));
+  pty.send(e2e::sgr_motion(6, 12) + e2e::sgr_motion(7, 12));
+  pty.send(e2e::sgr_press(0, 7, 12) + e2e::sgr_release(0, 7, 12));
   ASSERT_TRUE(pty.wait_for_text("Marked=    2")) << pty.dump();
   pty.send(kF9);
   ASSERT_TRUE(pty.wait_for_text("Print List of FIELD'S")) << pty.dump();

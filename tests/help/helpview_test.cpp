@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "help/helpview.h"
@@ -147,30 +149,61 @@ TEST(HelpView, TopicsWithNoTextOrOneLine) {
   h.run();
 }
 
-TEST(HelpView, ScrollsTheListWithKeysAndWithTheMouse) {
-  {
-    Help h(false);
-    h.write(topics(30));
-    h.term().ext(keys::kDown);
-    h.expect_selected(23, 23);
-    h.term().then([] { EXPECT_EQ(list_row(2), padded("TOPIC 02", 20)); });
-    h.term().key(keys::kEsc);
-    EXPECT_EQ(h.run(22), 23);
-  }
-  {
+TEST(HelpView, DownFromTheLastListedTopicScrollsTheList) {
+  Help h(false);
+  h.write(topics(30));
+  h.term().ext(keys::kDown);
+  h.expect_selected(23, 23);
+  h.term().then([] { EXPECT_EQ(list_row(2), padded("TOPIC 02", 20)); });
+  h.term().key(keys::kEsc);
+  EXPECT_EQ(h.run(22), 23);
+}
+
+// The list shows topics f.. on rows 2..23 of columns 2..21, framed by rows 1 and 24 and
+// columns 1 and 22. The pointer starts away from the selected topic, in the text window.
+TEST(HelpView, TheMouseSelectsTheTopicUnderThePointer) {
+  using Script = std::function<void(console::ScriptedTerminal&)>;
+  const struct {
+    const char* what;
+    int opened_at;
+    Script script;
+    int selected;
+  } cases[] = {
+      {"point at topic 5, right click", 1, [](auto& t) { t.move(6, 10).click(2); }, 5},
+      {"point at topic 9 and back up to 4, Esc", 1,
+       [](auto& t) { t.move(10, 10).move(5, 21).key(keys::kEsc); }, 4},
+      {"pointing at the text changes nothing", 1, [](auto& t) { t.move(6, 23).key(keys::kEsc); },
+       1},
+      {"a pointer at rest on topic 1 does not hold the selection", 1,
+       [](auto& t) { t.move(2, 10).ext(keys::kDown).ext(keys::kDown).key(keys::kEsc); }, 3},
+      {"a left click pages the topic clicked", 1, [](auto& t) { t.click(0, 8, 1).key(keys::kEsc); },
+       7},
+      {"the frame below scrolls by one a movement", 22,
+       [](auto& t) { t.move(24, 10).move(24, 11).key(keys::kEsc); }, 24},
+      {"the frame above scrolls back by one", 25,
+       [](auto& t) { t.move(2, 10).move(1, 10).key(keys::kEsc); }, 8},
+      {"the frame above the first topic stays", 1, [](auto& t) { t.move(1, 10).key(keys::kEsc); },
+       1},
+  };
+  for (const auto& c : cases) {
     Help h;
     h.write(topics(30));
-    // The mouse is put on the selected row; moving it one row down is Down.
-    h.term().move(10, 10).move(11, 10);
-    h.expect_selected(23, 23);
-    h.term().move(12, 10);  // now row 24, the frame row: Down again
-    h.expect_selected(24, 23);
-    h.term().then([] { EXPECT_EQ(list_row(2), padded("TOPIC 03", 20)); });
-    h.term().move(11, 10);  // up one row: Up, no scrolling
-    h.expect_selected(23, 22);
-    h.term().click(2);
-    EXPECT_EQ(h.run(22), 23);  // a right click leaves with the selected topic
+    h.term().move(12, 60);
+    c.script(h.term());
+    EXPECT_EQ(h.run(c.opened_at), c.selected) << c.what;
   }
+}
+
+TEST(HelpView, PointingAtTheFrameRowScrollsTheList) {
+  Help h;
+  h.write(topics(30));
+  h.term().move(12, 60).move(24, 10);
+  h.expect_selected(23, 23);
+  h.term().then([] { EXPECT_EQ(list_row(2), padded("TOPIC 02", 20)); });
+  h.term().move(23, 10);  // back on the list: no scrolling
+  h.expect_selected(23, 23);
+  h.term().click(2);
+  EXPECT_EQ(h.run(22), 23);
 }
 
 TEST(HelpView, OpensAtTheTopicPassedIn) {
@@ -237,8 +270,8 @@ TEST(HelpView, HelpOnHelpRingsForAnythingButEsc) {
     EXPECT_EQ(h.term().bells(), 0);
   });
   h.term().key(keys::kEnter).then([&] { EXPECT_EQ(h.term().bells(), 1); });
-  h.term().move(10, 10).move(11, 10).then([&] {
-    EXPECT_EQ(h.term().bells(), 2);  // one bell for the move, the topic unchanged
+  h.term().move(12, 60).move(11, 10).then([&] {
+    EXPECT_EQ(h.term().bells(), 2);  // one bell for pointing at a topic, none unchanged
     EXPECT_EQ(list_row(2), padded("TOPIC 01", 20));
     EXPECT_EQ(ScriptedSession::attr(2, 2), 0x70);
   });

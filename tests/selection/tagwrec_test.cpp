@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,10 +260,53 @@ TEST_F(Tagwrec, CapitalLettersDoNotSearchWithoutANameColumn) {
   EXPECT_EQ(term.bells(), 1);
 }
 
-TEST_F(Tagwrec, MouseBelowTheHighlightMovesDownAndTheLeftButtonTags) {
-  // The first motion only gives the pointer's reference; the second moves one row down.
-  term.move(10, 30).move(11, 30).then([] {}).click(0).then([] {}).ext(keys::kF9);
-  EXPECT_EQ(browse(numbered(8), 0, 1).records, (std::vector<int>{3}));
+// Entry n of the first page stands on row 4 + n, the lines in columns 20..47; the frame
+// rows are 4 and, with 40 entries, 21. The pointer starts away from the highlight.
+TEST_F(Tagwrec, TheMouseActsOnTheLineUnderThePointer) {
+  using Script = std::function<void(console::ScriptedTerminal&)>;
+  const struct {
+    const char* what;
+    int entries;
+    Script script;
+    std::vector<int> records;
+  } cases[] = {
+      {"point at entry 3, click", 8, [](auto& t) { t.move(7, 30).click(0); }, {4}},
+      {"click entry 5 without pointing first", 8, [](auto& t) { t.click(0, 9, 25); }, {6}},
+      {"click entries 6 and 2", 8, [](auto& t) { t.click(0, 10, 47).click(0, 6, 20); }, {3, 7}},
+      {"click entry 3 twice", 8, [](auto& t) { t.move(7, 30).click(0).click(0); }, {}},
+      {"point at entry 4, Enter", 8, [](auto& t) { t.move(8, 30).key(keys::kEnter); }, {5}},
+      {"a pointer at rest on entry 1 does not hold the highlight",
+       8,
+       [](auto& t) { t.move(5, 30).ext(keys::kDown).ext(keys::kDown).key(keys::kEnter); },
+       {4}},
+      {"a click beside the list tags nothing",
+       8,
+       [](auto& t) { t.move(7, 30).click(0, 7, 60).click(0, 14, 30).key(keys::kEnter); },
+       {4}},
+      {"in tag mode, pointing from entry 2 to 5 tags those passed",
+       8,
+       [](auto& t) { t.move(6, 30).ext(keys::kF10).move(9, 30); },
+       {3, 4, 5, 6}},
+      {"in tag mode, a click goes to its line and acts as Enter there",
+       8,
+       [](auto& t) { t.ext(keys::kF10).click(0, 8, 30); },
+       {2, 3, 4, 6}},
+      {"pointing at the frame below scrolls by one",
+       40,
+       [](auto& t) { t.move(20, 30).move(21, 30).click(0, 20, 30); },
+       {18}},
+      {"pointing at the frame above scrolls back by one",
+       40,
+       [](auto& t) { t.ext(keys::kPgDn).move(5, 30).move(4, 30).key(keys::kEnter); },
+       {17}},
+  };
+  for (const auto& c : cases) {
+    testing_support::ScriptedSession fresh;
+    fresh.term().move(23, 70);
+    c.script(fresh.term());
+    fresh.term().ext(keys::kF9);
+    EXPECT_EQ(browse(numbered(c.entries), 0, 1).records, c.records) << c.what;
+  }
 }
 
 TEST_F(Tagwrec, TheRightButtonAborts) {

@@ -10,6 +10,7 @@
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "shell/main_menu.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -21,9 +22,19 @@ constexpr int kPlain = 0x07;
 constexpr int kSelection = 0x60;  // 0 on 6
 constexpr int kHot = 0x0E;        // 14 on 0
 
+using Script = std::function<void(console::ScriptedTerminal&)>;
+
 class MenuBar : public ::testing::Test {
  protected:
   MenuBar() { shell::fill_menu_texts(s); }
+
+  // Runs the menu bar as choose() does, with a fresh table in a session of its own.
+  std::pair<int, int> choose_with(const Script& script) {
+    ScriptedSession fresh;
+    script(fresh.term());
+    shell::fill_menu_texts(s);
+    return choose();
+  }
 
   // Runs the menu bar from the first title; returns {menu, item}.
   std::pair<int, int> choose(int mouse = 1, int monochrome = 0) {
@@ -124,7 +135,6 @@ TEST_F(MenuBar, TheChosenPullDownStaysOnTheScreen) {
 }
 
 TEST_F(MenuBar, KeysLeadToTheirChoice) {
-  using Script = std::function<void(console::ScriptedTerminal&)>;
   const struct {
     const char* what;
     Script script;
@@ -179,8 +189,7 @@ TEST_F(MenuBar, KeysLeadToTheirChoice) {
          t.ext(keys::kUp).ext(keys::kDown).type("x").click(1, 2, 4).key(13).ext(keys::kF9).key(13);
        },
        1, 1},
-      {"left click opens and chooses", [](auto& t) { t.click(0, 2, 5).then([] {}).click(0); }, 1,
-       1},
+      {"left click opens and chooses", [](auto& t) { t.click(0, 2, 5).click(0, 5, 6); }, 1, 1},
       {"right click closes and leaves",
        [](auto& t) {
          t.type("G").then([] {}).click(2, 2, 5).then([] {}).click(2).then([] {}).type("Q");
@@ -189,79 +198,101 @@ TEST_F(MenuBar, KeysLeadToTheirChoice) {
       {"right click in a pull-down only closes it",
        [](auto& t) { t.type("G").then([] {}).click(2, 2, 5).then([] {}).type("QM"); }, 3, 1},
   };
-  for (const auto& c : cases) {
-    ScriptedSession fresh;
-    c.script(fresh.term());
-    shell::fill_menu_texts(s);
-    int menu = 0;
-    int item = -1;
-    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_with(c.script), std::make_pair(c.menu, c.item)) << c.what;
 }
 
-TEST_F(MenuBar, MouseMovementsActAsArrowKeys) {
-  // Each step waits for the menu to ask for input, as a user's hand would.
-  // The first report only tells where the pointer is; later ones move the mouse.
-  term.move(10, 10).then([] {});
-  term.move(10, 14).then([&] {  // 4 columns right of Reindex: GlobalEdit
-    EXPECT_EQ(ScriptedSession::attr(2, 12), kSelection);
-  });
-  term.click(0).then([] {});      // opens GlobalEdit
-  term.move(11, 14).then([] {});  // one row down: the next item
-  term.move(11, 15).then([&] {    // a small sideways move is no key
-    EXPECT_EQ(ScriptedSession::attr(6, 14), kSelection);
-  });
-  term.click(0);
-  EXPECT_EQ(choose(), std::make_pair(2, 2));
-}
-
-TEST_F(MenuBar, AMouseMovedUpInAPullDownGoesToThePreviousItem) {
-  term.type("Q").then([] {});
-  term.move(10, 10).then([] {});
-  term.move(9, 10).then([] {});
-  term.click(0);
-  EXPECT_EQ(choose(), std::make_pair(3, 3));
-}
-
-TEST_F(MenuBar, AMouseLeftOffItsPlaceDoesNotBlockTheKeys) {
-  term.move(10, 10).then([] {});
-  term.move(11, 10).then([] {});  // one row down at the bar: ignored
-  term.key(keys::kEnter).key(keys::kEnter);
-  EXPECT_EQ(choose(), std::make_pair(1, 1));
-}
-
-TEST_F(MenuBar, WithoutTheMouseFlagMotionIsIgnored) {
-  term.move(10, 10).then([] {});
-  term.move(10, 30).then([] {});
-  term.click(0).then([] {}).key(keys::kEnter).key(keys::kEnter);
-  EXPECT_EQ(choose(0), std::make_pair(1, 1));
-}
-
-TEST_F(MenuBar, TheHelpViewerLeavesTheChoiceWhereItWas) {
-  // The viewer resets and moves the mouse for itself; back in the menu that is no
-  // movement of the user's. (No help file: the viewer only beeps.)
-  s.help_file = "";
-  using Script = std::function<void(console::ScriptedTerminal&)>;
+// On the bar the titles' highlights span columns 3..11 (Reindex), 12..23 (GlobalEdit)
+// and 24..29 (Quit); the pull-downs' items stand from row 5, inside columns 2..22,
+// 11..41 and 23..46. The pointer starts away from the highlight, on row 12.
+TEST_F(MenuBar, TheMouseActsOnTheTitleOrItemUnderThePointer) {
   const struct {
     const char* what;
     Script script;
     int menu;
     int item;
   } cases[] = {
-      {"F1 on the bar", [](auto& t) { t.ext(keys::kF1).then([] {}).key(13).then([] {}).key(13); },
-       1, 1},
-      {"F1 in a pull-down",
-       [](auto& t) { t.type("G").then([] {}).ext(keys::kF1).then([] {}).key(13); }, 2, 1},
+      {"click Quit, click Quit to DOS", [](auto& t) { t.click(0, 2, 26).click(0, 7, 30); }, 3, 3},
+      {"enter over GlobalEdit, click twice, Esc",
+       [](auto& t) { t.move(2, 15).click(0).click(0).key(keys::kEsc); }, 0, 0},
+      {"open GlobalEdit, point at Teams, click",
+       [](auto& t) { t.click(0, 2, 15).move(12, 20).click(0); }, 2, 8},
+      {"sweep the bar to Quit, click, Enter",
+       [](auto& t) {
+         for (int col = 3; col <= 27; ++col) t.move(2, col);
+         t.click(0).key(keys::kEnter);
+       },
+       3, 1},
+      {"in GlobalEdit, point at Quit, then at its second item, click",
+       [](auto& t) { t.type("G").move(2, 26).move(6, 30).click(0); }, 3, 2},
+      {"in GlobalEdit, click Reindex, Enter",
+       [](auto& t) { t.type("G").click(0, 2, 5).key(keys::kEnter); }, 1, 1},
+      {"in GlobalEdit, click beside it, Enter twice",
+       [](auto& t) { t.type("G").click(0, 20, 70).key(keys::kEnter).key(keys::kEnter); }, 2, 1},
+      {"clicks off the titles do nothing on the bar",
+       [](auto& t) { t.click(0, 12, 60).click(0, 2, 60).key(keys::kEnter).key(keys::kEnter); }, 1,
+       1},
+      {"pointing below the bar does nothing on the bar",
+       [](auto& t) { t.move(10, 15).move(11, 26).key(keys::kEnter).key(keys::kEnter); }, 1, 1},
+      {"in GlobalEdit, point at item 5, then Down and Enter",
+       [](auto& t) { t.type("G").move(9, 20).ext(keys::kDown).key(keys::kEnter); }, 2, 6},
+      {"a pointer at rest on Reindex does not hold the highlight",
+       [](auto& t) { t.move(2, 5).ext(keys::kRight).key(keys::kEnter).key(keys::kEnter); }, 2, 1},
+      {"in Quit, point at item 2, then off the items, Enter",
+       [](auto& t) { t.type("Q").move(6, 30).move(20, 30).move(6, 60).key(keys::kEnter); }, 3, 2},
+      {"right click on an item closes the pull-down",
+       [](auto& t) { t.type("Q").click(2, 6, 30).key(keys::kEnter).key(keys::kEnter); }, 3, 1},
   };
   for (const auto& c : cases) {
-    ScriptedSession fresh;
-    c.script(fresh.term());
-    int menu = 0;
-    int item = -1;
-    shell::MENUBAR(s, s.menu_texts, menu, item, data_dir, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(std::make_pair(menu, item), std::make_pair(c.menu, c.item)) << c.what;
+    const auto chosen = choose_with([&](console::ScriptedTerminal& t) {
+      t.move(12, 60);
+      c.script(t);
+    });
+    EXPECT_EQ(chosen, std::make_pair(c.menu, c.item)) << c.what;
   }
+}
+
+// Sweeping along the bar highlights, column by column, the title under the pointer.
+TEST_F(MenuBar, SweepingTheBarHighlightsTheTitleUnderThePointer) {
+  const int first_col[] = {3, 12, 24};
+  term.move(12, 60);
+  for (int col = 29; col >= 3; --col) {
+    term.move(2, col).then([&, col] {
+      const int pointed = col >= 24 ? 2 : col >= 12 ? 1 : 0;
+      for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(ScriptedSession::attr(2, first_col[m]), m == pointed ? kSelection : kPlain)
+            << "pointer at column " << col << ", title " << m + 1;
+    });
+  }
+  term.key(keys::kEsc);
+  EXPECT_EQ(choose(), std::make_pair(0, 0));
+}
+
+TEST_F(MenuBar, WithoutTheMouseFlagPointingAndClicksAreIgnored) {
+  term.move(2, 26).click(0).click(0, 7, 30).key(keys::kEnter).key(keys::kEnter);
+  EXPECT_EQ(choose(0), std::make_pair(1, 1));
+}
+
+// Pointing in the viewer is the viewer's: back in the menu it moves nothing, though the
+// pointer was left over GlobalEdit.
+TEST_F(MenuBar, TheHelpViewerLeavesTheChoiceWhereItWas) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("HELP.DAT"),
+                              testing_support::help_bytes({{"TOPIC", {"a line"}}}));
+  s.help_file = dir.file("HELP");
+  const struct {
+    const char* what;
+    Script script;
+    int menu;
+    int item;
+  } cases[] = {
+      {"F1 on the bar",
+       [](auto& t) { t.ext(keys::kF1).move(2, 15).key(keys::kEsc).key(13).key(13); }, 1, 1},
+      {"F1 in a pull-down",
+       [](auto& t) { t.type("Q").ext(keys::kF1).move(6, 15).key(keys::kEsc).key(13); }, 3, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_with(c.script), std::make_pair(c.menu, c.item)) << c.what;
 }
 
 TEST_F(MenuBar, AMenuWithoutItemsIsChosenAtOnce) {

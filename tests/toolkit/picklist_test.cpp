@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "console/cursor.h"
-#include "console/mouse.h"
+#include "console/key_services.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "support/session.h"
@@ -206,26 +208,56 @@ TEST(PickList, PromptStartsAtMostInColumn21) {
   }
 }
 
-TEST(PickList, MouseMovesTheHighlightAndItsButtonsChooseAndCancel) {
-  {
+// Items 1..5 stand on rows 7..11; the box's inside spans columns 8..47. The pointer
+// starts away from the highlight, on row 20.
+TEST(PickList, TheMouseActsOnTheItemUnderThePointer) {
+  using Script = std::function<void(console::ScriptedTerminal&)>;
+  const struct {
+    const char* what;
+    Script script;
+    int chosen;
+  } cases[] = {
+      {"point at item 3, click", [](auto& t) { t.move(9, 30).click(0); }, 3},
+      {"down to item 5 and back up to 2, click",
+       [](auto& t) {
+         t.move(8, 30).move(9, 31).move(10, 32).move(11, 33).move(10, 20).move(8, 9).click(0);
+       },
+       2},
+      {"click item 4 without pointing first", [](auto& t) { t.click(0, 10, 12); }, 4},
+      {"point at item 3, Enter", [](auto& t) { t.move(9, 45).key(keys::kEnter); }, 3},
+      {"point at item 4, then Up and Enter",
+       [](auto& t) { t.move(10, 20).ext(keys::kUp).key(keys::kEnter); }, 3},
+      {"a pointer at rest on item 1 does not hold the highlight",
+       [](auto& t) { t.move(7, 20).ext(keys::kDown).ext(keys::kDown).key(keys::kEnter); }, 3},
+      {"a click beside the box chooses nothing",
+       [](auto& t) { t.move(9, 30).click(0, 9, 60).key(keys::kEnter); }, 3},
+      {"a click on the frame chooses nothing",
+       [](auto& t) { t.click(0, 6, 30).click(0, 12, 30).key(keys::kEnter); }, 1},
+      {"pointing off the list leaves the highlight",
+       [](auto& t) { t.move(10, 30).move(15, 30).move(10, 70).key(keys::kEnter); }, 4},
+      {"right click anywhere cancels", [](auto& t) { t.move(9, 30).click(2); }, 0},
+  };
+  for (const auto& c : cases) {
     Pick p;
-    p.term().move(12, 40).move(13, 40);  // two rows down, one poll at a time
-    p.expect_highlight(2);
-    p.term().move(14, 40);
-    p.expect_highlight(3);
-    p.term().click(0);
-    EXPECT_EQ(p.run(1, 1, 1), 3);
+    p.term().move(20, 60);
+    c.script(p.term());
+    EXPECT_EQ(p.run(1, 1, 1), c.chosen) << c.what;
   }
+}
+
+TEST(PickList, PointingHighlightsAndWithoutTheMouseFlagDoesNothing) {
   {
     Pick p;
-    p.term().move(12, 40).then([] {}).move(11, 40);
-    p.expect_highlight(5);  // up from the first wraps
-    p.term().click(2);
+    p.term().move(20, 60).move(9, 30);
+    p.expect_highlight(3);
+    p.term().move(11, 30);
+    p.expect_highlight(5);
+    p.term().key(keys::kEsc);
     EXPECT_EQ(p.run(1, 1, 1), 0);
   }
   {
-    Pick p;  // without the mouse flag the mouse does nothing
-    p.term().move(12, 40).then([] {}).move(14, 40).click(0).then([] {}).key('4');
+    Pick p;
+    p.term().move(9, 30).click(0).then([] {}).key('4');
     EXPECT_EQ(p.run(1, 1, 0), 4);
   }
 }
@@ -234,16 +266,15 @@ int g_help_calls = 0;
 void fake_help(std::string_view, int& topic) {
   ++g_help_calls;
   topic = 2;
-  console::MOUSELIMIT(1, 2, 24, 21);
-  console::MOUSEMOVE(20, 3);
+  console::POLLKEY(1);  // the user points somewhere in the viewer
 }
 
 TEST(PickList, F1ShowsTheHelpAndTheListGoesOn) {
   Pick p;
   g_help_calls = 0;
   p.st.help_viewer = fake_help;
-  p.term().ext(keys::kDown).ext(keys::kF1).key(keys::kEnter);
-  EXPECT_EQ(p.run(1, 1, 1), 2);  // the viewer's mouse position does not move the list
+  p.term().ext(keys::kDown).ext(keys::kF1).move(10, 30).key(keys::kEnter);
+  EXPECT_EQ(p.run(1, 1, 1), 2);  // pointing in the viewer does not move the list
   EXPECT_EQ(g_help_calls, 1);
   EXPECT_EQ(p.st.help_topic, 2);
 }

@@ -4,6 +4,7 @@
 
 #include "console/win32/console_cells.h"
 #include "console/win32/console_keys.h"
+#include "console/win32/console_mouse.h"
 
 namespace {
 
@@ -55,6 +56,55 @@ TEST(ConsoleKeys, ReleasesModifiersAndEmptyEventsGiveNothing) {
   EXPECT_FALSE(console::win32::pc_pair(key(VK_CONTROL, 29, 0, LEFT_CTRL_PRESSED)));
   EXPECT_FALSE(console::win32::pc_pair(key(0, 0, 0)));
   EXPECT_FALSE(console::win32::pc_pair(key(0, 0, L'\u20AC'))) << "no CP437 character";
+}
+
+MOUSE_EVENT_RECORD mouse(SHORT x, SHORT y, DWORD buttons, DWORD flags = 0) {
+  MOUSE_EVENT_RECORD m{};
+  m.dwMousePosition = COORD{x, y};
+  m.dwButtonState = buttons;
+  m.dwEventFlags = flags;
+  return m;
+}
+
+// The console reports the cell under the pointer, as a terminal does: a move is the
+// cell (1-based), a button going down a press there, whatever the pointer did before.
+TEST(ConsoleMouse, RecordsGiveThePointersCellAndThePressesMadeThere) {
+  using Kind = console::InputEvent::Kind;
+  constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
+  constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+  constexpr DWORD kMiddle = FROM_LEFT_2ND_BUTTON_PRESSED;
+  const struct {
+    const char* what;
+    MOUSE_EVENT_RECORD record;
+    bool reported;
+    Kind kind;
+    int button, row, col;
+  } steps[] = {
+      {"a move to column 26 of row 2", mouse(25, 1, 0, MOUSE_MOVED), true, Kind::MouseMove, 0, 2,
+       26},
+      {"a move within that cell", mouse(25, 1, 0, MOUSE_MOVED), false, Kind::MouseMove, 0, 0, 0},
+      {"the left button down there", mouse(25, 1, kLeft), true, Kind::MouseDown, 0, 2, 26},
+      {"dragged to another cell", mouse(30, 6, kLeft, MOUSE_MOVED), true, Kind::MouseMove, 0, 7,
+       31},
+      {"released", mouse(30, 6, 0), false, Kind::MouseMove, 0, 0, 0},
+      {"a double click", mouse(30, 6, kLeft, DOUBLE_CLICK), true, Kind::MouseDown, 0, 7, 31},
+      {"the right button while the left is held", mouse(30, 6, kLeft | kRight), true,
+       Kind::MouseDown, 2, 7, 31},
+      {"all released", mouse(30, 6, 0), false, Kind::MouseMove, 0, 0, 0},
+      {"the middle button", mouse(70, 20, kMiddle), true, Kind::MouseDown, 1, 21, 71},
+      {"the wheel", mouse(10, 10, 0x00780000, MOUSE_WHEELED), false, Kind::MouseMove, 0, 0, 0},
+      {"off the screen", mouse(120, 40, 0, MOUSE_MOVED), true, Kind::MouseMove, 0, 25, 80},
+  };
+  console::win32::ConsoleMouse console_mouse;
+  for (const auto& step : steps) {
+    const auto event = console_mouse.event_of(step.record);
+    ASSERT_EQ(event.has_value(), step.reported) << step.what;
+    if (!event) continue;
+    EXPECT_EQ(event->kind, step.kind) << step.what;
+    EXPECT_EQ(event->button, step.button) << step.what;
+    EXPECT_EQ(event->row, step.row) << step.what;
+    EXPECT_EQ(event->col, step.col) << step.what;
+  }
 }
 
 TEST(ConsoleCells, TheAttributeByteIsTheConsoleAttributeAndBit7DependsOnBlink) {

@@ -14,6 +14,7 @@
 
 #include "console/win32/console_cells.h"
 #include "console/win32/console_keys.h"
+#include "console/win32/console_mouse.h"
 
 namespace console::win32 {
 
@@ -91,14 +92,11 @@ struct ConsoleTerminal::Impl {
   ScreenCells shown{};
   bool shown_valid = false;
   int shown_blink = -1;
-  DWORD buttons = 0;
-  int mouse_row = 0;
-  int mouse_col = 0;
+  ConsoleMouse mouse;
 
   void write_row(const ScreenCells& cells, int row, int blink_mode);
   void show_cursor(const CursorState& cursor);
   std::optional<InputEvent> translate(const INPUT_RECORD& record);
-  std::optional<InputEvent> mouse(const MOUSE_EVENT_RECORD& m);
 };
 
 ConsoleTerminal::ConsoleTerminal() : impl_(std::make_unique<Impl>()) {
@@ -186,28 +184,6 @@ void ConsoleTerminal::present(const ScreenCells& cells, const CursorState& curso
   t.show_cursor(cursor);
 }
 
-std::optional<InputEvent> ConsoleTerminal::Impl::mouse(const MOUSE_EVENT_RECORD& m) {
-  const int row = std::clamp(m.dwMousePosition.Y + 1, 1, kRows);
-  const int col = std::clamp(m.dwMousePosition.X + 1, 1, kCols);
-  const DWORD pressed = m.dwButtonState & ~buttons;
-  buttons = m.dwButtonState;
-  InputEvent event{InputEvent::Kind::MouseMove};
-  event.row = row;
-  event.col = col;
-  if ((m.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) != 0) return std::nullopt;
-  if (pressed != 0) {
-    event.kind = InputEvent::Kind::MouseDown;
-    if ((pressed & FROM_LEFT_1ST_BUTTON_PRESSED) != 0) event.button = 0;
-    else if ((pressed & RIGHTMOST_BUTTON_PRESSED) != 0) event.button = 2;
-    else event.button = 1;
-    return event;
-  }
-  if (row == mouse_row && col == mouse_col) return std::nullopt;
-  mouse_row = row;
-  mouse_col = col;
-  return event;
-}
-
 std::optional<InputEvent> ConsoleTerminal::Impl::translate(const INPUT_RECORD& record) {
   switch (record.EventType) {
     case KEY_EVENT: {
@@ -218,7 +194,7 @@ std::optional<InputEvent> ConsoleTerminal::Impl::translate(const INPUT_RECORD& r
       event.scan = pair->scan;
       return event;
     }
-    case MOUSE_EVENT: return mouse(record.Event.MouseEvent);
+    case MOUSE_EVENT: return mouse.event_of(record.Event.MouseEvent);
     case WINDOW_BUFFER_SIZE_EVENT:
       // The user resized the window: the screen goes back to 80x25 and is drawn anew.
       size_screen(screen);
