@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/field_text.h"  // value_text: a field's value as the plan and the export give it
+
 namespace db {
 
 inline constexpr std::string_view kPlanJournalName = "PLAN.JNL";  // in BACKUP/
@@ -155,9 +157,5 @@ struct RecordValues {
 
 // Reads one record of the folder (numbered as in EditRequest); nothing is written.
 RecordValues record_values(const std::string& data_dir, int file, int record);
-
-// A field's value as kestrel-export writes it (without the quote the export puts
-// before a text that looks like a formula); the bytes are the field's own.
-std::string value_text(int file, int field, std::string_view bytes);
 
 }  // namespace db
