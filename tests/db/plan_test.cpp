@@ -237,6 +237,10 @@ TEST_F(Plans, RecordValuesAreAsTheExportWritesThem) {
   EXPECT_TRUE(db::is_derived_field(state::TEAMS, field(state::TEAMS, "PCT")));
   EXPECT_TRUE(db::is_derived_field(state::CHARTER, kCharterLastEdit));
   EXPECT_FALSE(db::is_derived_field(state::PLAYER, kPlayerPaid));
+  const db::Plan phones = plan({{state::TEAMS, 1, 13, "555-1111"}, {state::TEAMS, 1, 15, "555-3333"}});
+  ASSERT_EQ(phones.changes.size(), 2u);
+  EXPECT_EQ(phones.changes[0].label, "PH");
+  EXPECT_EQ(phones.changes[1].label, "PH (3)");
 }
 
 }  // namespace
