@@ -83,7 +83,10 @@ Applied write_plan(PlanRun& run, const Plan& plan, const std::string& backup) {
   } catch (const PlanStepFailed& e) {
     const PlanRecovery recovery = finish_interrupted_plan(plan.data_dir);
     if (recovery.kind == PlanRecovery::Kind::Finished) return {true, backup, ""};
-    return refused(std::string(e.what()) + "; " + plan_recovery_text(recovery));
+    if (recovery.kind == PlanRecovery::Kind::RolledBack)
+      return refused(std::string(e.what()) + "; the plan was undone: nothing changed");
+    return refused(std::string(e.what()) + "; the plan is finished or undone by the next run (" +
+                   plan_journal_path(plan.data_dir) + " stays)");
   }
   run.note("plan applied: " + change_count(plan));
   if (int err = remove_plan_journal(plan.data_dir); err != 0) {
