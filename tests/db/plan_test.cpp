@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "db/backup.h"
 #include "db/change_log.h"
 #include "db/integrity.h"
+#include "db/plan_journal.h"
+#include "db/plan_run.h"
 #include "db/restore.h"
 #include "db/specs.h"
 #include "support/file_check.h"
@@ -223,6 +226,68 @@ TEST_F(Plans, InterruptedRestoreComesFirst) {
   const db::Applied applied = db::apply_plan(plan({{state::PLAYER, 1, kPlayerPaid, "45"}}), "test");
   EXPECT_FALSE(applied.applied);
   EXPECT_NE(applied.problem.find("a restore was cut short"), std::string::npos) << applied.problem;
+}
+
+// A plan cut short after its backup and its journal, with its first record written.
+void cut_short(const db::Plan& plan) {
+  const db::BackupResult backup = db::make_backup(
+      plan.data_dir, plan.job, db::plan_files(plan.records, plan.reindexed), std::time(nullptr));
+  ASSERT_EQ(backup.error, 0);
+  ASSERT_EQ(db::write_plan_journal(plan.data_dir, {plan.job, backup.info.folder, plan.reindexed,
+                                                   plan.records}),
+            0);
+  const db::PlanRecord& first = plan.records.front();
+  const std::string path =
+      plan.data_dir + "/" + std::string(db::file_name(first.file)) + ".DBR";
+  std::string bytes = read_file(path);
+  bytes.replace(static_cast<std::size_t>(first.place - 1) * first.after.size(), first.after.size(),
+                first.after);
+  testing_support::write_file(path, bytes);
+}
+
+TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
+  const db::Plan p = plan({{state::PLAYER, 1, kPlayerPaid, "45"},
+                           {state::PLAYER, 2, kPlayerName, "BAKER, ANNE"}});
+  cut_short(p);
+  ASSERT_TRUE(db::plan_interrupted(dir.path()));
+  const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
+  EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::Finished) << recovery.problem;
+  EXPECT_EQ(db::plan_recovery_text(recovery), "the plan import-test that was cut short was finished");
+  EXPECT_FALSE(db::plan_interrupted(dir.path()));
+  EXPECT_EQ(read_record(dir.path(), state::PLAYER, 2).number(kPlayerPaid), 45.0);
+  EXPECT_EQ(read_record(dir.path(), state::PLAYER, 3).text(kPlayerName), "BAKER, ANNE");
+  EXPECT_TRUE(findings(dir.path()).empty()) << findings(dir.path()).front().problem;
+  EXPECT_NE(log().find("| import-test | plan cut short: finished"), std::string::npos) << log();
+  EXPECT_TRUE(plan({{state::PLAYER, 1, kPlayerPaid, "45"}}).empty());
+}
+
+TEST_F(Plans, PlanThatCannotBeFinishedIsUndoneFromItsBackup) {
+  const auto before = data_files(dir.path());
+  cut_short(plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
+  // Cut below the plan's last record: the plan no longer fits the file.
+  const std::string records = dir.file("PLAYER.DBR");
+  testing_support::write_file(
+      records, read_file(records).substr(0, 2 * static_cast<std::size_t>(db::record_length(state::PLAYER))));
+  const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
+  EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::RolledBack);
+  EXPECT_EQ(recovery.problem, "PLAYER.DBR is shorter than the plan's record 2");
+  EXPECT_EQ(data_files(dir.path()), before);
+  EXPECT_FALSE(db::plan_interrupted(dir.path()));
+}
+
+TEST_F(Plans, DamagedJournalStaysAndKeepsPlansOut) {
+  std::filesystem::create_directory(dir.file("BACKUP"));
+  testing_support::write_file(dir.file("BACKUP/PLAN.JNL"), "KESTREL PLAN 1\njob x\n");
+  const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
+  EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::Failed);
+  EXPECT_TRUE(recovery.problem.ends_with("PLAN.JNL is damaged")) << recovery.problem;
+  EXPECT_TRUE(db::plan_interrupted(dir.path()));
+  const auto before = data_files(dir.path());
+  const db::Applied applied = db::apply_plan(plan({{state::PLAYER, 1, kPlayerPaid, "45"}}), "test");
+  EXPECT_FALSE(applied.applied);
+  EXPECT_NE(applied.problem.find("could not be finished or undone"), std::string::npos)
+      << applied.problem;
+  EXPECT_EQ(data_files(dir.path()), before);
 }
 
 TEST_F(Plans, RecordValuesAreAsTheExportWritesThem) {
