@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,12 +12,11 @@
 #include "db/backup.h"
 #include "db/change_log.h"
 #include "db/integrity.h"
-#include "db/plan_journal.h"
-#include "db/plan_run.h"
 #include "db/restore.h"
 #include "db/specs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/plan_cut_short.h"
 
 namespace {
 
@@ -228,27 +226,10 @@ TEST_F(Plans, InterruptedRestoreComesFirst) {
   EXPECT_NE(applied.problem.find("a restore was cut short"), std::string::npos) << applied.problem;
 }
 
-// A plan cut short after its backup and its journal, with its first record written.
-void cut_short(const db::Plan& plan) {
-  const db::BackupResult backup = db::make_backup(
-      plan.data_dir, plan.job, db::plan_files(plan.records, plan.reindexed), std::time(nullptr));
-  ASSERT_EQ(backup.error, 0);
-  ASSERT_EQ(db::write_plan_journal(plan.data_dir, {plan.job, backup.info.folder, plan.reindexed,
-                                                   plan.records}),
-            0);
-  const db::PlanRecord& first = plan.records.front();
-  const std::string path =
-      plan.data_dir + "/" + std::string(db::file_name(first.file)) + ".DBR";
-  std::string bytes = read_file(path);
-  bytes.replace(static_cast<std::size_t>(first.place - 1) * first.after.size(), first.after.size(),
-                first.after);
-  testing_support::write_file(path, bytes);
-}
-
 TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
   const db::Plan p = plan({{state::PLAYER, 1, kPlayerPaid, "45"},
                            {state::PLAYER, 2, kPlayerName, "BAKER, ANNE"}});
-  cut_short(p);
+  testing_support::leave_plan_cut_short(p);
   ASSERT_TRUE(db::plan_interrupted(dir.path()));
   const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
   EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::Finished) << recovery.problem;
@@ -263,7 +244,7 @@ TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
 
 TEST_F(Plans, PlanThatCannotBeFinishedIsUndoneFromItsBackup) {
   const auto before = data_files(dir.path());
-  cut_short(plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
+  testing_support::leave_plan_cut_short(plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
   // Cut below the plan's last record: the plan no longer fits the file.
   const std::string records = dir.file("PLAYER.DBR");
   testing_support::write_file(
