@@ -104,6 +104,8 @@ struct Applied {
   std::string backup;    // "BACKUP/<folder>": the files as they were before the plan
   std::string problem;   // when not applied: why; the folder is as it was, or (when the
                          // text says so) the journal is left for the next run
+  std::string warning;   // when applied: what the user should still be told ("" when
+                         // nothing: the change log could not be written)
 };
 
 // Applies a plan made by make_plan: takes the folder lock for `program` (unless this

@@ -193,6 +193,14 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   EXPECT_TRUE(plan(edits).empty());
 }
 
+TEST_F(Plans, ALogThatCannotBeWrittenIsSaidWithThePlanApplied) {
+  std::filesystem::create_directory(dir.file(std::string(db::kLogName)));
+  const db::Applied applied = db::apply_plan(plan({{state::PLAYER, 1, kPlayerPaid, "45"}}), "test");
+  EXPECT_TRUE(applied.applied) << applied.problem;
+  EXPECT_TRUE(applied.warning.starts_with("KESTREL.LOG could not be written")) << applied.warning;
+  EXPECT_EQ(read_record(dir.path(), state::PLAYER, 2).number(kPlayerPaid), 45.0);
+}
+
 TEST_F(Plans, KeyFieldChangeRebuildsTheIndexAsAReindexWould) {
   const db::Plan p = plan({{state::PLAYER, 2, kPlayerName, "BAKER, ANNE"}});
   EXPECT_EQ(p.reindexed, std::vector<int>{state::PLAYER});
