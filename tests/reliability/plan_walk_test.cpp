@@ -121,6 +121,10 @@ TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(Faults, PlanWalk,
                          ::testing::Values(Fault{FsCall::Any, 0, EIO, true, false, false},
                                            Fault{FsCall::Any, 0, EIO, false, false, false},
-                                           Fault{FsCall::AnyWrite, 0, ENOSPC, true, true, false}));
+                                           Fault{FsCall::AnyWrite, 0, ENOSPC, true, true, false}),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                           if (info.param.short_write) return std::string("DiskFills");
+                           return std::string(info.param.persistent ? "Killed" : "FailsOnce");
+                         });
 
 }  // namespace
