@@ -15,6 +15,7 @@
 #include "support/fault_fs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/plan_cut_short.h"
 #include "walk.h"
 
 namespace {
@@ -69,7 +70,8 @@ std::string problems(const std::string& dir) {
   return text;
 }
 
-class PlanWalk : public ::testing::TestWithParam<Fault> {
+// The data set, and its data files before and after the plan applied without a fault.
+class PlanData : public ::testing::Test {
  protected:
   void SetUp() override {
     build_data(data);
@@ -89,6 +91,8 @@ class PlanWalk : public ::testing::TestWithParam<Fault> {
   Snapshot before;
   Snapshot after;
 };
+
+class PlanWalk : public PlanData, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
   Fault fault = GetParam();
@@ -119,6 +123,33 @@ TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
     if (applied.applied) {
       EXPECT_EQ(now, after) << at << ": said applied, but is not";
     }
+    EXPECT_EQ(problems(dir.path()), "") << at;
+  }
+  EXPECT_GT(walked, 20);
+}
+
+// The next run killed in turn as it finishes the plan, at every call, then the run after
+// it: the plan is still finished (or undone) whole.
+TEST_F(PlanData, ARecoveryCutShortIsTakenUpByTheRunAfterIt) {
+  Fault fault{FsCall::Any, 0, EIO, true, false, false};
+  int walked = 0;
+  for (fault.nth = 1;; ++fault.nth) {
+    const std::string at = testing_support::describe(fault);
+    testing_support::TempDir dir;
+    reliability::copy_files(pristine.path(), dir.path());
+    testing_support::leave_plan_cut_short(db::make_plan(dir.path(), "walk", edits()));
+    testing_support::FaultFileSystem files;
+    files.arm(fault);
+    {
+      sys::ScopedFileSystem installed(files);
+      db::finish_interrupted_plan(dir.path());
+    }
+    if (!files.fired()) break;
+    ++walked;
+    const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
+    EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
+    const Snapshot now = data_files(dir.path());
+    EXPECT_TRUE(now == before || now == after) << at << ": part of the plan is on disk";
     EXPECT_EQ(problems(dir.path()), "") << at;
   }
   EXPECT_GT(walked, 20);
