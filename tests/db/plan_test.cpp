@@ -12,7 +12,6 @@
 #include "db/backup.h"
 #include "db/change_log.h"
 #include "db/integrity.h"
-#include "db/restore.h"
 #include "db/specs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
@@ -27,13 +26,6 @@ using testing_support::TempDir;
 using namespace db::field;
 
 int field(int file, const char* label) { return testing_support::field_number(file, label); }
-
-// Data files only: the log, the backups and the lock are the plan's own traces.
-testing_support::Snapshot data_files(const std::string& dir) {
-  testing_support::Snapshot files = testing_support::snapshot(dir);
-  std::erase_if(files, [](const auto& f) { return !db::is_suite_data_file(f.first); });
-  return files;
-}
 
 std::vector<db::Finding> findings(const std::string& dir) {
   db::FolderBytes bytes;
@@ -161,7 +153,7 @@ TEST_F(Plans, ChangesAreShownWithTheFieldsTheyRecalculateAndCounted) {
 }
 
 TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   const std::vector<EditRequest> edits{
       {state::PLAYER, 1, kPlayerPaid, "45"},
       {state::PLAYER, 2, field(state::PLAYER, "NOTE"), "=SUM(A1)"}};
@@ -169,7 +161,7 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   ASSERT_TRUE(applied.applied) << applied.problem;
   EXPECT_TRUE(applied.backup.starts_with("BACKUP/")) << applied.backup;
 
-  auto after = data_files(dir.path());
+  auto after = testing_support::data_snapshot(dir.path());
   // Only the three fields of the two records are new; every other byte stays.
   const std::string old_records = before.at("PLAYER.DBR");
   std::string expected = old_records;
@@ -236,11 +228,11 @@ TEST_F(Plans, RecordChangedSinceThePlanWasMadeRefusesIt) {
   const db::Plan p = plan({{state::PLAYER, 1, kPlayerPaid, "45"}});
   data.records(state::PLAYER)[0].set("PAID", 10.0).set("OWES", 20.0);
   data.write();
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   const db::Applied applied = db::apply_plan(p, "test");
   EXPECT_FALSE(applied.applied);
   EXPECT_EQ(applied.problem, "PLAYER record 1 changed since the plan was made; nothing changed");
-  EXPECT_EQ(data_files(dir.path()), before);
+  EXPECT_EQ(testing_support::data_snapshot(dir.path()), before);
 }
 
 TEST_F(Plans, InterruptedRestoreComesFirst) {
@@ -269,7 +261,7 @@ TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
 }
 
 TEST_F(Plans, PlanThatCannotBeFinishedIsUndoneFromItsBackup) {
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   testing_support::leave_plan_cut_short(
       plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
   // Cut below the plan's last record: the plan no longer fits the file.
@@ -280,7 +272,7 @@ TEST_F(Plans, PlanThatCannotBeFinishedIsUndoneFromItsBackup) {
   const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
   EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::RolledBack);
   EXPECT_EQ(recovery.problem, "PLAYER.DBR is shorter than the plan's record 2");
-  EXPECT_EQ(data_files(dir.path()), before);
+  EXPECT_EQ(testing_support::data_snapshot(dir.path()), before);
   EXPECT_FALSE(db::plan_interrupted(dir.path()));
 }
 
@@ -291,12 +283,12 @@ TEST_F(Plans, DamagedJournalStaysAndKeepsPlansOut) {
   EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::Failed);
   EXPECT_TRUE(recovery.problem.ends_with("PLAN.JNL is damaged")) << recovery.problem;
   EXPECT_TRUE(db::plan_interrupted(dir.path()));
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   const db::Applied applied = db::apply_plan(plan({{state::PLAYER, 1, kPlayerPaid, "45"}}), "test");
   EXPECT_FALSE(applied.applied);
   EXPECT_NE(applied.problem.find("could not be finished or undone"), std::string::npos)
       << applied.problem;
-  EXPECT_EQ(data_files(dir.path()), before);
+  EXPECT_EQ(testing_support::data_snapshot(dir.path()), before);
 }
 
 TEST_F(Plans, RecordValuesAreAsTheExportWritesThem) {

@@ -10,7 +10,6 @@
 
 #include "db/integrity.h"
 #include "db/plan.h"
-#include "db/restore.h"
 #include "db/specs.h"
 #include "support/fault_fs.h"
 #include "support/file_check.h"
@@ -26,13 +25,7 @@ using testing_support::Snapshot;
 
 int field(int file, const char* label) { return testing_support::field_number(file, label); }
 
-// The files a plan writes: the log, the backups and the lock are its traces beside them.
-Snapshot data_files(const std::string& dir) {
-  Snapshot files = testing_support::snapshot(dir);
-  std::erase_if(files, [](const auto& f) { return !db::is_suite_data_file(f.first); });
-  return files;
-}
-
+// Players, a team and a sponsor, one record deleted: a plan over four files.
 void build_data(testing_support::DataSet& data) {
   data.charter().set(db::field::kCharterName, "RIVER VALLEY YOUTH");
   data.add(state::PLAYER)
@@ -76,13 +69,13 @@ class PlanData : public ::testing::Test {
   void SetUp() override {
     build_data(data);
     data.write();
-    before = data_files(pristine.path());
+    before = testing_support::data_snapshot(pristine.path());
     testing_support::TempDir clean;
     reliability::copy_files(pristine.path(), clean.path());
     const db::Applied applied = db::apply_plan(db::make_plan(clean.path(), "walk", edits()),
                                                "test");
     ASSERT_TRUE(applied.applied) << applied.problem;
-    after = data_files(clean.path());
+    after = testing_support::data_snapshot(clean.path());
     ASSERT_NE(before, after);
   }
 
@@ -118,7 +111,7 @@ TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
     const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
     EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
     EXPECT_FALSE(db::plan_interrupted(dir.path())) << at;
-    const Snapshot now = data_files(dir.path());
+    const Snapshot now = testing_support::data_snapshot(dir.path());
     EXPECT_TRUE(now == before || now == after) << at << ": part of the plan is on disk";
     if (applied.applied) {
       EXPECT_EQ(now, after) << at << ": said applied, but is not";
@@ -148,7 +141,7 @@ TEST_F(PlanData, ARecoveryCutShortIsTakenUpByTheRunAfterIt) {
     ++walked;
     const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
     EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
-    const Snapshot now = data_files(dir.path());
+    const Snapshot now = testing_support::data_snapshot(dir.path());
     EXPECT_TRUE(now == before || now == after) << at << ": part of the plan is on disk";
     EXPECT_EQ(problems(dir.path()), "") << at;
   }
