@@ -37,12 +37,11 @@ std::string INDEXKEY(const state::RecordImage& image, int file) {
   return key;
 }
 
-bool is_key_field(int file, int field) {
+std::vector<int> index_key_fields(int file) {
   check_file_number(file);
-  for (const KeyPart& part : kKeys[file]) {
-    if (part.field == field) return true;
-  }
-  return false;
+  std::vector<int> fields;
+  for (const KeyPart& part : kKeys[file]) fields.push_back(part.field);
+  return fields;
 }
 
 }  // namespace db

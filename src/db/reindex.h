@@ -3,6 +3,7 @@
 // rebuilt from their record files, the counters saved in the charter record.
 
 #include <string>
+#include <vector>
 
 #include "base/control.h"
 #include "state/shared_state.h"
@@ -27,8 +28,8 @@ void reindex_one_file(state::SharedState& s, int file);
 // than 0..5 is run-time error 39.
 std::string INDEXKEY(const state::RecordImage& image, int file);
 
-// Whether the field is a part of the file's entry key, so that changing it leaves the
-// index out of order.
-bool is_key_field(int file, int field);
+// The fields of a file's index key, in key order (the sort orders of PLAYER and ADULTS
+// rearrange the same fields).
+std::vector<int> index_key_fields(int file);
 
 }  // namespace db

@@ -16,6 +16,7 @@
 #include "console/screen.h"
 #include "db/computefields.h"
 #include "db/journal.h"
+#include "db/plan_fields.h"
 #include "db/records.h"
 #include "db/reindex.h"
 #include "globaledit/condition_prompt.h"
@@ -354,7 +355,7 @@ void rebuild_index(state::SharedState& st, const Change& change) {
 // part of the key.
 std::vector<db::JobFile> job_files(const state::SharedState& st, const Change& change) {
   std::vector<db::JobFile> files{{st.file, db::kRecordFile}};
-  if (db::is_key_field(st.file, change.field)) {
+  if (db::is_index_key_field(st.file, change.field)) {
     for (const db::JobFile& f : db::reindex_files(st.file)) files.push_back(f);
   }
   return files;
@@ -383,7 +384,7 @@ void run_pass(state::SharedState& st, const Change& change, Mode mode,
       console::SCRWRITE(toolkit::number_text(position) + " CHANGED", 25, 35, st.attr.reverse);
     }
     // A pass stopped half way has written records that the old index orders wrongly too.
-    if (written > 0 && db::is_key_field(st.file, change.field)) {
+    if (written > 0 && db::is_index_key_field(st.file, change.field)) {
       rebuild_index(st, change);
       if (!stopped) db::journal_finished(st);
       toolkit::ANYKEY(st);
