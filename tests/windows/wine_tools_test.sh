@@ -92,7 +92,7 @@ cp -r "$work/reindexed" "$work/win/data"
 # kestrel-export: a file to standard output and one to a named file; a wrong name.
 both export-teams "" kestrel-export data TEAMS
 expect_status export-teams 0
-expect_text export-teams "IDNO,NAME,LEAGUE,SPONSOR,COLOR,WON,"
+expect_text export-teams "RECORD,IDNO,NAME,LEAGUE,SPONSOR,COLOR,WON,"
 both export-players-file "" kestrel-export data PLAYER players.csv
 cmp "$work/unix/players.csv" "$work/win/players.csv" >&2 || fail "the CSV of PLAYER differs"
 [[ $(wc -l <"$work/unix/players.csv") -gt 450 ]] || fail "the CSV of PLAYER does not hold the 450 players"
