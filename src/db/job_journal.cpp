@@ -47,11 +47,21 @@ void Journal::ensure_backup(const std::string& name) {
     throw base::BackToMenu{};
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
+  if (backup_folder_.empty()) backup_folder_ = made.info.folder;
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
        copied_text(made.info));
   if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
     note("old backups not removed: " + pruned.where + ": " + sys::open_error_text(pruned.error));
   }
+}
+
+void Journal::adopt_backup(std::string folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    add(name);
+    if (std::find(covered_.begin(), covered_.end(), name) == covered_.end())
+      covered_.push_back(name);
+  }
+  if (backup_folder_.empty()) backup_folder_ = std::move(folder);
 }
 
 // A failure is told once a job.

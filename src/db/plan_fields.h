@@ -1,0 +1,13 @@
+#pragma once
+// Which fields of a file a plan may set, and which it recalculates.
+
+namespace db {
+
+// Whether a user sets the field on the record form: it is on one of its pages (the
+// charter's counters are the program's own and on none).
+bool on_record_form(int file, int field);
+
+// Whether the field is part of the file's index key or of a sort order's key.
+bool is_index_key_field(int file, int field);
+
+}  // namespace db
