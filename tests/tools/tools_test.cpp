@@ -275,10 +275,17 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {RESTORE_PROGRAM, {missing}, 1, "", "is not a readable data directory"},
       {RESTORE_PROGRAM, {dir.path(), "3"}, 1, "", "no backup 3"},
       {RESTORE_PROGRAM, {dir.path()}, 0, "no backups in", ""},
+      {IMPORT_PROGRAM, {"--help"}, 0, "usage: kestrel-import", ""},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER"}, 2, "", "too few arguments\nusage: kestrel-import"},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER", "a.csv", "b.csv"}, 2, "", "too many arguments"},
+      {IMPORT_PROGRAM, {dir.path(), "GAMES", "a.csv"}, 2, "", "unknown file GAMES"},
+      {IMPORT_PROGRAM, {missing, "PLAYER", "a.csv"}, 2, "", "is not a folder"},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER", missing, "--apply"}, 1, "", "cannot open"},
       // --help and --version wherever they stand, before any file is looked at.
       {EXPORT_PROGRAM, {"--version"}, 0, "kestrel-export 1.4\n", ""},
       {RESTORE_PROGRAM, {missing, "--version"}, 0, "kestrel-restore 1.4\n", ""},
       {SAMPLE_PROGRAM, {"--version"}, 0, "kestrel-sample 1.4\n", ""},
+      {IMPORT_PROGRAM, {missing, "--version"}, 0, "kestrel-import 1.4\n", ""},
       {SAMPLE_PROGRAM, {missing, "--help"}, 0, "usage: kestrel-sample", ""},
   };
   for (const Case& c : cases) {
@@ -308,6 +315,7 @@ TEST(Tools, AWrongOptionIsNamedInOneLineThenTheUsage) {
       {EXPORT_PROGRAM, "kestrel-export", {dir.path(), "TEAMS", "--out"}, "--out"},
       {CHECK_PROGRAM, "kestrel-check", {"--jsn", dir.path()}, "--jsn"},
       {CHECK_PROGRAM, "kestrel-check", {"--json", dir.path(), "-q"}, "-q"},
+      {IMPORT_PROGRAM, "kestrel-import", {dir.path(), "PLAYER", "a.csv", "--aply"}, "--aply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
