@@ -1,9 +1,11 @@
 // kestrel-import DATA_DIR FILE CSV [--apply]: the cells of a sheet that differ from the
 // records, shown as a plan and, with --apply, written.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,10 +138,13 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
   const tools::SheetEdits asked = tools::sheet_edits(
       file, sheet, [&](int record) { return db::record_values(dir, file, record); });
   for (const std::string& note : asked.notes) say(note);
-  if (!asked.problems.empty()) return refuse(asked.problems);
+  // The values of the rows that could be read are checked too, so that one run names
+  // every problem of the sheet.
   const db::Plan plan =
       db::make_plan(dir, "import-" + std::string(db::file_name(file)), asked.edits);
-  if (plan.refused()) return refuse(db::problem_lines(plan));
+  std::vector<std::string> problems = asked.problems;
+  std::ranges::copy(db::problem_lines(plan), std::back_inserter(problems));
+  if (!problems.empty()) return refuse(problems);
   for (const std::string& line : db::preview_lines(plan)) say(line);
   if (plan.empty()) return 0;
   if (!apply) {

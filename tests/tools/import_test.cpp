@@ -171,17 +171,18 @@ const Case kCases[] = {
      {"PLAYER record 1 SHIRTSIZE: \"YM\" -> \"YL\"", "PLAYER record 1 PAID: 0 -> 20.5",
       "PLAYER record 1 OWES: 45 -> 24.5 (recalculated)",
       "PLAYER record 3 D.O.B: \"07/04/2013\" -> \"07/04/2012\"", "applied;"}},
-    {"a key field changed in the sheet",
+    {"a key field changed in the sheet, and a bad value in another row: both named",
      "PLAYER",
      [](Rows& rows) {
        set_cell(rows, 3, "NAME", "BAKER, ANNE");
        set_cell(rows, 1, "SHIRTSIZE", "YL");
+       set_cell(rows, 1, "PAID", "2O");
      },
      nullptr,
      1,
      {"PLAYER record 3 NAME \"BAKER, ANNE\": the record changed since the export (the record "
       "has \"BAKER, ANN\")",
-      "refused (1 problem); nothing written"}},
+      "PLAYER record 1 PAID \"2O\": not a number", "refused (2 problems); nothing written"}},
     {"a deleted record",
      "PLAYER",
      [](Rows& rows) {
