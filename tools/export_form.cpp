@@ -19,8 +19,11 @@ bool reads_as_formula(std::string_view text) {
 
 // A cell whose quote reading takes off: the quote, then a formula start or another quote.
 bool starts_with_guard(std::string_view cell) {
-  return cell.size() > 1 && cell[0] == kGuard && (reads_as_formula(cell.substr(1)) || cell[1] == kGuard);
+  return cell.size() > 1 && cell[0] == kGuard &&
+         (reads_as_formula(cell.substr(1)) || cell[1] == kGuard);
 }
+
+bool is_text(int type) { return type == state::kTypeText || type == state::kTypeName; }
 
 }  // namespace
 
@@ -54,6 +57,14 @@ std::string guarded_text(std::string text) {
 std::string unguarded_text(std::string cell) {
   if (starts_with_guard(cell)) cell.erase(0, 1);
   return cell;
+}
+
+std::string field_cell(int type, std::string value) {
+  return is_text(type) ? guarded_text(std::move(value)) : value;
+}
+
+std::string field_value(int type, std::string cell) {
+  return is_text(type) ? unguarded_text(std::move(cell)) : cell;
 }
 
 }  // namespace tools

@@ -28,4 +28,11 @@ std::string guarded_text(std::string text);
 // A text cell read back: the quote guarded_text put before it taken off again.
 std::string unguarded_text(std::string cell);
 
+// The cell of a field of type `type` (state::kTypeText ...) from its value as
+// db::value_text gives it: texts guarded, other values as they are.
+std::string field_cell(int type, std::string value);
+
+// A field's value from its cell: a text's guard taken off, other cells as they are.
+std::string field_value(int type, std::string cell);
+
 }  // namespace tools

@@ -1,10 +1,7 @@
 // kestrel-export DATA_DIR FILE [OUTPUT]: one record file of a data directory as CSV.
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -12,15 +9,14 @@
 
 #include "command_line.h"
 #include "csv.h"
-#include "export_form.h"
+#include "db/field_text.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "db/suite_names.h"
-#include "db/utf8_text.h"
+#include "export_form.h"
 #include "system/dos_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
-#include "toolkit/datestr.h"
 
 namespace {
 
@@ -93,58 +89,6 @@ std::string record_path(const std::string& dir, int file) {
   return sys::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
 }
 
-std::string trailing_blanks_cut(std::string text) {
-  std::size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
-int this_year() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
-// MM/DD/YYYY; no date is empty; bytes that are no date stay as the form shows them.
-std::string date_text(const std::string& stored) {
-  if (stored.size() < 3) return "";
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(stored[i]); };
-  int yy = byte(0);
-  int month = byte(1);
-  int day = byte(2);
-  if (yy == 0 && month == 0 && day == 0) return "";
-  if (yy > 99 || month < 1 || month > 12 || day < 1 || day > 31) return toolkit::DATESTR(stored);
-  int year = 2000 + yy <= this_year() ? 2000 + yy : 1900 + yy;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", month, day, year);
-  return text;
-}
-
-// The shortest decimal that reads back as the same double, never in exponent form.
-std::string decimal_text(double value) {
-  if (!std::isfinite(value)) return "";
-  if (value == 0.0) return "0";
-  char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  if (ec != std::errc{}) return "";
-  return std::string(text, end);
-}
-
-std::string field_text(const state::FieldSpec& field, const state::FieldValue& value) {
-  switch (field.type) {
-    case state::kTypeDate:
-    case state::kTypeStamp: return date_text(value.raw);
-    case state::kTypeInteger:
-    case state::kTypeWhole: return std::to_string(value.integer);
-    case state::kTypeMoney:
-    case state::kTypeDecimal:
-    case state::kTypeComputed: return decimal_text(value.real);
-    default: return tools::guarded_text(db::utf8_text(trailing_blanks_cut(value.raw)));
-  }
-}
-
-
 // The charter's next-record number of the file; 0 counts as an empty file.
 int next_record(const std::string& dir, int file) {
   RecordFile charter(record_path(dir, state::CHARTER), db::record_length(state::CHARTER));
@@ -170,8 +114,9 @@ std::string export_csv(const std::string& dir, int file) {
     db::unpack_record(spec, bytes, image);
     std::vector<std::string> fields{std::to_string(r - 1)};
     for (int f = 0; f <= spec.last_field; ++f) {
+      const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(f)];
       fields.push_back(
-          field_text(spec.fields[static_cast<std::size_t>(f)], image[static_cast<std::size_t>(f)]));
+          tools::field_cell(field.type, db::value_text(field, image[static_cast<std::size_t>(f)])));
     }
     tools::add_csv_row(csv, fields);
   }

@@ -65,9 +65,7 @@ std::string printable(std::string_view text) {
 
 void say(const std::string& line) { std::printf("%s\n", printable(line).c_str()); }
 
-void complain(const std::string& line) {
-  std::fprintf(stderr, "%s\n", printable(line).c_str());
-}
+void complain(const std::string& line) { std::fprintf(stderr, "%s\n", printable(line).c_str()); }
 
 // The whole sheet, from a file or from standard input.
 std::string read_sheet(const std::string& path) {
@@ -93,9 +91,11 @@ std::string lock_folder(const std::string& dir) {
   sys::FolderLock& lock = sys::run_folder_lock();
   lock = sys::FolderLock::take(dir, "kestrel-import");
   switch (lock.status()) {
-    case sys::FolderLock::Status::Busy: return lock.holder() + " is running on " + dir + "; leave it first";
+    case sys::FolderLock::Status::Busy:
+      return lock.holder() + " is running on " + dir + "; leave it first";
     case sys::FolderLock::Status::Refused:
-      return dir + "/" + std::string(sys::kLockName) + " is not a plain file (a link or a special file)";
+      return dir + "/" + std::string(sys::kLockName) +
+             " is not a plain file (a link or a special file)";
     default: return "";
   }
 }
@@ -140,8 +140,8 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
   for (const std::string& note : asked.notes) say(note);
   // The values of the rows that could be read are checked too, so that one run names
   // every problem of the sheet.
-  const db::Plan plan =
-      db::make_plan(dir, "import-" + std::string(db::file_name(file)), asked.edits);
+  const db::Plan plan = db::make_plan(dir, "import-" + std::string(db::file_name(file)),
+                                      asked.edits);
   std::vector<std::string> problems = asked.problems;
   std::ranges::copy(db::problem_lines(plan), std::back_inserter(problems));
   if (!problems.empty()) return refuse(problems);
@@ -189,11 +189,10 @@ int main(int argc, char** argv) {
   const std::string& dir = words[0];
   const int file = tools::file_number(words[1]);
   if (file < 0) {
-    return tools::refuse_command_line(
-        "kestrel-import",
-        "unknown file " + printable(words[1]) +
-            " (CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS)",
-        kUsage);
+    return tools::refuse_command_line("kestrel-import",
+                                      "unknown file " + printable(words[1]) +
+                                          " (CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS)",
+                                      kUsage);
   }
   if (!is_directory(dir)) {
     return tools::refuse_command_line("kestrel-import", printable(dir) + " is not a folder",

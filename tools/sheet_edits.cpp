@@ -104,14 +104,9 @@ bool settable(int file, int field) {
   return !db::is_derived_field(file, field) && db::on_record_form(file, field);
 }
 
-bool is_text(int file, int field) {
-  const int type = db::file_table(file).fields[static_cast<std::size_t>(field)].type;
-  return type == state::kTypeText || type == state::kTypeName;
-}
-
 // A cell as a value of its field: a text's formula quote taken off.
 std::string cell_value(int file, int field, const std::string& cell) {
-  return is_text(file, field) ? unguarded_text(cell) : cell;
+  return field_value(db::file_table(file).fields[static_cast<std::size_t>(field)].type, cell);
 }
 
 // Reads the rows of a sheet whose header is sound.
@@ -146,7 +141,8 @@ class RowReader {
   // One note per column left out that differs somewhere.
   void note_left_out() {
     for (const auto& [field, n] : differing_) {
-      const std::string& label = header_.columns()[static_cast<std::size_t>(header_.column_of(field))].label;
+      const std::string& label =
+          header_.columns()[static_cast<std::size_t>(header_.column_of(field))].label;
       const char* why = db::is_derived_field(file_, field) ? "recalculated" : "kept by the program";
       out_.notes.push_back(label + ": " + why + ", not taken from the sheet (" +
                            count_text(n, "cell") + " differ" + (n == 1 ? "s" : "") + ")");
@@ -177,7 +173,8 @@ class RowReader {
 
   std::optional<int> record_number(const CsvRow& row) {
     const std::string cell = trimmed(row.cells[static_cast<std::size_t>(header_.record_column())]);
-    if (cell.empty() || cell.size() > 5 || cell.find_first_not_of("0123456789") != std::string::npos ||
+    if (cell.empty() || cell.size() > 5 ||
+        cell.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(cell) > kLargestRecord) {
       problem(line_name(row) + ": " + std::string(kRecordColumn) + " " + quoted(cell) +
               " is no record number");
@@ -198,8 +195,8 @@ class RowReader {
     const int field = db::first_key_field(file_);
     const int column = header_.column_of(field);
     if (column < 0) return true;
-    const std::string sheet =
-        trailing_blanks_cut(cell_value(file_, field, row.cells[static_cast<std::size_t>(column)]));
+    const std::string sheet = trailing_blanks_cut(
+        cell_value(file_, field, row.cells[static_cast<std::size_t>(column)]));
     const std::string& stored = now.values[static_cast<std::size_t>(field)];
     if (sheet == stored) return true;
     problem(record_name(record) + " " + header_.columns()[static_cast<std::size_t>(column)].label +

@@ -31,7 +31,9 @@ TEST(Csv, ReadsWhatSpreadsheetsWriteBack) {
       {"LF, no end", "A,B\n1,2", {{"A", "B"}, {"1", "2"}}},
       {"lone CR", "A,B\r1,2\r", {{"A", "B"}, {"1", "2"}}},
       {"byte-order mark", "\xEF\xBB\xBFRECORD,NAME\r\n", {{"RECORD", "NAME"}}},
-      {"quoted cells", "\"SMITH, AL\",\"SAY \"\"HI\"\"\",\"\"\r\n", {{"SMITH, AL", "SAY \"HI\"", ""}}},
+      {"quoted cells",
+       "\"SMITH, AL\",\"SAY \"\"HI\"\"\",\"\"\r\n",
+       {{"SMITH, AL", "SAY \"HI\"", ""}}},
       {"line breaks inside quotes", "\"A\r\nB\",\"C\nD\"\n", {{"A\r\nB", "C\nD"}}},
       {"empty cells", ",,x,\r\n", {{"", "", "x", ""}}},
       {"a quote inside a plain cell", "O\"NEIL,5\r\n", {{"O\"NEIL", "5"}}},
@@ -88,8 +90,8 @@ TEST(ExportForm, TheFormulaQuoteComesOffExactlyAsItWentOn) {
     const char* text;
     const char* cell;
   } cases[] = {
-      {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},     {"-2", "'-2"},   {"@CELL", "'@CELL"},
-      {"'=X", "''=X"},           {"''", "'''"},     {"'TIS", "'TIS"}, {"'", "'"},
+      {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"}, {"-2", "'-2"},    {"@CELL", "'@CELL"},
+      {"'=X", "''=X"},           {"''", "'''"}, {"'TIS", "'TIS"}, {"'", "'"},
       {"O'NEIL", "O'NEIL"},      {"", ""},
   };
   for (const Case& c : cases) {

@@ -142,11 +142,10 @@ void expect_same_files(const testing_support::Snapshot& got,
   }
 }
 
-
 struct Case {
   const char* name;
   const char* file;
-  std::function<void(Rows&)> change;  // the cells the spreadsheet changes
+  std::function<void(Rows&)> change;       // the cells the spreadsheet changes
   std::function<void(DataSet&)> expected;  // the records as the import leaves them
   int status;
   std::vector<std::string> said;  // texts on standard output or standard error
@@ -248,7 +247,9 @@ const Case kCases[] = {
     {"a number that the computed fields follow",
      "TEAMS",
      [](Rows& rows) { set_cell(rows, 1, "WON", "5"); },
-     [](DataSet& data) { record(data, state::TEAMS, 1).set("WON", 5).set("GAMES", 6.0).set("PCT", 5.0 / 6); },
+     [](DataSet& data) {
+       record(data, state::TEAMS, 1).set("WON", 5).set("GAMES", 6.0).set("PCT", 5.0 / 6);
+     },
      0,
      {"TEAMS record 1 GAMES: 4 -> 6 (recalculated)"}},
     {"a field of the index key: the index rebuilt",
@@ -283,10 +284,12 @@ TEST_P(Import, GivesTheChangesOrTheRefusalItShould) {
   EXPECT_EQ(preview.status, c.status) << preview.out << preview.err;
   expect_same_files(data_files(dir.path()), before);
 
-  const Outcome r = testing_support::run_program(IMPORT_PROGRAM, {dir.path(), c.file, sheet, "--apply"});
+  const Outcome r = testing_support::run_program(IMPORT_PROGRAM,
+                                                 {dir.path(), c.file, sheet, "--apply"});
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   for (const std::string& text : c.said) {
-    EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << " not in:\n" << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << " not in:\n"
+                                                             << r.out << r.err;
   }
   TempDir wanted;
   DataSet expected(wanted.path());
@@ -296,27 +299,29 @@ TEST_P(Import, GivesTheChangesOrTheRefusalItShould) {
   expect_same_files(data_files(dir.path()), data_files(wanted.path()));
   if (c.status != 0) return;
 
-  const Outcome again = testing_support::run_program(IMPORT_PROGRAM, {dir.path(), c.file, sheet, "--apply"});
+  const Outcome again = testing_support::run_program(IMPORT_PROGRAM,
+                                                     {dir.path(), c.file, sheet, "--apply"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("nothing to change"), std::string::npos) << again.out;
   expect_same_files(data_files(dir.path()), data_files(wanted.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Import, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           // The case's words up to its first colon or semicolon, run together.
-                           std::string name;
-                           bool word_start = true;
-                           for (const char* c = info.param.name; *c && *c != ':' && *c != ';'; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) {
-                               name.push_back(word_start ? static_cast<char>(std::toupper(*c)) : *c);
-                               word_start = false;
-                             } else {
-                               word_start = true;
-                             }
-                           }
-                           return name;
-                         });
+// A case's test name: its words up to its first colon or semicolon, run together.
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* c = info.param.name; *c && *c != ':' && *c != ';'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      name.push_back(word_start ? static_cast<char>(std::toupper(*c)) : *c);
+      word_start = false;
+    } else {
+      word_start = true;
+    }
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Import, testing::ValuesIn(kCases), case_name);
 
 // Sheets that cannot be read as the export's form are refused, each problem named by
 // its column or line, and nothing is written.
@@ -329,8 +334,8 @@ TEST(ImportSheet, WhatIsNotTheExportsFormIsRefusedByColumnOrLine) {
       {"RECORD,PAID,PAID\r\n1,5,5\r\n", {"column \"PAID\" stands twice in the header"}},
       {"RECORD,,PAID\r\n1,x,5\r\n", {"column 2 has cells but no label"}},
       {"RECORD,PAID\r\n1,5\r\n1,6\r\n", {"line 3: PLAYER record 1 is on line 2 too"}},
-      {"RECORD,PAID\r\nA1,5\r\n-1,5\r\n", {"line 2: RECORD \"A1\" is no record number",
-                                           "line 3: RECORD \"-1\" is no record number"}},
+      {"RECORD,PAID\r\nA1,5\r\n-1,5\r\n",
+       {"line 2: RECORD \"A1\" is no record number", "line 3: RECORD \"-1\" is no record number"}},
       {"RECORD,PAID\r\n1\r\n3,5,7\r\n",
        {"line 2: 1 cell, the header has 2", "line 3: more cells than the header has"}},
       {"RECORD,PAID\r\n1,\"5\r\n", {"sheet.csv line 2: a quoted cell is not closed"}},
