@@ -47,7 +47,7 @@ constexpr std::string_view kUsage =
     "are not taken from the sheet: they are recalculated or kept.\n"
     "Exit status: 0 the plan was shown or applied, 1 refused (nothing written),\n"
     "2 bad arguments.\n"
-    "Options: --apply write the plan, --help this text, --version the program's version.\n";
+    "Options: --apply write the plan, --help this text, --version the version.\n";
 
 struct Failure {
   std::string message;
