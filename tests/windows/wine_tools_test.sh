@@ -99,11 +99,14 @@ cmp "$work/unix/players.csv" "$work/win/players.csv" >&2 || fail "the CSV of PLA
 both export-unknown "" kestrel-export data REFEREES
 expect_status export-unknown 2
 
-# kestrel-import: a sheet of the teams with two cells changed, as a spreadsheet writes it
-# back (a byte-order mark, LF line ends), shown, then applied; the same sheet with a
-# column that is no field refused. The folders must then be the same on both systems,
-# and a second import finds nothing to change.
-"$unix/kestrel-export" "$work/unix/data" TEAMS | python3 -c '
+# kestrel-import, in copies of their own (import/) that the checks and restores below do
+# not see: a sheet of the teams with two cells changed, as a spreadsheet writes it back
+# (a byte-order mark, LF line ends), shown, then applied; the same sheet with a column
+# that is no field refused. The folders must then be the same on both systems, and a
+# second import finds nothing to change.
+cp -r "$work/reindexed" "$work/unix/import"
+cp -r "$work/reindexed" "$work/win/import"
+"$unix/kestrel-export" "$work/unix/import" TEAMS | python3 -c '
 import csv, sys
 rows = list(csv.reader(sys.stdin))
 head = rows[0]
@@ -115,21 +118,21 @@ for name, extra in (("sheet.csv", []), ("bad.csv", ["SHOE"])):
             writer = csv.writer(out, lineterminator="\n")
             writer.writerows([rows[0] + extra] + [row + ["1"] * len(extra) for row in rows[1:]])
 ' "$work/unix" "$work/win"
-both import-preview "" kestrel-import data TEAMS sheet.csv
+both import-preview "" kestrel-import import TEAMS sheet.csv
 expect_status import-preview 0
 expect_text import-preview "TEAMS record 1 WON: "
 expect_text import-preview "nothing written"
-both import-unknown-column "" kestrel-import data TEAMS bad.csv --apply
+both import-unknown-column "" kestrel-import import TEAMS bad.csv --apply
 expect_status import-unknown-column 1
 expect_text import-unknown-column 'column "SHOE" is no field of TEAMS'
-both --stamps import-apply "" kestrel-import @DIR@ TEAMS sheet.csv --apply
+both --stamps import-apply "" kestrel-import import TEAMS sheet.csv --apply
 expect_status import-apply 0
 expect_text import-apply "TEAMS record 2 PH: "
-expect_text import-apply "applied; the files as they were are in @DIR@/BACKUP/"
-both import-again "" kestrel-import data TEAMS sheet.csv --apply
+expect_text import-apply "applied; the files as they were are in import/BACKUP/"
+both import-again "" kestrel-import import TEAMS sheet.csv --apply
 expect_status import-again 0
 expect_text import-again "nothing to change"
-compared=$(same_folders "$work/unix/data" "$work/win/data" "import")
+compared=$(same_folders "$work/unix/import" "$work/win/import" "import")
 echo "files equal to the Unix tools' after the import: $compared"
 
 # kestrel-check on the sound folder, then with the teams' index cut short, then with
