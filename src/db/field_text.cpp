@@ -1,6 +1,7 @@
 // Field values as the export writes them, and typed values read back into fields.
 #include "db/field_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -93,15 +94,17 @@ std::string fits_picture(const state::FieldSpec& field, double value) {
 
 std::string read_text(const state::FieldSpec& field, std::string_view typed,
                       state::FieldValue& value) {
+  // The glyphs of the control codes are refused too: such a byte in a record is damage.
   std::string bad;
   std::optional<std::string> text = cp437_text(trailing_blanks_cut(typed), bad);
+  const auto is_control = [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+  };
+  if (std::ranges::any_of(bad, is_control) || (text && std::ranges::any_of(*text, is_control)))
+    return "holds a control character";
   if (!text) {
     return bad.empty() ? std::string("not UTF-8 text")
                        : "holds " + bad + ", which the PC character set lacks";
-  }
-  for (const char c : *text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code == 0x7F) return "holds a control character";
   }
   if (static_cast<int>(text->size()) > field.length)
     return "longer than its " + std::to_string(field.length) + " characters";

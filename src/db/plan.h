@@ -44,7 +44,8 @@ struct PlanChange {
   int file = 0;
   int record = 0;      // numbered as in EditRequest
   int field = 0;
-  std::string label;   // the field's label without ": " ("PAID")
+  std::string label;   // the field's label without ": " ("PAID"), numbered where the
+                       // file has it more than once ("PH", "PH (2)", "PH (3)")
   std::string before;  // as the record holds it now
   std::string after;   // as the plan leaves it
   bool derived = false;  // recalculated from the fields asked for, not asked for itself
@@ -84,8 +85,8 @@ struct Plan {
 };
 
 // Reads the records of the folder and makes the plan of the edits; nothing is written.
-// A folder whose charter or record file cannot be read refuses the plan with one
-// problem naming the file.
+// An edit of a file that cannot be read (or whose charter cannot) is refused naming
+// why.
 Plan make_plan(const std::string& data_dir, std::string_view job,
                const std::vector<EditRequest>& edits);
 
@@ -103,6 +104,8 @@ struct Applied {
   std::string backup;    // "BACKUP/<folder>": the files as they were before the plan
   std::string problem;   // when not applied: why; the folder is as it was, or (when the
                          // text says so) the journal is left for the next run
+  std::string warning;   // when applied: what the user should still be told ("" when
+                         // nothing: the change log could not be written)
 };
 
 // Applies a plan made by make_plan: takes the folder lock for `program` (unless this

@@ -16,7 +16,7 @@
 namespace db {
 namespace {
 
-Applied refused(std::string why) { return {false, "", std::move(why)}; }
+Applied refused(std::string why) { return {false, "", std::move(why), ""}; }
 
 std::string in_backups(const std::string& folder) { return std::string(kBackupDir) + "/" + folder; }
 
@@ -82,14 +82,17 @@ Applied write_plan(PlanRun& run, const Plan& plan, const std::string& backup) {
     run.reindex(plan.reindexed);
   } catch (const PlanStepFailed& e) {
     const PlanRecovery recovery = finish_interrupted_plan(plan.data_dir);
-    if (recovery.kind == PlanRecovery::Kind::Finished) return {true, backup, ""};
-    return refused(std::string(e.what()) + "; " + plan_recovery_text(recovery));
+    if (recovery.kind == PlanRecovery::Kind::Finished) return {true, backup, "", run.log_problem()};
+    if (recovery.kind == PlanRecovery::Kind::RolledBack)
+      return refused(std::string(e.what()) + "; the plan was undone: nothing changed");
+    return refused(std::string(e.what()) + "; the plan is finished or undone by the next run (" +
+                   plan_journal_path(plan.data_dir) + " stays)");
   }
   run.note("plan applied: " + change_count(plan));
   if (int err = remove_plan_journal(plan.data_dir); err != 0) {
     run.note("journal not removed: " + std::string(std::strerror(err)));
   }
-  return {true, backup, ""};
+  return {true, backup, "", run.log_problem()};
 }
 
 }  // namespace
@@ -104,7 +107,7 @@ Applied apply_plan(const Plan& plan, std::string_view program) {
   if (std::string why = lock_folder(dir, program, lock); !why.empty())
     return refused(why + "; nothing changed");
   if (std::string why = settle_folder(dir); !why.empty()) return refused(why + "; nothing changed");
-  if (plan.empty()) return {true, "", ""};
+  if (plan.empty()) return {true, "", "", ""};
   if (std::string why = changed_meanwhile(plan); !why.empty())
     return refused(why + "; nothing changed");
 

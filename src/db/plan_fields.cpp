@@ -17,6 +17,15 @@ bool on_record_form(int file, int field) {
   return false;
 }
 
+std::string field_label(int file, int field) {
+  const auto fields = file_table(file).fields;
+  const auto label = fields[static_cast<std::size_t>(field)].label;
+  const auto same = std::count_if(fields.begin(), fields.begin() + field,
+                                  [&](const FieldRow& row) { return row.label == label; });
+  std::string text(label.substr(0, label.ends_with(": ") ? label.size() - 2 : label.size()));
+  return same == 0 ? text : text + " (" + std::to_string(same + 1) + ")";
+}
+
 bool is_index_key_field(int file, int field) {
   return std::ranges::count(index_key_fields(file), field) > 0;
 }

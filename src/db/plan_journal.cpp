@@ -138,6 +138,13 @@ std::string read_plan_journal(const std::string& data_dir, PlanJournal& journal)
   return "";
 }
 
+bool plan_needs_backup(const std::string& data_dir, const std::string& folder) {
+  struct stat st {};
+  if (sys::stat(plan_journal_path(data_dir), &st) != 0) return false;
+  PlanJournal journal;
+  return !read_plan_journal(data_dir, journal).empty() || journal.backup == folder;
+}
+
 int remove_plan_journal(const std::string& data_dir) {
   const std::string path = plan_journal_path(data_dir);
   if (sys::unlink(path) != 0) return errno;

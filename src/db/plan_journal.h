@@ -26,6 +26,10 @@ int write_plan_journal(const std::string& data_dir, const PlanJournal& journal);
 // "" and the journal, or why it cannot be used (unreadable, damaged, a link).
 std::string read_plan_journal(const std::string& data_dir, PlanJournal& journal);
 
+// Whether a journal left in the folder may still need the backup folder to undo its
+// plan: the one it names, or any while it cannot be read.
+bool plan_needs_backup(const std::string& data_dir, const std::string& folder);
+
 // Returns 0 or the errno.
 int remove_plan_journal(const std::string& data_dir);
 

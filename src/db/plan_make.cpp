@@ -16,12 +16,6 @@
 namespace db {
 namespace {
 
-std::string label_of(const state::FieldSpec& field) {
-  std::string label = field.label;
-  if (label.ends_with(": ")) label.resize(label.size() - 2);
-  return label;
-}
-
 std::string trailing_blanks_cut(std::string text) {
   const std::size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
@@ -61,7 +55,7 @@ class PlanMaker {
                                   std::string(file_name(edit.file)));
     }
     const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(edit.field)];
-    const std::string label = label_of(field);
+    const std::string label = field_label(edit.file, edit.field);
     if (is_derived_field(edit.file, edit.field))
       return refuse(edit, label, "recalculated from other fields, never set");
     if (!on_record_form(edit.file, edit.field))
@@ -149,7 +143,7 @@ class PlanMaker {
     const std::string old_bytes = field_bytes(field, work.before);
     const std::string new_bytes = field_bytes(field, after);
     if (old_bytes == new_bytes) return;
-    plan_.changes.push_back({work.file, work.record, f, label_of(field),
+    plan_.changes.push_back({work.file, work.record, f, field_label(work.file, f),
                              value_text(work.file, f, old_bytes),
                              value_text(work.file, f, new_bytes), derived});
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/control.h"
+#include "db/change_log.h"
 #include "db/charter.h"
 #include "db/journal.h"
 #include "db/loadspec.h"
@@ -93,7 +94,14 @@ std::vector<std::string> plan_files(const std::vector<PlanRecord>& records,
 
 PlanRun::PlanRun(const std::string& data_dir, const std::string& job)
     : data_dir_(data_dir),
-      journal_(job, data_dir, [this](const JournalNotice& notice) { notice_ = notice; }),
+      journal_(job, data_dir,
+               [this](const JournalNotice& notice) {
+                 if (notice.kind == JournalNotice::Kind::LogNotWritten) {
+                   log_error_ = notice.error;
+                 } else {
+                   notice_ = notice;
+                 }
+               }),
       s_(std::make_unique<state::SharedState>()) {
   s_->data_dir = data_dir + "/";
   for (int f = 0; f < state::kFileCount; ++f) s_->specs[f] = make_spec(f, 0);
@@ -110,6 +118,11 @@ std::string PlanRun::back_up(const std::vector<std::string>& names) {
     return "no backup could be made (" + notice_.where + ": " + std::strerror(notice_.error) + ")";
   }
   return "";
+}
+
+std::string PlanRun::log_problem() const {
+  if (log_error_ == 0) return "";
+  return std::string(kLogName) + " could not be written (" + std::strerror(log_error_) + ")";
 }
 
 void PlanRun::adopt_backup(const std::string& folder, const std::vector<std::string>& names) {

@@ -42,11 +42,14 @@ class PlanRun {
   void reindex(const std::vector<int>& files);
 
   void note(const std::string& text) { journal_.note(text); }
+  // Why the change log could not be written, "" when it could.
+  std::string log_problem() const;
 
  private:
   std::string data_dir_;
   Journal journal_;
-  JournalNotice notice_;  // the last thing the journal told
+  JournalNotice notice_;  // the last backup failure the journal told
+  int log_error_ = 0;     // the errno of the first log line not written
   std::unique_ptr<state::SharedState> s_;
 };
 
