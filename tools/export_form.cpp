@@ -1,8 +1,7 @@
 // The columns and cells of a record file's CSV.
 #include "export_form.h"
 
-#include <algorithm>
-
+#include "db/plan_fields.h"
 #include "db/specs.h"
 #include "db/utf8_text.h"
 #include "state/file_spec.h"
@@ -38,15 +37,8 @@ int file_number(std::string name) {
 
 std::vector<std::string> column_labels(int file) {
   std::vector<std::string> labels{std::string(kRecordColumn)};
-  std::vector<std::string> plain;
-  for (const db::FieldRow& field : db::file_table(file).fields) {
-    std::string_view label = field.label;
-    if (label.ends_with(": ")) label.remove_suffix(2);
-    const std::string text = db::utf8_text(label);
-    const auto uses = std::ranges::count(plain, text) + 1;
-    plain.push_back(text);
-    labels.push_back(uses == 1 ? text : text + " (" + std::to_string(uses) + ")");
-  }
+  const int fields = static_cast<int>(db::file_table(file).fields.size());
+  for (int f = 0; f < fields; ++f) labels.push_back(db::utf8_text(db::field_label(file, f)));
   return labels;
 }
 

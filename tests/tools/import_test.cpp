@@ -233,7 +233,7 @@ const Case kCases[] = {
      [](Rows& rows) { set_cell(rows, 1, "PH (2)", "555-9999"); },
      [](DataSet& data) { record(data, state::TEAMS, 1).set(14, "555-9999"); },
      0,
-     {"TEAMS record 1 PH: \"555-2222\" -> \"555-9999\""},
+     {"TEAMS record 1 PH (2): \"555-2222\" -> \"555-9999\""},
      {true, true, true}},
     {"a computed column edited: said once, not taken",
      "TEAMS",

@@ -127,7 +127,7 @@ expect_status import-unknown-column 1
 expect_text import-unknown-column 'column "SHOE" is no field of TEAMS'
 both --stamps import-apply "" kestrel-import import TEAMS sheet.csv --apply
 expect_status import-apply 0
-expect_text import-apply "TEAMS record 2 PH: "
+expect_text import-apply "TEAMS record 2 PH (2): "
 expect_text import-apply "applied; the files as they were are in import/BACKUP/"
 both import-again "" kestrel-import import TEAMS sheet.csv --apply
 expect_status import-again 0
