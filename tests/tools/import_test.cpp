@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "csv.h"
+#include "db/plan.h"
+#include "db/specs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/plan_cut_short.h"
 #include "support/run_program.h"
 #include "system/folder_lock.h"
 
@@ -399,6 +402,31 @@ TEST(ImportSheet, NothingIsAppliedWhileTheFolderIsHeld) {
   EXPECT_NE(r.err.find("is running on"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
   expect_same_files(data_files(dir.path()), before);
+}
+
+// A plan cut short (by a kill, say) is finished by the next run, which says so, before
+// the sheet is read: the preview is of the records as the finished plan left them.
+TEST(ImportSheet, APlanCutShortIsFinishedBeforeTheSheetIsRead) {
+  TempDir dir;
+  DataSet data(dir.path());
+  build(data);
+  data.write();
+  const db::Plan cut = db::make_plan(dir.path(), "import-PLAYER",
+                                     {{state::PLAYER, 1, db::field::kPlayerPaid, "45"},
+                                      {state::PLAYER, 3, db::field::kPlayerPaid, "0"}});
+  ASSERT_FALSE(cut.refused());
+  testing_support::leave_plan_cut_short(cut);
+  ASSERT_TRUE(db::plan_interrupted(dir.path()));
+  write_file(dir.file("sheet.csv"),
+             "RECORD,NAME,PAID\r\n1,\"ADAMS, TOM\",45\r\n3,\"BAKER, ANN\",5\r\n");
+  const Outcome r = testing_support::run_program(IMPORT_PROGRAM,
+                                                 {dir.path(), "PLAYER", dir.file("sheet.csv")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("the plan import-PLAYER that was cut short was finished\n"))
+      << r.out;
+  EXPECT_NE(r.out.find("PLAYER record 3 PAID: 0 -> 5\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("record 1"), std::string::npos) << r.out;
+  EXPECT_FALSE(db::plan_interrupted(dir.path()));
 }
 
 }  // namespace
