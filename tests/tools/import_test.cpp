@@ -429,4 +429,39 @@ TEST(ImportSheet, APlanCutShortIsFinishedBeforeTheSheetIsRead) {
   EXPECT_FALSE(db::plan_interrupted(dir.path()));
 }
 
+// Every file of the sample set, exported and read back unchanged, has nothing to change;
+// the charter's one record is record 0, its counters the program's own.
+TEST(ImportSheet, EveryExportOfTheSampleReadsBackWithNothingToChange) {
+  TempDir dir;
+  ASSERT_EQ(testing_support::run_program(SAMPLE_PROGRAM, {dir.path()}).status, 0);
+  const auto before = testing_support::snapshot(dir.path());
+  for (int file = 0; file < state::kFileCount; ++file) {
+    const std::string name(db::file_name(file));
+    SCOPED_TRACE(name);
+    const Outcome csv = testing_support::run_program(EXPORT_PROGRAM, {dir.path(), name});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const Outcome r = testing_support::run_program(IMPORT_PROGRAM,
+                                                   {dir.path(), name, "-", "--apply"}, csv.out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "nothing to change\n");
+  }
+  auto now = testing_support::snapshot(dir.path());
+  now.erase("KESTREL.LCK");
+  EXPECT_EQ(now, before);
+
+  Rows charter = exported(dir.path(), "CHARTER");
+  set_cell(charter, 0, "ADDRESS", "12 MAIN ST");
+  set_cell(charter, 0, "NXPL", "999");
+  const Outcome r = testing_support::run_program(
+      IMPORT_PROGRAM, {dir.path(), "CHARTER", "-", "--apply"}, sheet_text(charter, {}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("NXPL: kept by the program, not taken from the sheet (1 cell differs)\n"
+                       "CHARTER record 0 ADDRESS: \"1200 FIELDSTONE ROAD\" -> \"12 MAIN ST\"\n"),
+            std::string::npos)
+      << r.out;
+  const auto record = testing_support::read_record(dir.path(), state::CHARTER, 1);
+  EXPECT_EQ(record.text(1), "12 MAIN ST");
+  EXPECT_EQ(record.integer(db::field::kCharterNxPl), 456);
+}
+
 }  // namespace
