@@ -42,12 +42,12 @@ struct EditRequest {
 // trailing blanks, dates MM/DD/YYYY, numbers as plain decimals.
 struct PlanChange {
   int file = 0;
-  int record = 0;      // numbered as in EditRequest
+  int record = 0;  // numbered as in EditRequest
   int field = 0;
-  std::string label;   // the field's label without ": " ("PAID"), numbered where the
-                       // file has it more than once ("PH", "PH (2)", "PH (3)")
-  std::string before;  // as the record holds it now
-  std::string after;   // as the plan leaves it
+  std::string label;     // the field's label without ": " ("PAID"), numbered where the
+                         // file has it more than once ("PH", "PH (2)", "PH (3)")
+  std::string before;    // as the record holds it now
+  std::string after;     // as the plan leaves it
   bool derived = false;  // recalculated from the fields asked for, not asked for itself
 };
 
@@ -71,8 +71,8 @@ struct PlanRecord {
 // A plan: the changes it makes, or why it cannot be made. Edits that set a field to the
 // value it has already change nothing and are left out.
 struct Plan {
-  std::string data_dir;  // the data folder (a host path), as make_plan was given it
-  std::string job;       // its name in KESTREL.LOG and in the backup's folder name
+  std::string data_dir;               // the data folder (a host path), as make_plan was given it
+  std::string job;                    // its name in KESTREL.LOG and in the backup's folder name
   std::vector<PlanChange> changes;    // in the order asked for, each record's derived
                                       // fields after its own changes
   std::vector<PlanProblem> problems;  // any: the plan is refused, nothing is applied
@@ -151,8 +151,8 @@ int first_key_field(int file);
 
 // One record as it is now, its values as PlanChange gives them (one per field).
 struct RecordValues {
-  bool live = false;  // a data record in use: inside the file, before the next-record
-                      // number, not deleted
+  bool live = false;                // a data record in use: inside the file, before the next-record
+                                    // number, not deleted
   std::vector<std::string> values;  // when live: field 0 .. the last field
   std::string problem;              // when not live: why ("deleted", "past the last
                                     // record", or what could not be read)

@@ -38,7 +38,8 @@ std::string lock_folder(const std::string& dir, std::string_view program,
   switch (lock->status()) {
     case sys::FolderLock::Status::Busy: return lock->holder() + " is running on " + dir;
     case sys::FolderLock::Status::Refused:
-      return dir + "/" + std::string(sys::kLockName) + " is not a plain file (a link or a special file)";
+      return dir + "/" + std::string(sys::kLockName) +
+             " is not a plain file (a link or a special file)";
     default: return "";  // a folder that keeps no locks is written all the same
   }
 }

@@ -131,7 +131,8 @@ std::string read_plan_journal(const std::string& data_dir, PlanJournal& journal)
   text.resize(r.done);
   const std::size_t end = text.rfind("end ");
   journal = PlanJournal{};
-  if (end == std::string::npos || text.substr(end) != "end " + crc_text(text.substr(0, end)) + "\n" ||
+  if (end == std::string::npos ||
+      text.substr(end) != "end " + crc_text(text.substr(0, end)) + "\n" ||
       !parse(text.substr(0, end), journal)) {
     return path + " is damaged";
   }

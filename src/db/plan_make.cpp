@@ -51,8 +51,9 @@ class PlanMaker {
       return refuse(edit, "", "no file " + std::to_string(edit.file));
     const state::FileSpec& spec = calc_.specs[edit.file];
     if (edit.field < 0 || edit.field > spec.last_field) {
-      return refuse(edit, "", "no field " + std::to_string(edit.field) + " in " +
-                                  std::string(file_name(edit.file)));
+      return refuse(
+          edit, "",
+          "no field " + std::to_string(edit.field) + " in " + std::string(file_name(edit.file)));
     }
     const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(edit.field)];
     const std::string label = field_label(edit.file, edit.field);
@@ -101,8 +102,8 @@ class PlanMaker {
 
  private:
   void refuse(const EditRequest& edit, std::string label, std::string reason) {
-    plan_.problems.push_back({edit.file, edit.record, std::move(label), edit.value,
-                              std::move(reason)});
+    plan_.problems.push_back(
+        {edit.file, edit.record, std::move(label), edit.value, std::move(reason)});
   }
 
   // A field asked for twice must be asked for the same value.
@@ -128,9 +129,8 @@ class PlanMaker {
   // As the global edit does: a number set recalculates the computed fields.
   void recalculate(Work& work) {
     const state::FileSpec& spec = calc_.specs[work.file];
-    const bool number_set = std::ranges::any_of(work.asked, [&](int f) {
-      return is_numeric(spec.fields[static_cast<std::size_t>(f)]);
-    });
+    const bool number_set = std::ranges::any_of(
+        work.asked, [&](int f) { return is_numeric(spec.fields[static_cast<std::size_t>(f)]); });
     if (!number_set || spec.rule_count == 0) return;
     calc_.image[work.file] = work.image;
     COMPUTEFIELDS(calc_, work.file);
@@ -189,8 +189,8 @@ RecordValues record_values(const std::string& data_dir, int file, int record) {
   state::RecordImage image{};
   unpack_record(spec, reader.read(file, record + 1), image);
   for (int f = 0; f <= spec.last_field; ++f) {
-    values.values.push_back(value_text(spec.fields[static_cast<std::size_t>(f)],
-                                       image[static_cast<std::size_t>(f)]));
+    values.values.push_back(
+        value_text(spec.fields[static_cast<std::size_t>(f)], image[static_cast<std::size_t>(f)]));
   }
   values.live = true;
   return values;

@@ -15,9 +15,12 @@ namespace db {
 namespace {
 
 // The charter's next-record number field of each file.
-constexpr int kNextRecordField[state::kFileCount] = {
-    0, field::kCharterNxLg, field::kCharterNxTm, field::kCharterNxAd, field::kCharterNxPl,
-    field::kCharterNxSp};
+constexpr int kNextRecordField[state::kFileCount] = {0,
+                                                     field::kCharterNxLg,
+                                                     field::kCharterNxTm,
+                                                     field::kCharterNxAd,
+                                                     field::kCharterNxPl,
+                                                     field::kCharterNxSp};
 
 }  // namespace
 

@@ -57,7 +57,6 @@ void show_file_row(const state::SharedState& s, int row) {
   console::SCRWRITE("   processing: ", row, 25, s.attr.normal);
 }
 
-
 // The job's screen: one row per file with its progress and counts, failures in the
 // message box as the job goes on.
 class ScreenTeller final : public ReindexTeller {

@@ -53,11 +53,19 @@ class Plans : public ::testing::Test {
         .set(kPlayerDob, "03/15/85")
         .set("DUES", 30.0)
         .set("OWES", 30.0);
-    data.add(state::PLAYER).set("NAME", "BAKER, ANN").set("STATUS", "A").set("DUES", 45.0).set(
-        "PAID", 45.0);
+    data.add(state::PLAYER)
+        .set("NAME", "BAKER, ANN")
+        .set("STATUS", "A")
+        .set("DUES", 45.0)
+        .set("PAID", 45.0);
     data.add(state::PLAYER).set("NAME", "GONE, AL").deleted();
-    data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS").set("WON", 2).set("LOST", 1)
-        .set("GAMES", 3.0).set("PCT", 2.0 / 3.0);
+    data.add(state::TEAMS)
+        .set("IDNO", "0001")
+        .set("NAME", "CUBS")
+        .set("WON", 2)
+        .set("LOST", 1)
+        .set("GAMES", 3.0)
+        .set("PCT", 2.0 / 3.0);
     data.write();
   }
   db::Plan plan(const std::vector<EditRequest>& edits) {
@@ -77,9 +85,11 @@ TEST_F(Plans, EachBadValueIsNamedAndRefusesTheWholePlan) {
     std::string reason;
   };
   const Case cases[] = {
-      {{state::PLAYER, 1, kPlayerName, "ADAMS, THOMAS ALEXANDER JR."}, "NAME",
+      {{state::PLAYER, 1, kPlayerName, "ADAMS, THOMAS ALEXANDER JR."},
+       "NAME",
        "longer than its 25 characters"},
-      {{state::PLAYER, 1, kPlayerName, "ADAMS, \xE2\x82\xAC"}, "NAME",
+      {{state::PLAYER, 1, kPlayerName, "ADAMS, \xE2\x82\xAC"},
+       "NAME",
        "holds \xE2\x82\xAC, which the PC character set lacks"},
       {{state::PLAYER, 1, kPlayerName, "ADAMS\tTOM"}, "NAME", "holds a control character"},
       {{state::PLAYER, 1, kPlayerName, "ADAMS \xE2\x98\xBA"}, "NAME", "holds a control character"},
@@ -91,13 +101,16 @@ TEST_F(Plans, EachBadValueIsNamedAndRefusesTheWholePlan) {
       {{state::TEAMS, 1, field(state::TEAMS, "WON"), "40000"}, "WON", "outside -32768 .. 32767"},
       {{state::TEAMS, 1, field(state::TEAMS, "WON"), "1000"}, "WON", "too big for the field (###)"},
       {{state::PLAYER, 1, kPlayerDob, "02/30/86"}, "D.O.B", "not a calendar date (MM/DD/YY)"},
-      {{state::PLAYER, 1, kPlayerDob, "03/15/2086"}, "D.O.B",
+      {{state::PLAYER, 1, kPlayerDob, "03/15/2086"},
+       "D.O.B",
        "the year 2086 cannot be kept: the file's two digits stand for 1986"},
       {{state::PLAYER, 1, kPlayerOwes, "0"}, "OWES", "recalculated from other fields, never set"},
       {{state::CHARTER, 0, kCharterNtPl, "9"}, "NTPL", "kept by the program, never set"},
       {{state::PLAYER, 3, paid, "5"}, "PAID", "deleted"},
       {{state::PLAYER, 4, paid, "5"}, "PAID", "past the last record of PLAYER (record 3)"},
-      {{state::PLAYER, 0, paid, "5"}, "PAID", "record 0 is the file's first record and holds no data"},
+      {{state::PLAYER, 0, paid, "5"},
+       "PAID",
+       "record 0 is the file's first record and holds no data"},
       {{state::CHARTER, 1, kCharterName, "X"}, "CHARTER NAME", "the charter has only its record 0"},
       {{state::PLAYER, 1, 71, "5"}, "", "no field 71 in PLAYER"},
   };
@@ -110,9 +123,10 @@ TEST_F(Plans, EachBadValueIsNamedAndRefusesTheWholePlan) {
     EXPECT_TRUE(p.records.empty()) << "a refused plan writes nothing";
   }
   const db::Plan p = plan({{state::PLAYER, 1, paid, "abc"}, {state::PLAYER, 1, paid, "5"}});
-  EXPECT_EQ(db::problem_lines(p),
-            (std::vector<std::string>{"PLAYER record 1 PAID \"abc\": not a number",
-                                      "PLAYER record 1 PAID \"5\": asked for twice, also as \"abc\""}));
+  EXPECT_EQ(
+      db::problem_lines(p),
+      (std::vector<std::string>{"PLAYER record 1 PAID \"abc\": not a number",
+                                "PLAYER record 1 PAID \"5\": asked for twice, also as \"abc\""}));
   const db::Applied applied = db::apply_plan(p, "test");
   EXPECT_FALSE(applied.applied);
   EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP")));
@@ -148,8 +162,9 @@ TEST_F(Plans, ChangesAreShownWithTheFieldsTheyRecalculateAndCounted) {
 
 TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   const auto before = data_files(dir.path());
-  const std::vector<EditRequest> edits{{state::PLAYER, 1, kPlayerPaid, "45"},
-                                       {state::PLAYER, 2, field(state::PLAYER, "NOTE"), "=SUM(A1)"}};
+  const std::vector<EditRequest> edits{
+      {state::PLAYER, 1, kPlayerPaid, "45"},
+      {state::PLAYER, 2, field(state::PLAYER, "NOTE"), "=SUM(A1)"}};
   const db::Applied applied = db::apply_plan(plan(edits), "test");
   ASSERT_TRUE(applied.applied) << applied.problem;
   EXPECT_TRUE(applied.backup.starts_with("BACKUP/")) << applied.backup;
@@ -160,8 +175,9 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   std::string expected = old_records;
   const auto put = [&](int record, int f, const std::string& bytes) {
     const state::FieldSpec spec = db::make_spec(state::PLAYER, 0).fields[f];
-    expected.replace(static_cast<std::size_t>(record * db::record_length(state::PLAYER) + spec.offset),
-                     bytes.size(), bytes);
+    expected.replace(
+        static_cast<std::size_t>(record * db::record_length(state::PLAYER) + spec.offset),
+        bytes.size(), bytes);
   };
   const testing_support::FieldReader adams = read_record(dir.path(), state::PLAYER, 2);
   const testing_support::FieldReader baker = read_record(dir.path(), state::PLAYER, 3);
@@ -181,8 +197,9 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   const std::string text = log();
   EXPECT_NE(text.find("| import-test | backup " + applied.backup + " of 1 file"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("| import-test | PLAYER | record 1 | PAID: \"$  0.00\" -> \"$ 45.00\"; OWES: "),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("| import-test | PLAYER | record 1 | PAID: \"$  0.00\" -> \"$ 45.00\"; OWES: "),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("| import-test | plan applied: 3 changes in 2 records"), std::string::npos);
   EXPECT_FALSE(db::plan_interrupted(dir.path()));
@@ -235,13 +252,14 @@ TEST_F(Plans, InterruptedRestoreComesFirst) {
 }
 
 TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
-  const db::Plan p = plan({{state::PLAYER, 1, kPlayerPaid, "45"},
-                           {state::PLAYER, 2, kPlayerName, "BAKER, ANNE"}});
+  const db::Plan p = plan(
+      {{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerName, "BAKER, ANNE"}});
   testing_support::leave_plan_cut_short(p);
   ASSERT_TRUE(db::plan_interrupted(dir.path()));
   const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
   EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::Finished) << recovery.problem;
-  EXPECT_EQ(db::plan_recovery_text(recovery), "the plan import-test that was cut short was finished");
+  EXPECT_EQ(db::plan_recovery_text(recovery),
+            "the plan import-test that was cut short was finished");
   EXPECT_FALSE(db::plan_interrupted(dir.path()));
   EXPECT_EQ(read_record(dir.path(), state::PLAYER, 2).number(kPlayerPaid), 45.0);
   EXPECT_EQ(read_record(dir.path(), state::PLAYER, 3).text(kPlayerName), "BAKER, ANNE");
@@ -252,11 +270,13 @@ TEST_F(Plans, PlanCutShortIsFinishedByTheNextRun) {
 
 TEST_F(Plans, PlanThatCannotBeFinishedIsUndoneFromItsBackup) {
   const auto before = data_files(dir.path());
-  testing_support::leave_plan_cut_short(plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
+  testing_support::leave_plan_cut_short(
+      plan({{state::PLAYER, 1, kPlayerPaid, "45"}, {state::PLAYER, 2, kPlayerPaid, "5"}}));
   // Cut below the plan's last record: the plan no longer fits the file.
   const std::string records = dir.file("PLAYER.DBR");
   testing_support::write_file(
-      records, read_file(records).substr(0, 2 * static_cast<std::size_t>(db::record_length(state::PLAYER))));
+      records,
+      read_file(records).substr(0, 2 * static_cast<std::size_t>(db::record_length(state::PLAYER))));
   const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
   EXPECT_EQ(recovery.kind, db::PlanRecovery::Kind::RolledBack);
   EXPECT_EQ(recovery.problem, "PLAYER.DBR is shorter than the plan's record 2");
@@ -291,7 +311,8 @@ TEST_F(Plans, RecordValuesAreAsTheExportWritesThem) {
   EXPECT_TRUE(db::is_derived_field(state::TEAMS, field(state::TEAMS, "PCT")));
   EXPECT_TRUE(db::is_derived_field(state::CHARTER, kCharterLastEdit));
   EXPECT_FALSE(db::is_derived_field(state::PLAYER, kPlayerPaid));
-  const db::Plan phones = plan({{state::TEAMS, 1, 13, "555-1111"}, {state::TEAMS, 1, 15, "555-3333"}});
+  const db::Plan phones = plan(
+      {{state::TEAMS, 1, 13, "555-1111"}, {state::TEAMS, 1, 15, "555-3333"}});
   ASSERT_EQ(phones.changes.size(), 2u);
   EXPECT_EQ(phones.changes[0].label, "PH");
   EXPECT_EQ(phones.changes[1].label, "PH (3)");

@@ -34,11 +34,18 @@ Snapshot data_files(const std::string& dir) {
 
 void build_data(testing_support::DataSet& data) {
   data.charter().set(db::field::kCharterName, "RIVER VALLEY YOUTH");
-  data.add(state::PLAYER).set("NAME", "ADAMS, TOM").set("STATUS", "A").set("DUES", 30.0).set(
-      "OWES", 30.0);
+  data.add(state::PLAYER)
+      .set("NAME", "ADAMS, TOM")
+      .set("STATUS", "A")
+      .set("DUES", 30.0)
+      .set("OWES", 30.0);
   data.add(state::PLAYER).set("NAME", "GONE, AL").deleted();
   data.add(state::PLAYER).set("NAME", "BAKER, ANN").set("STATUS", "A");
-  data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS").set("WON", 2).set("GAMES", 2.0)
+  data.add(state::TEAMS)
+      .set("IDNO", "0001")
+      .set("NAME", "CUBS")
+      .set("WON", 2)
+      .set("GAMES", 2.0)
       .set("PCT", 1.0);
   data.add(state::SPONSORS).set(0, "ACME HARDWARE");
   data.max_records(state::PLAYER, 5);
@@ -70,8 +77,8 @@ class PlanWalk : public ::testing::TestWithParam<Fault> {
     before = data_files(pristine.path());
     testing_support::TempDir clean;
     reliability::copy_files(pristine.path(), clean.path());
-    const db::Applied applied =
-        db::apply_plan(db::make_plan(clean.path(), "walk", edits()), "test");
+    const db::Applied applied = db::apply_plan(db::make_plan(clean.path(), "walk", edits()),
+                                               "test");
     ASSERT_TRUE(applied.applied) << applied.problem;
     after = data_files(clean.path());
     ASSERT_NE(before, after);
@@ -121,6 +128,10 @@ TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(Faults, PlanWalk,
                          ::testing::Values(Fault{FsCall::Any, 0, EIO, true, false, false},
                                            Fault{FsCall::Any, 0, EIO, false, false, false},
-                                           Fault{FsCall::AnyWrite, 0, ENOSPC, true, true, false}));
+                                           Fault{FsCall::AnyWrite, 0, ENOSPC, true, true, false}),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                           if (info.param.short_write) return std::string("DiskFills");
+                           return std::string(info.param.persistent ? "Killed" : "FailsOnce");
+                         });
 
 }  // namespace

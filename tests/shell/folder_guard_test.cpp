@@ -120,7 +120,8 @@ TEST_F(FolderGuard, APlanCutShortIsFinishedAtTheStart) {
     EXPECT_EQ(db::plan_interrupted(dir.path()), handed_over);
     if (handed_over) {
       EXPECT_NE(message.find(" INTERRUPTED CHANGES WAIT: LEAVE AND RUN kestrel-restore "),
-                std::string::npos) << message;
+                std::string::npos)
+          << message;
       std::filesystem::remove(dir.file("BACKUP/PLAN.JNL"));
       data.write();
       continue;

@@ -18,8 +18,8 @@ void leave_plan_cut_short(const db::Plan& plan) {
   const db::BackupResult backup = db::make_backup(
       plan.data_dir, plan.job, db::plan_files(plan.records, plan.reindexed), std::time(nullptr));
   ASSERT_EQ(backup.error, 0);
-  ASSERT_EQ(db::write_plan_journal(plan.data_dir, {plan.job, backup.info.folder, plan.reindexed,
-                                                   plan.records}),
+  ASSERT_EQ(db::write_plan_journal(plan.data_dir,
+                                   {plan.job, backup.info.folder, plan.reindexed, plan.records}),
             0);
   const db::PlanRecord& first = plan.records.front();
   const std::string path = plan.data_dir + "/" + std::string(db::file_name(first.file)) + ".DBR";
