@@ -1,24 +1,22 @@
 // kestrel-export DATA_DIR FILE [OUTPUT]: one record file of a data directory as CSV.
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "csv.h"
+#include "db/field_text.h"
 #include "db/records.h"
 #include "db/specs.h"
 #include "db/suite_names.h"
-#include "db/utf8_text.h"
+#include "export_form.h"
 #include "system/dos_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
-#include "toolkit/datestr.h"
 
 namespace {
 
@@ -27,12 +25,16 @@ constexpr int kStandardOutput = 1;
 constexpr std::string_view kUsage =
     "usage: kestrel-export DATA_DIR FILE [OUTPUT]\n"
     "\n"
-    "Writes one record file of a data directory as CSV (RFC 4180): a header of the\n"
-    "field labels, then the live records in record-number order. FILE is CHARTER,\n"
-    "LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS. Dates are MM/DD/YYYY (a two-digit\n"
-    "year YY is 20YY unless that is after this year, else 19YY), numbers plain\n"
-    "decimals, texts UTF-8; a text that starts with = + - or @ gets a leading\n"
-    "single quote, so that spreadsheets show it as text and never run it.\n"
+    "Writes one record file of a data directory as CSV (RFC 4180): a header, then\n"
+    "the live records in record-number order. FILE is CHARTER, LEAGUE, TEAMS,\n"
+    "ADULTS, PLAYER or SPONSORS. The first column, RECORD, is the record number as\n"
+    "the screens show it (the charter record is 0); then one column per field, headed\n"
+    "by its label, a label that repeats within the file numbered from its second use\n"
+    "on (PH, PH (2), PH (3)). Dates are MM/DD/YYYY (a two-digit year YY is 20YY\n"
+    "unless that is after this year, else 19YY), numbers plain decimals, texts UTF-8;\n"
+    "a text that starts with = + - or @ gets a leading single quote, so that\n"
+    "spreadsheets show it as text and never run it (and so does one that starts with\n"
+    "a single quote before one of those). kestrel-import reads the CSV back.\n"
     "Without OUTPUT, or with OUTPUT -, the CSV goes to standard output.\n"
     "The data files are only read: an OUTPUT that is one of them is refused.\n"
     "Options: --help this text, --version the program's version.\n";
@@ -87,107 +89,6 @@ std::string record_path(const std::string& dir, int file) {
   return sys::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
 }
 
-// The file number of a name such as "player" or "PLAYER.DBR"; -1 when none.
-int file_number(std::string name) {
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (name.ends_with(".DBR")) name.resize(name.size() - 4);
-  for (int f = 0; f < state::kFileCount; ++f) {
-    if (db::file_name(f) == name) return f;
-  }
-  return -1;
-}
-
-std::string trailing_blanks_cut(std::string text) {
-  std::size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
-int this_year() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
-// MM/DD/YYYY; no date is empty; bytes that are no date stay as the form shows them.
-std::string date_text(const std::string& stored) {
-  if (stored.size() < 3) return "";
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(stored[i]); };
-  int yy = byte(0);
-  int month = byte(1);
-  int day = byte(2);
-  if (yy == 0 && month == 0 && day == 0) return "";
-  if (yy > 99 || month < 1 || month > 12 || day < 1 || day > 31) return toolkit::DATESTR(stored);
-  int year = 2000 + yy <= this_year() ? 2000 + yy : 1900 + yy;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", month, day, year);
-  return text;
-}
-
-// The shortest decimal that reads back as the same double, never in exponent form.
-std::string decimal_text(double value) {
-  if (!std::isfinite(value)) return "";
-  if (value == 0.0) return "0";
-  char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  if (ec != std::errc{}) return "";
-  return std::string(text, end);
-}
-
-// A text a spreadsheet would take for a formula starts with one of these; such a cell is
-// written after a single quote, which spreadsheets show as text. (A tab or carriage
-// return, the other formula starts, never begins a cell: the PC character set turns
-// them into glyphs.)
-bool reads_as_formula(std::string_view text) {
-  return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
-}
-
-std::string text_cell(std::string text) { return reads_as_formula(text) ? "'" + text : text; }
-
-std::string field_text(const state::FieldSpec& field, const state::FieldValue& value) {
-  switch (field.type) {
-    case state::kTypeDate:
-    case state::kTypeStamp: return date_text(value.raw);
-    case state::kTypeInteger:
-    case state::kTypeWhole: return std::to_string(value.integer);
-    case state::kTypeMoney:
-    case state::kTypeDecimal:
-    case state::kTypeComputed: return decimal_text(value.real);
-    default: return text_cell(db::utf8_text(trailing_blanks_cut(value.raw)));
-  }
-}
-
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
-
-void add_row(std::string& csv, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) csv.push_back(',');
-    csv += csv_field(fields[i]);
-  }
-  csv += "\r\n";
-}
-
-std::vector<std::string> header(const state::FileSpec& spec) {
-  std::vector<std::string> labels;
-  for (int f = 0; f <= spec.last_field; ++f) {
-    std::string label = spec.fields[static_cast<std::size_t>(f)].label;
-    if (label.ends_with(": ")) label.resize(label.size() - 2);
-    labels.push_back(db::utf8_text(label));
-  }
-  return labels;
-}
-
 // The charter's next-record number of the file; 0 counts as an empty file.
 int next_record(const std::string& dir, int file) {
   RecordFile charter(record_path(dir, state::CHARTER), db::record_length(state::CHARTER));
@@ -201,7 +102,7 @@ int next_record(const std::string& dir, int file) {
 std::string export_csv(const std::string& dir, int file) {
   const state::FileSpec spec = db::make_spec(file, 0);
   std::string csv;
-  add_row(csv, header(spec));
+  tools::add_csv_row(csv, tools::column_labels(file));
   RecordFile records(record_path(dir, file), spec.record_length);
   int first = file == state::CHARTER ? 1 : 2;
   int last = file == state::CHARTER ? 1 : next_record(dir, file) - 1;
@@ -211,12 +112,13 @@ std::string export_csv(const std::string& dir, int file) {
     if (file != state::CHARTER && db::is_deleted(bytes)) continue;
     state::RecordImage image{};
     db::unpack_record(spec, bytes, image);
-    std::vector<std::string> fields;
+    std::vector<std::string> fields{std::to_string(r - 1)};
     for (int f = 0; f <= spec.last_field; ++f) {
+      const state::FieldSpec& field = spec.fields[static_cast<std::size_t>(f)];
       fields.push_back(
-          field_text(spec.fields[static_cast<std::size_t>(f)], image[static_cast<std::size_t>(f)]));
+          tools::field_cell(field.type, db::value_text(field, image[static_cast<std::size_t>(f)])));
     }
-    add_row(csv, fields);
+    tools::add_csv_row(csv, fields);
   }
   return csv;
 }
@@ -290,7 +192,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage.data(), stderr);
     return 2;
   }
-  int file = file_number(std::string(args[1]));
+  int file = tools::file_number(std::string(args[1]));
   if (file < 0) {
     std::fprintf(
         stderr,

@@ -1,7 +1,7 @@
 # Bash completion of the KESTREL programs' options and arguments. The same file is
 # installed under each program's name, where bash-completion loads it on first use.
 
-# The record files that kestrel-export writes as CSV.
+# The record files that kestrel-export writes as CSV and kestrel-import reads back.
 _kestrel_record_files="CHARTER LEAGUE TEAMS ADULTS PLAYER SPONSORS"
 
 # Sets COMPREPLY to the words of $2 that begin with $1.
@@ -95,6 +95,15 @@ _kestrel_export() {
   esac
 }
 
+_kestrel_import() {
+  _kestrel_begin "--apply -- --help -h --version" || return
+  case ${#_kestrel_found[@]} in
+    0) _kestrel_reply_folders "$_kestrel_cur" ;;
+    1) _kestrel_reply_words "${_kestrel_cur^^}" "$_kestrel_record_files" ;;
+    2) _kestrel_reply_files "$_kestrel_cur" ;;
+  esac
+}
+
 _kestrel_restore() {
   _kestrel_begin "--yes -- --help -h --version" || return
   case ${#_kestrel_found[@]} in
@@ -107,4 +116,5 @@ complete -F _kestrel kestrel
 complete -F _kestrel_sample kestrel-sample
 complete -F _kestrel_check kestrel-check
 complete -F _kestrel_export kestrel-export
+complete -F _kestrel_import kestrel-import
 complete -F _kestrel_restore kestrel-restore

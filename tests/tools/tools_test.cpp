@@ -85,15 +85,19 @@ std::string four_digit_year(const std::string& mmddyy) {
   return mmddyy.substr(0, 6) + std::to_string(year);
 }
 
-// Every cell of the CSV against the record bytes read by the fixture's own decoder.
+// Every cell of the CSV against the record bytes read by the fixture's own decoder: the
+// record number as the screens show it, then the fields in order, each headed by its label
+// (TEAMS' second and third PH numbered).
 void expect_matches_records(const std::string& dir, int file,
                             const std::vector<std::vector<std::string>>& rows) {
   const db::FileTable& table = db::file_table(file);
   ASSERT_FALSE(rows.empty());
-  ASSERT_EQ(rows[0].size(), table.fields.size());
+  ASSERT_EQ(rows[0].size(), table.fields.size() + 1);
+  EXPECT_EQ(rows[0][0], "RECORD");
   for (std::size_t f = 0; f < table.fields.size(); ++f) {
-    std::string_view label = table.fields[f].label;
-    EXPECT_EQ(rows[0][f], label.substr(0, label.size() - 2));
+    std::string label(table.fields[f].label.substr(0, table.fields[f].label.size() - 2));
+    if (file == state::TEAMS && f > 13) label += " (" + std::to_string(f - 12) + ")";
+    EXPECT_EQ(rows[0][f + 1], label);
   }
   const int nx_field[] = {0,
                           db::field::kCharterNxLg,
@@ -116,9 +120,10 @@ void expect_matches_records(const std::string& dir, int file,
     auto rec = testing_support::read_record(dir, file, r);
     if (file != state::CHARTER && is_deleted(rec.bytes())) continue;
     ASSERT_LT(row, rows.size());
+    EXPECT_EQ(rows[row][0], std::to_string(r - 1));
     for (std::size_t f = 0; f < table.fields.size(); ++f) {
       SCOPED_TRACE(std::to_string(r) + ":" + std::string(table.fields[f].label));
-      const std::string& cell = rows[row][f];
+      const std::string& cell = rows[row][f + 1];
       int field = static_cast<int>(f);
       switch (table.fields[f].type) {
         case state::kTypeDate:
@@ -165,10 +170,13 @@ TEST(Export, TextsDatesNumbersAndDeletedRecords) {
   data.write();
   Outcome r = run(EXPORT_PROGRAM, {dir.path(), "PLAYER"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\r\n\"M\xC3\x9CLLER, \"\"AL\"\"\","), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n1,\"M\xC3\x9CLLER, \"\"AL\"\"\","), std::string::npos);
   auto rows = parse_csv(r.out);
   ASSERT_EQ(rows.size(), 3u);
-  const int name = 0, dob = db::field::kPlayerDob, dues = db::field::kPlayerDues, bb = 23;
+  // Column 0 is the record number; field k is column k + 1.
+  const int name = 1, dob = db::field::kPlayerDob + 1, dues = db::field::kPlayerDues + 1, bb = 24;
+  EXPECT_EQ(rows[1][0], "1");
+  EXPECT_EQ(rows[2][0], "3");  // record 2 is deleted
   EXPECT_EQ(rows[1][name], "M\xC3\x9CLLER, \"AL\"");
   EXPECT_EQ(rows[1][dob], "03/15/1986");
   EXPECT_EQ(rows[1][dues], "45.5");
@@ -186,7 +194,9 @@ TEST(Export, FormulaTextsGetAQuoteAndNumbersStayNumbers) {
   TempDir dir;
   testing_support::DataSet data(dir.path());
   // (A tab or a carriage return in a record is a PC glyph in the CSV, never a control.)
-  const char* names[] = {"=SUM(A1:A9)", "+1", "-2", "@CELL", "O'NEIL, =X"};
+  // A text that starts with the quote before a formula start gets one more, so that the
+  // quote that reading takes off is never the text's own.
+  const char* names[] = {"=SUM(A1:A9)", "+1", "-2", "@CELL", "O'NEIL, =X", "'=X", "'TIS"};
   for (const char* name : names)
     data.add(state::PLAYER).set("NAME", name).set("BB", -3).set("DUES", -1.5);
   data.write();
@@ -194,11 +204,11 @@ TEST(Export, FormulaTextsGetAQuoteAndNumbersStayNumbers) {
   ASSERT_EQ(r.status, 0) << r.err;
   auto rows = parse_csv(r.out);
   ASSERT_EQ(rows.size(), std::size(names) + 1);
-  const char* expected[] = {"'=SUM(A1:A9)", "'+1", "'-2", "'@CELL", "O'NEIL, =X"};
+  const char* expected[] = {"'=SUM(A1:A9)", "'+1", "'-2", "'@CELL", "O'NEIL, =X", "''=X", "'TIS"};
   for (std::size_t k = 0; k < std::size(names); ++k) {
-    EXPECT_EQ(rows[k + 1][0], expected[k]);
-    EXPECT_EQ(rows[k + 1][23], "-3");
-    EXPECT_EQ(rows[k + 1][db::field::kPlayerDues], "-1.5");
+    EXPECT_EQ(rows[k + 1][1], expected[k]);
+    EXPECT_EQ(rows[k + 1][24], "-3");
+    EXPECT_EQ(rows[k + 1][db::field::kPlayerDues + 1], "-1.5");
   }
 }
 
@@ -265,10 +275,17 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {RESTORE_PROGRAM, {missing}, 1, "", "is not a readable data directory"},
       {RESTORE_PROGRAM, {dir.path(), "3"}, 1, "", "no backup 3"},
       {RESTORE_PROGRAM, {dir.path()}, 0, "no backups in", ""},
+      {IMPORT_PROGRAM, {"--help"}, 0, "usage: kestrel-import", ""},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER"}, 2, "", "too few arguments\nusage: kestrel-import"},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER", "a.csv", "b.csv"}, 2, "", "too many arguments"},
+      {IMPORT_PROGRAM, {dir.path(), "GAMES", "a.csv"}, 2, "", "unknown file GAMES"},
+      {IMPORT_PROGRAM, {missing, "PLAYER", "a.csv"}, 2, "", "is not a folder"},
+      {IMPORT_PROGRAM, {dir.path(), "PLAYER", missing, "--apply"}, 1, "", "cannot open"},
       // --help and --version wherever they stand, before any file is looked at.
       {EXPORT_PROGRAM, {"--version"}, 0, "kestrel-export 1.4\n", ""},
       {RESTORE_PROGRAM, {missing, "--version"}, 0, "kestrel-restore 1.4\n", ""},
       {SAMPLE_PROGRAM, {"--version"}, 0, "kestrel-sample 1.4\n", ""},
+      {IMPORT_PROGRAM, {missing, "--version"}, 0, "kestrel-import 1.4\n", ""},
       {SAMPLE_PROGRAM, {missing, "--help"}, 0, "usage: kestrel-sample", ""},
   };
   for (const Case& c : cases) {
@@ -298,6 +315,7 @@ TEST(Tools, AWrongOptionIsNamedInOneLineThenTheUsage) {
       {EXPORT_PROGRAM, "kestrel-export", {dir.path(), "TEAMS", "--out"}, "--out"},
       {CHECK_PROGRAM, "kestrel-check", {"--jsn", dir.path()}, "--jsn"},
       {CHECK_PROGRAM, "kestrel-check", {"--json", dir.path(), "-q"}, "-q"},
+      {IMPORT_PROGRAM, "kestrel-import", {dir.path(), "PLAYER", "a.csv", "--aply"}, "--aply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);

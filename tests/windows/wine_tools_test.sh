@@ -92,12 +92,48 @@ cp -r "$work/reindexed" "$work/win/data"
 # kestrel-export: a file to standard output and one to a named file; a wrong name.
 both export-teams "" kestrel-export data TEAMS
 expect_status export-teams 0
-expect_text export-teams "IDNO,NAME,LEAGUE,SPONSOR,COLOR,WON,"
+expect_text export-teams "RECORD,IDNO,NAME,LEAGUE,SPONSOR,COLOR,WON,"
 both export-players-file "" kestrel-export data PLAYER players.csv
 cmp "$work/unix/players.csv" "$work/win/players.csv" >&2 || fail "the CSV of PLAYER differs"
 [[ $(wc -l <"$work/unix/players.csv") -gt 450 ]] || fail "the CSV of PLAYER does not hold the 450 players"
 both export-unknown "" kestrel-export data REFEREES
 expect_status export-unknown 2
+
+# kestrel-import, in copies of their own (import/) that the checks and restores below do
+# not see: a sheet of the teams with two cells changed, as a spreadsheet writes it back
+# (a byte-order mark, LF line ends), shown, then applied; the same sheet with a column
+# that is no field refused. The folders must then be the same on both systems, and a
+# second import finds nothing to change.
+cp -r "$work/reindexed" "$work/unix/import"
+cp -r "$work/reindexed" "$work/win/import"
+"$unix/kestrel-export" "$work/unix/import" TEAMS | python3 -c '
+import csv, sys
+rows = list(csv.reader(sys.stdin))
+head = rows[0]
+rows[1][head.index("WON")] = "9"
+rows[2][head.index("PH (2)")] = "555-0000"
+for name, extra in (("sheet.csv", []), ("bad.csv", ["SHOE"])):
+    for folder in sys.argv[1:]:
+        with open(folder + "/" + name, "w", newline="", encoding="utf-8-sig") as out:
+            writer = csv.writer(out, lineterminator="\n")
+            writer.writerows([rows[0] + extra] + [row + ["1"] * len(extra) for row in rows[1:]])
+' "$work/unix" "$work/win"
+both import-preview "" kestrel-import import TEAMS sheet.csv
+expect_status import-preview 0
+expect_text import-preview "TEAMS record 1 WON: "
+expect_text import-preview "nothing written"
+both import-unknown-column "" kestrel-import import TEAMS bad.csv --apply
+expect_status import-unknown-column 1
+expect_text import-unknown-column 'column "SHOE" is no field of TEAMS'
+both --stamps import-apply "" kestrel-import import TEAMS sheet.csv --apply
+expect_status import-apply 0
+expect_text import-apply "TEAMS record 2 PH (2): "
+expect_text import-apply "applied; the files as they were are in import/BACKUP/"
+both import-again "" kestrel-import import TEAMS sheet.csv --apply
+expect_status import-again 0
+expect_text import-again "nothing to change"
+compared=$(same_folders "$work/unix/import" "$work/win/import" "import")
+echo "files equal to the Unix tools' after the import: $compared"
 
 # kestrel-check on the sound folder, then with the teams' index cut short, then with
 # the charter cut too: its remedy names the reindex's backup, read from BACKUP/.
