@@ -47,6 +47,7 @@ void Journal::ensure_backup(const std::string& name) {
     throw base::BackToMenu{};
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
+  ++backups_made_;
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
        copied_text(made.info));
   if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
