@@ -114,6 +114,18 @@ TEST_F(MainMenu, QuitSavesTheCountersAndSaysGoodbye) {
   for (int c = 1; c <= state::kFileCount; ++c) EXPECT_EQ(s.channels[c].fd, -1);
 }
 
+// Each job that wrote made a backup: the farewell counts them, names their folder
+// whole and the command that puts one back.
+TEST_F(MainMenu, QuitCountsTheBackupsTheRunsJobsMade) {
+  term.type("RR").type("RR").type("QQ");
+  const std::string farewell = shell::run(s);
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(farewell, "\n" + std::string(shell::kBackupReminder) + "\n   THIS RUN MADE 2 BACKUPS IN " +
+                          folder + "/BACKUP/\n   TO LIST THEM OR PUT ONE BACK: kestrel-restore " +
+                          folder + "\n\n");
+  EXPECT_EQ(ScriptedSession::text(3, 1, 29), "   THIS RUN MADE 2 BACKUPS IN");
+}
+
 TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {
   state::SharedState bare;
   bare.data_dir = "NOWHERE\\";
