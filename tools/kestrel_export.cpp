@@ -16,6 +16,7 @@
 #include "db/suite_names.h"
 #include "db/utf8_text.h"
 #include "system/dos_path.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 #include "toolkit/datestr.h"
@@ -84,7 +85,7 @@ class RecordFile {
 };
 
 std::string record_path(const std::string& dir, int file) {
-  return sys::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
+  return sys::host_path(sys::in_folder(dir, std::string(db::file_name(file)) + ".DBR"));
 }
 
 // The file number of a name such as "player" or "PLAYER.DBR"; -1 when none.
@@ -231,7 +232,7 @@ bool is_data_file(const std::string& dir, int fd) {
   for (const std::string& name : names) {
     if (!db::is_suite_name(name)) continue;
     struct stat data {};
-    if (sys::stat(sys::host_path(dir) + "/" + name, &data) != 0) continue;
+    if (sys::stat(sys::in_folder(sys::host_path(dir), name), &data) != 0) continue;
     if (sys::same_file(data, out)) return true;
   }
   return false;

@@ -19,6 +19,21 @@ std::string as_text(const fs::path& path) {
 
 }  // namespace
 
+std::string own_separators(std::string_view host_path) {
+  std::string text(host_path);
+#if defined(_WIN32)
+  for (char& c : text)
+    if (c == '/') c = kSeparator;
+#endif
+  return text;
+}
+
+std::string in_folder(std::string_view folder, std::string_view name) {
+  std::string path = own_separators(folder);
+  if (!path.empty() && path.back() != kSeparator) path += kSeparator;
+  return path + std::string(name);
+}
+
 std::string shown_path(std::string_view host_path, std::string_view name) {
   std::error_code ignored;
   fs::path path = fs::absolute(as_path(host_path), ignored);
@@ -31,8 +46,7 @@ std::string shown_path(std::string_view host_path, std::string_view name) {
 
 std::string shown_folder(std::string_view host_path, std::string_view name) {
   std::string folder = shown_path(host_path, name);
-  if (folder.empty() || folder.back() != fs::path::preferred_separator)
-    folder += static_cast<char>(fs::path::preferred_separator);
+  if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
   return folder;
 }
 
