@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/control.h"
+#include "base/program_info.h"
 #include "console/pc_keys.h"
 #include "db/specs.h"
 #include "shell/error_handler.h"
@@ -18,6 +19,7 @@
 #include "suite/state_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -119,10 +121,11 @@ TEST_F(MainMenu, QuitSavesTheCountersAndSaysGoodbye) {
 TEST_F(MainMenu, QuitCountsTheBackupsTheRunsJobsMade) {
   term.type("RR").type("RR").type("QQ");
   const std::string farewell = shell::run(s);
-  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  const std::string folder = sys::shown_path(dir.path());
+  const std::string sep(1, sys::kSeparator);
   EXPECT_EQ(farewell, "\n" + std::string(shell::kBackupReminder) + "\n   THIS RUN MADE 2 BACKUPS IN " +
-                          folder + "/BACKUP/\n   TO LIST THEM OR PUT ONE BACK: kestrel-restore " +
-                          folder + "\n\n");
+                          folder + sep + "BACKUP" + sep + "\n   TO LIST THEM OR PUT ONE BACK: " +
+                          base::command_name("kestrel-restore") + " " + folder + "\n\n");
   EXPECT_EQ(ScriptedSession::text(3, 1, 29), "   THIS RUN MADE 2 BACKUPS IN");
 }
 
