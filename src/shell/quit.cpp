@@ -22,8 +22,7 @@ std::string argument(const std::string& path) {
   return "\"" + path + "\"";
 }
 
-}  // namespace
-
+// What the farewell says of the backups this run's jobs made; "" when there were none.
 std::string backups_told(const state::SharedState& s) {
   if (s.backups_made == 0) return "";
   const std::string folder =
@@ -33,6 +32,8 @@ std::string backups_told(const state::SharedState& s) {
          sys::shown_folder(folder, db::kBackupDir) + "\n" + "   TO LIST THEM OR PUT ONE BACK: " +
          base::command_name("kestrel-restore") + " " + argument(sys::shown_path(folder)) + "\n";
 }
+
+}  // namespace
 
 // Ends the run: what was counted is saved, the user is reminded to back up.
 std::string quit_program(state::SharedState& s) {

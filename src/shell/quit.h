@@ -11,15 +11,12 @@ namespace shell {
 inline constexpr const char* kBackupReminder = "   REMEMBER TO BACKUP YOUR DATA FILES OFTEN!";
 inline constexpr const char* kNothingSaved = "   NO DATA FILES WERE OPEN: NOTHING WAS SAVED.";
 
-// What the farewell says of the backups this run's jobs made, below the reminder: how
-// many, where, and the command that lists them and puts one back; "" when there were
-// none.
-std::string backups_told(const state::SharedState& s);
-
 // Saves the counters in the charter record (when the charter is open), closes the
-// record files, dissolves the screen to 7 on 0, writes the farewell lines and gives
-// the terminal back with them left in view. Returns those lines (with their line
-// ends). Errors here are not handled: the caller ends the program on them.
+// record files, dissolves the screen to 7 on 0, writes the farewell lines (below the
+// reminder, the backups this run's jobs made: how many, where, and the command that
+// lists them and puts one back) and gives the terminal back with them left in view.
+// Returns those lines (with their line ends). Errors here are not handled: the caller
+// ends the program on them.
 std::string quit_program(state::SharedState& s);
 
 }  // namespace shell
