@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_info.h"
 #include "batch/league_age.h"
 #include "command_line.h"
 #include "db/backup.h"
@@ -14,6 +15,7 @@
 #include "db/specs.h"
 #include "selection/sort_selection.h"
 #include "state/shared_state.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -88,7 +90,8 @@ std::string remedy_text(const Report& report, const db::Finding& f) {
       const std::string& backup = report.backups.at(f.file);
       if (backup.empty())
         return "no backup in BACKUP/ holds " + f.file + ": put back a copy of your own";
-      return "restore the backup " + backup + " with: kestrel-restore " + report.dir + " " + backup;
+      return "restore the backup " + backup + " with: " + base::command_name("kestrel-restore") +
+             " " + report.dir + " " + backup;
     }
     case db::Remedy::EditRecord:
       if (f.kind == "over-capacity")
@@ -253,7 +256,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Report report;
-  report.dir = std::string(args[0]);
+  report.dir = sys::own_separators(args[0]);
   if (!is_directory(report.dir)) {
     std::fprintf(stderr, "kestrel-check: %s is not a folder\n", report.dir.c_str());
     return 2;

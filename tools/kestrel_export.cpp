@@ -15,6 +15,7 @@
 #include "db/suite_names.h"
 #include "export_form.h"
 #include "system/dos_path.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -86,7 +87,7 @@ class RecordFile {
 };
 
 std::string record_path(const std::string& dir, int file) {
-  return sys::host_path(dir + "/" + std::string(db::file_name(file)) + ".DBR");
+  return sys::host_path(sys::in_folder(dir, std::string(db::file_name(file)) + ".DBR"));
 }
 
 // The charter's next-record number of the file; 0 counts as an empty file.
@@ -133,7 +134,7 @@ bool is_data_file(const std::string& dir, int fd) {
   for (const std::string& name : names) {
     if (!db::is_suite_name(name)) continue;
     struct stat data {};
-    if (sys::stat(sys::host_path(dir) + "/" + name, &data) != 0) continue;
+    if (sys::stat(sys::in_folder(sys::host_path(dir), name), &data) != 0) continue;
     if (sys::same_file(data, out)) return true;
   }
   return false;

@@ -14,6 +14,7 @@
 #include "db/plan.h"
 #include "db/restore.h"
 #include "system/folder_lock.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::string fitted(std::string text, std::size_t room) {
 
 std::string file_count(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
 
-std::string backups_of(const std::string& dir) { return dir + "/" + std::string(db::kBackupDir); }
+std::string backups_of(const std::string& dir) { return sys::in_folder(dir, db::kBackupDir); }
 
 // The file names after the indent, as many to a line as fit.
 void print_files(const db::BackupInfo& info) {
@@ -158,9 +159,9 @@ bool lock_folder(const std::string& dir, sys::FolderLock& lock) {
       return false;
     case sys::FolderLock::Status::Refused:
       std::fprintf(stderr,
-                   "kestrel-restore: %s/%s is not a plain file (a link or a special file); nothing "
+                   "kestrel-restore: %s is not a plain file (a link or a special file); nothing "
                    "restored\n",
-                   dir.c_str(), std::string(sys::kLockName).c_str());
+                   sys::in_folder(dir, sys::kLockName).c_str());
       return false;
     case sys::FolderLock::Status::Unavailable:
       std::fprintf(stderr,
@@ -173,8 +174,7 @@ bool lock_folder(const std::string& dir, sys::FolderLock& lock) {
 
 // What to do about a journal that can neither finish nor undo its restore.
 void tell_way_out(const std::string& dir) {
-  const std::string journal = printable(backups_of(dir) + "/" +
-                                        std::string(db::kRestoreJournalName));
+  const std::string journal = printable(sys::in_folder(backups_of(dir), db::kRestoreJournalName));
   std::fprintf(stderr,
                "kestrel-restore: while %s is there, nothing is restored\n"
                "  and KESTREL runs no job that writes. Check what is said above (the journal\n"
@@ -242,7 +242,7 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
                  before.where.c_str(), std::strerror(before.error));
     return 1;
   }
-  const std::string kept = std::string(db::kBackupDir) + "/" + before.info.folder;
+  const std::string kept = sys::in_folder(db::kBackupDir, before.info.folder);
   if (std::string failed = db::restore_with_journal(dir, info, before.info.folder);
       !failed.empty()) {
     const char* next =
@@ -292,7 +292,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
 }
 
 int run(const Arguments& a) {
-  const std::string& dir = a.words[0];
+  const std::string dir = sys::own_separators(a.words[0]);
   struct stat st {};
   if (sys::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "kestrel-restore: %s is not a readable data directory\n", dir.c_str());

@@ -1,4 +1,4 @@
-// The --version text.
+// The --version text and the programs' names in hints.
 
 #include "base/program_info.h"
 
@@ -16,6 +16,14 @@ std::string version_text(std::string_view program) {
   text += kLicence;
   text += "\n";
   return text;
+}
+
+std::string command_name(std::string_view program) {
+#if defined(_WIN32)
+  return std::string(program) + ".exe";
+#else
+  return std::string(program);
+#endif
 }
 
 }  // namespace base

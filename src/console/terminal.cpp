@@ -35,6 +35,15 @@ void Terminal::tone(int /*frequency*/, std::chrono::duration<double> length) {
     std::this_thread::sleep_for(end - now);
 }
 
+std::string crlf_lines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 void attach_terminal(Terminal* terminal) {
   g_timer.reset();
   input::forget_waiting();
@@ -76,9 +85,9 @@ void present_if_due() {
   if (g_dirty && g_first_change && Clock::now() - *g_first_change >= kFrame) present();
 }
 
-void release_terminal() {
+void release_terminal(std::string_view parting) {
   present();
-  if (g_terminal != nullptr) g_terminal->release();
+  if (g_terminal != nullptr) g_terminal->release(parting);
 }
 
 void retake_terminal() {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/cursor.h"
 #include "console/screen.h"
@@ -51,10 +53,17 @@ class Terminal {
   // to from the program's thread only, at key waits and as the screen is written.
   virtual bool presents_from_timer() const { return false; }
   // Gives the terminal back as it was before the program (another program is about to
-  // use it), and takes it again, drawing everything afresh.
-  virtual void release() {}
+  // use it, or the program ends), leaving the parting lines where the user sees them: on
+  // the terminal's own screen once the program's is left, unless the program's screen
+  // stays in view and shows them already. retake() takes the terminal again, drawing
+  // everything afresh.
+  virtual void release(std::string_view /*parting*/) {}
   virtual void retake() {}
 };
+
+// Text with every line end as CR LF, for a terminal or console back in its own modes,
+// where a bare line end need not return the carriage.
+std::string crlf_lines(std::string_view text);
 
 // The terminal the console presents to; none attached means output goes nowhere
 // and there is never any input.
@@ -78,8 +87,10 @@ bool effects_paced();
 // written before a long computation is shown.
 void present_if_due();
 
-// Gives the attached terminal back for another program and takes it again.
-void release_terminal();
+// Gives the attached terminal back (for another program, or at the end) with the
+// screen as it stands shown first, leaving `parting` in view as Terminal::release does;
+// retake_terminal() takes it again.
+void release_terminal(std::string_view parting = {});
 void retake_terminal();
 
 }  // namespace console

@@ -14,6 +14,7 @@
 #include "db/replace_file.h"
 #include "db/restore.h"
 #include "system/process.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -36,9 +37,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 // A manifest lists a few files; anything longer is not one.
 constexpr std::uint64_t kLargestManifest = 64 * 1024;
 
-std::string join(const std::string& dir, std::string_view name) {
-  return dir + "/" + std::string(name);
-}
+std::string join(const std::string& dir, std::string_view name) { return sys::in_folder(dir, name); }
 
 // Writes the bytes to a new file in the folder; only its owner may read it.
 int write_new_file(const sys::Folder& dir, const std::string& name, std::string_view contents) {

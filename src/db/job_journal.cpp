@@ -48,6 +48,7 @@ void Journal::ensure_backup(const std::string& name) {
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
   if (backup_folder_.empty()) backup_folder_ = made.info.folder;
+  ++backups_made_;
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
        copied_text(made.info));
   if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {

@@ -34,6 +34,9 @@ class Journal final : public state::JobJournal {
 
   // Whether the job has begun to write: its backup is made.
   bool begun() const { return !covered_.empty(); }
+  // How many backup folders the job made (one, and one more for each file that turned
+  // up after it).
+  int backups_made() const { return backups_made_; }
   // Whether the job has begun to write and not yet done.
   bool unfinished() const { return begun() && !finished_; }
   void finish() { finished_ = true; }
@@ -74,6 +77,7 @@ class Journal final : public state::JobJournal {
   std::string backup_folder_;
   std::string last_written_;
   std::string cause_;
+  int backups_made_ = 0;
   bool finished_ = false;
   bool log_failure_told_ = false;
 };

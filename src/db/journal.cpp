@@ -174,6 +174,7 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
 
 JobScope::~JobScope() {
   if (own_ == nullptr) return;
+  s_.backups_made += own_->backups_made();
   if (std::uncaught_exceptions() > unwinding_ && own_->unfinished()) {
     // Logging must not throw while the job unwinds; a failure was told on screen already.
     try {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "db/change_log.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace db {
@@ -28,15 +29,17 @@ constexpr std::array<std::string_view, 3> kSuiteParts{".DBR", ".DBI", ".DEL"};
 // these (executable, set-id, sticky) never survives a restore.
 constexpr mode_t kDataFileBits = 0666;
 
-std::string backup_root(const std::string& data_dir) {
-  return data_dir + "/" + std::string(kBackupDir);
-}
+std::string backup_root(const std::string& data_dir) { return sys::in_folder(data_dir, kBackupDir); }
 
 std::string journal_path(const std::string& data_dir) {
-  return backup_root(data_dir) + "/" + std::string(kRestoreJournalName);
+  return sys::in_folder(backup_root(data_dir), kRestoreJournalName);
 }
 
+// A backup as the change log names it, the same on every system.
 std::string in_backups(const std::string& folder) { return std::string(kBackupDir) + "/" + folder; }
+
+// A backup as the user is shown it, in the system's separators.
+std::string shown_backup(const std::string& folder) { return sys::in_folder(kBackupDir, folder); }
 
 int sync_folder(const std::string& dir) {
   sys::UniqueFd fd(sys::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -125,7 +128,7 @@ void log_files(ChangeLog& log, const BackupInfo& backup) {
 // the replacement, which takes the old file's mode, has no others.
 std::string drop_extra_mode_bits(const std::string& data_dir, const BackupInfo& backup) {
   for (const BackupFile& file : backup.files) {
-    const std::string path = data_dir + "/" + file.name;
+    const std::string path = sys::in_folder(data_dir, file.name);
     sys::UniqueFd fd(sys::open_file(path, O_RDONLY | O_CLOEXEC));  // a data file may be a link
     struct stat st {};
     if (fd.get() < 0 || sys::fstat(fd.get(), &st) != 0) continue;
@@ -171,7 +174,7 @@ std::string restore_with_journal(const std::string& data_dir, const BackupInfo& 
     return "cannot write " + journal_path(data_dir) + ": " + std::strerror(err);
   }
   if (std::string why = put_back(data_dir, backup); !why.empty()) return why;
-  ChangeLog log(data_dir + "/" + std::string(kLogName));
+  ChangeLog log(sys::in_folder(data_dir, kLogName));
   log_line(log, "backup " + in_backups(backup.folder) + " put back (" +
                     std::to_string(backup.files.size()) +
                     (backup.files.size() == 1 ? " file" : " files") +
@@ -214,7 +217,7 @@ Recovery finish_interrupted_restore(const std::string& data_dir) {
   }
   recovery.backup = journal.backup;
   recovery.before = journal.before;
-  ChangeLog log(data_dir + "/" + std::string(kLogName));
+  ChangeLog log(sys::in_folder(data_dir, kLogName));
   BackupInfo info;
   std::string forward = check_backup(data_dir, journal.backup, info);
   if (forward.empty()) forward = put_back(data_dir, info);
@@ -247,9 +250,9 @@ std::string recovery_text(const Recovery& recovery) {
   switch (recovery.kind) {
     case Recovery::Kind::None: return "";
     case Recovery::Kind::Finished:
-      return "an interrupted restore of " + in_backups(recovery.backup) + " was finished";
+      return "an interrupted restore of " + shown_backup(recovery.backup) + " was finished";
     case Recovery::Kind::RolledBack:
-      return "an interrupted restore of " + in_backups(recovery.backup) + " was undone (" +
+      return "an interrupted restore of " + shown_backup(recovery.backup) + " was undone (" +
              recovery.problem + "): the files are as they were before it";
     case Recovery::Kind::Failed:
       return "an interrupted restore could not be finished: " + recovery.problem;

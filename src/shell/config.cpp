@@ -80,7 +80,9 @@ std::string READCONFIG(state::SharedState& s) {
   std::string problem;
   const std::string record = read_record(problem);
   s.data_dir = text_at(record, 0, 20);
-  if (s.data_dir.empty() || s.data_dir.back() != '\\') s.data_dir += '\\';
+  // A folder written with "/" (read as a separator too) is ended already.
+  if (s.data_dir.empty() || (s.data_dir.back() != '\\' && s.data_dir.back() != '/'))
+    s.data_dir += '\\';
   // A bare "\" would be the root of the file system here: it means the working folder.
   if (s.data_dir == "\\") s.data_dir = ".\\";
   s.printer_device = text_at(record, 20, 15);

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "system/dos_path.h"
 #include "system/folder_lock.h"
 #include "system/path_parts.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 
@@ -26,20 +26,6 @@ std::string holder_text(const sys::FolderLock& lock) {
   std::string who = "another copy of KESTREL";
   if (lock.holder_pid() > 0) who += " (process " + std::to_string(lock.holder_pid()) + ")";
   return who;
-}
-
-// A folder (or a file in it, when a name is given) as the user knows it: whole, in the
-// system's own separators, whatever form the configuration gave it in.
-std::string shown_path(const std::string& dir, std::string_view name = {}) {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::path path = fs::absolute(fs::path(std::u8string(dir.begin(), dir.end())), ignored);
-  if (path.empty()) return dir;
-  path = path.lexically_normal();
-  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
-  if (!name.empty()) path /= fs::path(std::u8string(name.begin(), name.end()));
-  const std::u8string text = path.make_preferred().u8string();
-  return std::string(text.begin(), text.end());
 }
 
 void tell(const state::SharedState& s, const std::string& message) {
@@ -115,10 +101,10 @@ void guard_data_folder(state::SharedState& s) {
   s.lock_fd = -1;
   switch (lock.status()) {
     case sys::FolderLock::Status::Busy:
-      throw FolderInUse(holder_text(lock) + " is running on the data folder " + shown_path(dir) +
+      throw FolderInUse(holder_text(lock) + " is running on the data folder " + sys::shown_path(dir) +
                         "; this copy ends without changing anything");
     case sys::FolderLock::Status::Refused:
-      throw FolderInUse(shown_path(dir, sys::kLockName) +
+      throw FolderInUse(sys::shown_path(dir, sys::kLockName) +
                         (lock.error() == EMLINK
                              ? " has another name too (a hard link); remove it to start here"
                              : " is not a plain file (a link or a special file); remove it to "

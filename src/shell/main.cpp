@@ -39,29 +39,25 @@ class AttachedTerminal {
   AttachedTerminal& operator=(const AttachedTerminal&) = delete;
 };
 
-// How a run on the terminal ended: its farewell (none when the terminal went), and the
-// signal that told it to end (0: none did).
-struct RunEnd {
-  std::string farewell;
-  int signal = 0;
-};
-
-// The run on the host's terminal, which is put back as it was before this returns.
-RunEnd run_on_terminal(state::SharedState& s, const shell::Options& options) {
+// The run on the host's terminal, which is put back as it was before this returns (by
+// Quit with its farewell left in view). The signal that told the run to end; 0 when
+// none did.
+int run_on_terminal(state::SharedState& s, const shell::Options& options) {
   HostTerminal terminal;
   AttachedTerminal attached(terminal);
   try {
-    return {shell::run(s, options.data_dir,
-                       options.data_from_option ? shell::FolderSource::Option
-                                                : shell::FolderSource::Environment),
-            0};
+    shell::run(s, options.data_dir,
+               options.data_from_option ? shell::FolderSource::Option
+                                        : shell::FolderSource::Environment);
+    return 0;
   } catch (const base::TerminalClosed&) {
-    return {"", terminal.ending_signal()};
+    return terminal.ending_signal();
   }
 }
 
 // The run with its failures as the lines to say; the state is gone when this returns.
-RunEnd run_program(const shell::Options& options, std::string& failure) {
+// The signal that told the run to end; 0 when none did.
+int run_program(const shell::Options& options, std::string& failure) {
   state::SharedState s;
   try {
     return run_on_terminal(s, options);
@@ -70,7 +66,7 @@ RunEnd run_program(const shell::Options& options, std::string& failure) {
   } catch (const std::exception& error) {
     failure = s.program_title + " - " + error.what();
   }
-  return {};
+  return 0;
 }
 
 }  // namespace
@@ -91,13 +87,12 @@ int main(int argc, char** argv) {
     case shell::Options::Action::Run: break;
   }
   std::string failure;
-  const RunEnd end = run_program(options, failure);
+  const int ending_signal = run_program(options, failure);
   // The terminal is back as it was: what is left to say goes to it as plain lines.
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }
-  if (end.signal != 0) end_as_signalled(end.signal);
-  std::fputs(end.farewell.c_str(), stdout);
+  if (ending_signal != 0) end_as_signalled(ending_signal);
   return 0;
 }

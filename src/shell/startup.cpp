@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/control.h"
+#include "base/program_info.h"
 #include "console/cursor.h"
 #include "console/mouse.h"
 #include "db/charter.h"
@@ -24,6 +25,7 @@
 #include "shell/jobs.h"
 #include "suite/state_file.h"
 #include "system/dos_path.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/notice.h"
@@ -77,15 +79,23 @@ std::string source_text(FolderSource source) {
   return "";
 }
 
+// Where a folder as written was looked for here (whole, in the system's separators),
+// when that is not what is written: " (LOOKED FOR AS `/home/league/DATA/')".
+std::string looked_for(const std::string& dos_folder) {
+  const std::string shown = sys::shown_folder(sys::host_path(dos_folder));
+  return shown == dos_folder ? "" : " (LOOKED FOR AS `" + shown + "')";
+}
+
 // A data folder that is not there: named as written and as looked for here.
 void report_missing_folder(const state::SharedState& s, FolderSource source) {
   const std::string host = sys::host_path(s.data_dir);
   if (is_folder(host)) return;
   show_notice(s,
-              {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) +
-                   " IS NOT THERE (LOOKED FOR AS `" + host + "').",
-               "TO WORK ON ANOTHER FOLDER, START kestrel --data FOLDER, OR START KESTREL "
-               "INSIDE THE DATA FOLDER WITH A KS.INI WHOSE DATA FOLDER IS `.\\'."},
+              {"THE DATA FOLDER `" + s.data_dir + "' " + source_text(source) + " IS NOT THERE" +
+                   looked_for(s.data_dir) + ".",
+               "TO WORK ON ANOTHER FOLDER, START " + base::command_name("kestrel") +
+                   " --data FOLDER, OR START KESTREL INSIDE THE DATA FOLDER WITH A KS.INI WHOSE "
+                   "DATA FOLDER IS `.\\'."},
               " DATA FOLDER NOT FOUND ");
 }
 
@@ -93,9 +103,9 @@ void report_missing_folder(const state::SharedState& s, FolderSource source) {
 void report_no_charter(const state::SharedState& s) {
   show_notice(s,
               {"THERE IS NO CHARTER.DBR (OR IT CANNOT BE READ) IN THE DATA FOLDER `" + s.data_dir +
-                   "' (`" + sys::host_path(s.data_dir) + "').",
-               "kestrel-sample FOLDER MAKES A DEMO DATA SET; kestrel --data FOLDER WORKS ON "
-               "A DATA FOLDER ELSEWHERE."},
+                   "'" + looked_for(s.data_dir) + ".",
+               base::command_name("kestrel-sample") + " FOLDER MAKES A DEMO DATA SET; " +
+                   base::command_name("kestrel") + " --data FOLDER WORKS ON A DATA FOLDER ELSEWHERE."},
               " NO CHARTER.DBR IN THE DATA FOLDER ");
 }
 
@@ -157,7 +167,8 @@ std::string data_dir_text(const std::string& folder) {
   std::error_code ignored;
   std::string path = std::filesystem::absolute(folder, ignored).lexically_normal().string();
   if (path.empty()) path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // The system may end the folder with its own separator: one "\\" ends it.
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   return path + "\\";
 }
 

@@ -101,6 +101,8 @@ struct SharedState {
   int return_flag = 0;
   // The backup and change log of the job that is running; null outside writing jobs.
   JobJournal* journal = nullptr;
+  // How many backups the jobs of this run made, for the farewell.
+  int backups_made = 0;
 
   // Working items.
   int file = 0;

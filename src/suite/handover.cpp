@@ -31,8 +31,9 @@ constexpr std::size_t kBoxWidth = 72;
 // Leaves this program for a sibling of the suite.
 void HANDOVER(state::SharedState& s) {
   const std::string& name = s.program_to_run;
+  const std::string loading = " Loading " + name + " .... ";
   console::SETCURSOR(24, 2);
-  console::PRINTTEXT(" Loading " + name + " .... ");
+  console::PRINTTEXT(loading);
   s.current_path = s.program_dir + name + ".EXE";
   if (sys::FILEEXISTS(s.current_path) == 0)
     refuse(s, " PUT DISK WITH `" + name + "' INTO `" + s.program_dir + "' & RETRY ");
@@ -43,7 +44,8 @@ void HANDOVER(state::SharedState& s) {
   if (state_path.empty()) refuse(s, " CANNOT WRITE THE HAND-OVER STATE ");
 
   host::set_variable(kStateVariable, state_path);
-  host::run_in_place(program, s);
+  // The screen that shows the notice may be left before the sibling shows anything.
+  host::run_in_place(program, s, loading + "\n");
 
   // Still here: the sibling could not be started after all.
   host::clear_variable(kStateVariable);

@@ -4,6 +4,7 @@
 // own (src/suite/unix, src/suite/win32).
 
 #include <string>
+#include <string_view>
 
 #include "state/shared_state.h"
 
@@ -20,8 +21,9 @@ void set_variable(const char* name, const std::string& value);
 void clear_variable(const char* name);
 
 // Starts the program in place of this one, the record files of the state left open
-// for it and the terminal handed to it. Returns only when it could not be started,
-// with the terminal taken back.
-void run_in_place(const std::string& program, const state::SharedState& s);
+// for it and the terminal handed to it with the notice left in view while it starts.
+// Returns only when it could not be started, with the terminal taken back.
+void run_in_place(const std::string& program, const state::SharedState& s,
+                  std::string_view notice);
 
 }  // namespace suite::host

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 
 #include <cerrno>
@@ -232,10 +233,8 @@ class Folder {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  // The path of an entry, for messages.
-  std::string path_of(const std::string& name) const {
-    return path_.empty() ? name : path_ + "/" + name;
-  }
+  // The path of an entry, for messages: joined by the system's own separator.
+  std::string path_of(const std::string& name) const { return in_folder(path_, name); }
   // The working directory, for calls on paths of their own.
   static const Folder& current();
 

@@ -14,6 +14,7 @@
 #include "db/backup.h"
 #include "db/records.h"
 #include "harness.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -96,7 +97,9 @@ TEST(ZeroOutJournal, NoRoomForTheBackupStopsTheJobBeforeItsFirstWrite) {
   h.term().key(' ').then([&] { message = h.row(23); }).key(' ');
   EXPECT_EQ(h.run(batch::zero_paid), Ended::Menu);
   EXPECT_NE(message.find("NO BACKUP (DISK FULL): "), std::string::npos) << message;
-  EXPECT_NE(message.find("/BACKUP - NOTHING CHANGED"), std::string::npos) << message;
+  EXPECT_NE(message.find(sys::kSeparator + std::string("BACKUP - NOTHING CHANGED")),
+            std::string::npos)
+      << message;
   EXPECT_EQ(h.player_bytes(), before);
   EXPECT_EQ(h.st.journal, nullptr);
 }

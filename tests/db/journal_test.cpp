@@ -17,6 +17,7 @@
 #include "shell/folder_guard.h"
 #include "system/folder_lock.h"
 #include "system/process.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace {
@@ -41,18 +42,24 @@ std::vector<std::string> log_lines(const std::string& path) {
   return lines;
 }
 
+// A path under BACKUP/, in the separators the system joins paths with.
+bool under_backups(const std::string& path) {
+  const std::string sep(1, sys::kSeparator);
+  return path.find(sep + "BACKUP" + sep) != std::string::npos;
+}
+
 // Writes under BACKUP/ find the disk full; everything else works.
 class FullBackupDisk : public sys::PassThroughFileSystem {
  public:
   using PassThroughFileSystem::PassThroughFileSystem;
   int open(const std::string& path, int flags, mode_t mode) override {
     int fd = inner().open(path, flags, mode);
-    if (fd >= 0 && path.find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
+    if (fd >= 0 && under_backups(path)) backup_fds.insert(fd);
     return fd;
   }
   int openat(const sys::Folder& dir, const std::string& name, int flags, mode_t mode) override {
     int fd = inner().openat(dir, name, flags, mode);
-    if (fd >= 0 && dir.path_of(name).find("/BACKUP/") != std::string::npos) backup_fds.insert(fd);
+    if (fd >= 0 && under_backups(dir.path_of(name))) backup_fds.insert(fd);
     return fd;
   }
   int close(int fd) override {

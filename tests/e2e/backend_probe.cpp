@@ -5,13 +5,21 @@
 // black, row 6 white on the 16 backgrounds, row 7 one cell with bit 7 set.
 // Row 10 shows the last event and the pointer's cell, ending with the event's number:
 // "KEY ascii scan MOUSE row col #n;" (the cell last reported) or "CLICK left middle
-// right MOUSE row col #n;" (the cell of the press); the cursor is then put at row 12, column 1 + n % 70. "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
-// in the line editor's overwrite and insert shapes; Alt-X ends (status 0), F12 fails
-// fatally (std::terminate); a closed terminal ends with status 3.
+// right MOUSE row col #n;" (the cell of the press); the cursor is then put at row 12,
+// column 1 + n % 70. "b" flips the blink mode; "h" hides the cursor, "v" and "i" show it
+// in the line editor's overwrite and insert shapes; "w" works as a job does, writing a
+// count on row 11 without asking for keys until a file "busy-stop-PID" appears in the
+// working directory, then "BUSY DONE"; Alt-X ends (status 0), F12 fails fatally
+// (std::terminate); a closed terminal ends with status 3.
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "base/control.h"
 #include "console/cursor.h"
@@ -61,6 +69,17 @@ void show_event(int n, const console::KeyEvent& k) {
   console::SCRWRITE(line, 10, 1, 0x07);
 }
 
+// A job's screen: a count that changes, no key asked for, until the test says stop.
+void work_as_a_job() {
+  const std::string stop = "busy-stop-" + std::to_string(getpid());
+  for (int n = 1; !std::filesystem::exists(stop); ++n) {
+    console::SCRWRITE("BUSY " + std::to_string(n), 11, 1, 0x07);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::filesystem::remove(stop);
+  console::SCRWRITE("BUSY DONE           ", 11, 1, 0x07);
+}
+
 }  // namespace
 
 int main() {
@@ -77,6 +96,7 @@ int main() {
       if (k.ascii == 0 && k.scan == kAltX) break;
       if (k.ascii == 0 && k.scan == kF12) std::terminate();
       if (k.ascii == 'b') console::SETBLINK(console::blink_mode() ? 0 : 1);
+      if (k.ascii == 'w') work_as_a_job();
       // The cursor: h hides it, v shows the line editor's overwrite shape, i its insert shape.
       if (k.ascii == 'h') console::SETCURSOR({}, {}, 0);
       if (k.ascii == 'v') console::SETCURSOR({}, {}, 1, 3, 7);

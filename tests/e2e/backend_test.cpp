@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -556,6 +558,60 @@ TEST(Backend, AStoppedProgramLeavesTheTerminalAndTakesItBackWhenContinued) {
   ASSERT_TRUE(p.pty.wait_for_text("PROBE READY", 3000)) << p.pty.dump();
   EXPECT_EQ(p.pty.modes().c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(p.pty.cell(1, 1).ch, 0xC9);
+  EXPECT_TRUE(p.key("x", 'x', 45));
+}
+
+// Whether the process is stopped (state T in /proc/PID/stat, after the name in parens).
+bool stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto name_end = line.rfind(')');
+  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'T';
+}
+
+bool shows_probe_screen(const e2e::PtyScreen& pty) {
+  return pty.cell(1, 1).ch == 0xC9 && pty.cell(3, 9).ch == 0xBC &&
+         pty.row_text(9).starts_with("PROBE READY");
+}
+
+// Ctrl-Z typed reaches no widget: the program stops as with the stop signal, the
+// terminal given back; continued, it takes the terminal again and draws it whole. A
+// Ctrl-Z inside a pasted text is no stop key.
+TEST_P(BackendOn, CtrlZStopsTheProgramUntilItIsContinued) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  p.pty.send("\x1a");
+  ASSERT_TRUE(p.pty.wait_until([&] { return stopped(p.pty.pid()); }, 5000)) << p.pty.dump();
+  EXPECT_NE(p.pty.modes().c_lflag & ICANON, 0u);
+  p.pty.signal(SIGCONT);
+  ASSERT_TRUE(p.pty.wait_until([&] { return (p.pty.modes().c_lflag & ICANON) == 0; }, 5000));
+  EXPECT_TRUE(p.pty.wait_until([&] { return shows_probe_screen(p.pty); }, 5000)) << p.pty.dump();
+  EXPECT_TRUE(p.key("x", 'x', 45));
+  p.pty.send("\x1b[200~\x1a\x1b[201~");
+  EXPECT_TRUE(p.key("y", 'y', 21));
+  EXPECT_FALSE(stopped(p.pty.pid()));
+}
+
+// A job does not wait for keys: stopped and continued while it writes, its whole screen
+// comes back at once, not only what the job changes afterwards.
+TEST_P(BackendOn, AJobStoppedAndContinuedHasItsWholeScreenBackAtOnce) {
+  Probe p(GetParam().name);
+  ASSERT_TRUE(p.ready) << p.pty.dump();
+  ASSERT_TRUE(p.key("w", 'w', 17));
+  ASSERT_TRUE(p.pty.wait_for_text("BUSY ")) << p.pty.dump();
+  p.pty.signal(SIGTSTP);
+  ASSERT_TRUE(p.pty.wait_until([&] { return stopped(p.pty.pid()); }, 5000)) << p.pty.dump();
+  // The shell wipes what the terminal showed, alternate screen or not.
+  ASSERT_TRUE(p.pty.wait_until([&] { return (p.pty.modes().c_lflag & ICANON) != 0; }, 5000));
+  p.pty.pump(50);
+  p.pty.show_others_output("\x1b[H\x1b[2J$ fg\r\n");
+  p.pty.signal(SIGCONT);
+  EXPECT_TRUE(p.pty.wait_until([&] { return shows_probe_screen(p.pty); }, 5000)) << p.pty.dump();
+  EXPECT_TRUE(p.pty.row_text(11).starts_with("BUSY ")) << p.pty.dump();
+  EXPECT_EQ(p.pty.row_text(11).find("DONE"), std::string::npos) << "the job ended first";
+  std::ofstream(testing::TempDir() + "busy-stop-" + std::to_string(p.pty.pid()));
+  ASSERT_TRUE(p.pty.wait_for_text("BUSY DONE")) << p.pty.dump();
   EXPECT_TRUE(p.key("x", 'x', 45));
 }
 

@@ -176,6 +176,10 @@ PtyScreen::~PtyScreen() {
 
 void PtyScreen::send(std::string_view bytes) { write_all(master_, bytes); }
 
+void PtyScreen::show_others_output(std::string_view bytes) {
+  vterm_input_write(vt_->vt, bytes.data(), bytes.size());
+}
+
 void PtyScreen::read_available(int wait_ms) {
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, wait_ms) > 0) {

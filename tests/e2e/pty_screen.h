@@ -69,6 +69,10 @@ class PtyScreen {
   // Writes bytes to the program as typed keys.
   void send(std::string_view bytes);
 
+  // Shows bytes on the screen as another program on the terminal would (the shell,
+  // while the program is stopped); the program does not see them.
+  void show_others_output(std::string_view bytes);
+
   // Reads the program's output for a while (also answers the emulator's replies).
   void pump(int ms);
 

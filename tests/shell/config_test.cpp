@@ -46,7 +46,8 @@ class Config : public ::testing::Test {
   state::SharedState s;
 };
 
-TEST_F(Config, TheDataDirectoryAlwaysEndsWithABackslash) {
+// A folder ended with "/" (a separator too) is ended already.
+TEST_F(Config, TheDataDirectoryAlwaysEndsWithASeparator) {
   const struct {
     std::string entry;
     std::string data_dir;
@@ -56,6 +57,8 @@ TEST_F(Config, TheDataDirectoryAlwaysEndsWithABackslash) {
       {"DATA   ", "DATA\\"},
       {"", ".\\"},  // all blanks: the working folder, not the root
       {"\\", ".\\"},
+      {"C:/LEAGUE/", "C:/LEAGUE/"},
+      {"C:/LEAGUE", "C:/LEAGUE\\"},
   };
   for (const auto& c : cases) {
     write_ini({c.entry, "", {}, 0, 0, 0});

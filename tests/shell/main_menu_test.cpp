@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/control.h"
+#include "base/program_info.h"
 #include "console/pc_keys.h"
 #include "db/specs.h"
 #include "shell/error_handler.h"
@@ -18,6 +19,7 @@
 #include "suite/state_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -112,6 +114,19 @@ TEST_F(MainMenu, QuitSavesTheCountersAndSaysGoodbye) {
   EXPECT_EQ(ScriptedSession::attr(2, 1), 0x07);
   EXPECT_EQ(ScriptedSession::row(1), std::string(80, ' '));
   for (int c = 1; c <= state::kFileCount; ++c) EXPECT_EQ(s.channels[c].fd, -1);
+}
+
+// Each job that wrote made a backup: the farewell counts them, names their folder
+// whole and the command that puts one back.
+TEST_F(MainMenu, QuitCountsTheBackupsTheRunsJobsMade) {
+  term.type("RR").type("RR").type("QQ");
+  const std::string farewell = shell::run(s);
+  const std::string folder = sys::shown_path(dir.path());
+  const std::string sep(1, sys::kSeparator);
+  EXPECT_EQ(farewell, "\n" + std::string(shell::kBackupReminder) + "\n   THIS RUN MADE 2 BACKUPS IN " +
+                          folder + sep + "BACKUP" + sep + "\n   TO LIST THEM OR PUT ONE BACK: " +
+                          base::command_name("kestrel-restore") + " " + folder + "\n\n");
+  EXPECT_EQ(ScriptedSession::text(3, 1, 29), "   THIS RUN MADE 2 BACKUPS IN");
 }
 
 TEST_F(MainMenu, QuitWithNoFilesOpenSavesNothingAndEndsCleanly) {

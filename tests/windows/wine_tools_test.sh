@@ -28,6 +28,15 @@ unix_text() {
 unix_dir() { echo "$work/unix/data"; }
 win_dir() { local d="Z:$work/win/data"; echo "${d//\//\\}"; }
 
+# A Windows text with its paths and commands as Unix names them: "\" as "/", the tools
+# without ".exe".
+as_unix_names() { sed -e 's|\\|/|g' -e 's|\(kestrel-[a-z]*\)\.exe|\1|g' "$1"; }
+
+# Fails when a path in a Windows text mixes in a "/" (data/, BACKUP/, @DIR@/).
+no_mixed_paths() {
+  ! grep -qE '(data|BACKUP|@DIR@)/' "$1" || fail "$1: a path with / on Windows: $(cat "$1")"
+}
+
 # A text with the folder's path (as given) shown as @DIR@.
 unplace() {
   local dir=$1 text
@@ -59,10 +68,14 @@ both() {
   if [[ $tool == kestrel-export ]]; then
     cmp "$u.out" "$w.out" >&2 || fail "$name: the CSV differs"
   else
-    diff <(unplace "$ud" <"$u.out" | $filter) <(unix_text "$w.out" | unplace "$wd" | $filter) >&2 ||
+    unix_text "$w.out" | unplace "$wd" >"$w.shown"
+    no_mixed_paths "$w.shown"
+    diff <(unplace "$ud" <"$u.out" | $filter) <(as_unix_names "$w.shown" | $filter) >&2 ||
       fail "$name: standard output differs"
   fi
-  diff <(unplace "$ud" <"$u.err" | $filter) <(unix_text "$w.err" | unplace "$wd" | $filter) >&2 ||
+  unix_text "$w.err" | unplace "$wd" >"$w.err.shown"
+  no_mixed_paths "$w.err.shown"
+  diff <(unplace "$ud" <"$u.err" | $filter) <(as_unix_names "$w.err.shown" | $filter) >&2 ||
     fail "$name: standard error differs"
   unplace "$ud" <"$u.out" >"$u.shown"
 }
@@ -77,6 +90,13 @@ expect_text() {
   local name=$1 text=$2
   grep -qF -- "$text" "$work/out/$name.unix.shown" "$work/out/$name.unix.err" ||
     fail "$name: no '$text' in what it said"
+}
+
+# What the Windows tool said, with its own separators and names.
+expect_windows_text() {
+  local name=$1 text=$2
+  grep -sqF -- "$text" "$work/out/$name.win.shown" "$work/out/$name.win.err.shown" ||
+    fail "$name: no '$text' in what the Windows tool said"
 }
 
 # The sample set reindexed by kestrel.exe (a backup of the reindex in BACKUP/), then
@@ -153,6 +173,7 @@ truncate -s 100 "$work/unix/data/CHARTER.DBR" "$work/win/data/CHARTER.DBR"
 both check-charter "" kestrel-check data
 expect_status check-charter 1
 expect_text check-charter "with: kestrel-restore data $(ls "$work/reindexed/BACKUP")"
+expect_windows_text check-charter "with: kestrel-restore.exe data $(ls "$work/reindexed/BACKUP")"
 # The same with the folder's full path, a Windows one with its drive on Windows.
 both check-charter-full-path "" kestrel-check @DIR@
 expect_status check-charter-full-path 1
@@ -172,6 +193,9 @@ expect_status restore-declined 1
 expect_text restore-declined "nothing restored"
 both restore-unknown "" kestrel-restore data 9
 expect_status restore-unknown 1
+expect_windows_text restore-unknown "no backup 9 in data\\BACKUP"
+both export-no-folder "" kestrel-export @DIR@/nowhere TEAMS
+expect_windows_text export-no-folder "cannot open @DIR@\\nowhere\\TEAMS.DBR"
 both --stamps restore-one "y
 " kestrel-restore @DIR@ 1
 expect_status restore-one 0

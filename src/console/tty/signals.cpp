@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,9 @@ constexpr char kInterrupt = 'I';
 constexpr char kContinued = 'R';
 
 int g_wake_fd = -1;
+// Set by the stop handler: only a lock-free atomic may be.
+std::atomic<bool> g_display_lost{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 std::terminate_handler g_old_terminate = nullptr;
 
 // Signals whose default is to end the program (with or without a core file).
@@ -84,6 +88,7 @@ void on_stop(int /*signo*/) {
   restore_terminal_now();
   raise(SIGSTOP);
   reenter_terminal_now();
+  g_display_lost = true;
   wake(kContinued);
   errno = saved_errno;
 }
@@ -150,6 +155,19 @@ SignalWatch::Seen SignalWatch::take() {
     }
   }
   return seen;
+}
+
+bool SignalWatch::take_display_lost() { return g_display_lost.exchange(false); }
+
+// The whole group, as the terminal's own stop key stops it: a script that started the
+// program stops with it, so the shell sees its job stopped.
+void SignalWatch::stop_as_typed() {
+  for (const Installed& entry : installed_) {
+    if (entry.signo == SIGTSTP) {
+      kill(0, SIGTSTP);
+      return;
+    }
+  }
 }
 
 void end_as_signalled(int signo) {

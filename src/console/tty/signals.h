@@ -31,6 +31,15 @@ class SignalWatch {
   };
   Seen take();
 
+  // Whether the terminal was given back and taken again since the last call (a stop
+  // signal, continued): what it shows is lost. Any thread may ask.
+  static bool take_display_lost();
+
+  // Stops the program's process group as a stop key would with the terminal's own
+  // signal keys on; the stop signal's way (above) gives the terminal back and takes it
+  // again. Does nothing where stop signals are ignored (no job control to come back to).
+  void stop_as_typed();
+
  private:
   struct Installed {
     int signo;

@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kEnlarge = "please enlarge the window to 80x25";
 constexpr std::string_view kIgnored = "keys are ignored until then";
 constexpr int kSyncMode = 2026;
+constexpr int kCtrlZ = 26;
+constexpr int kScanZ = 44;
 
 Capabilities load() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -89,6 +91,11 @@ void TtyTerminal::measure() {
 void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
   std::lock_guard lock(output_mutex_);
   if (released_) return;
+  // Stopped and continued while a job runs: no key wait sees it, so the frame does.
+  if (SignalWatch::take_display_lost()) {
+    writer_.forget();
+    notice_shown_ = false;
+  }
   if (too_small_) {
     if (!notice_shown_) write_all(writer_.notice(kEnlarge, kIgnored, window_rows_, window_cols_));
     notice_shown_ = true;
@@ -102,10 +109,13 @@ void TtyTerminal::bell() {
   if (!released_) write_all(caps_.bel.empty() ? std::string("\a") : caps_.bel);
 }
 
-void TtyTerminal::release() {
+void TtyTerminal::release(std::string_view parting) {
   std::lock_guard lock(output_mutex_);
   released_ = true;
   modes_->leave();
+  // The program's screen stays in view only without an alternate screen, and shows the
+  // lines only when it was not the too-small notice.
+  if (!caps_.smcup.empty() || too_small_) write_all(crlf_lines(parting));
 }
 
 void TtyTerminal::retake() {
@@ -116,10 +126,24 @@ void TtyTerminal::retake() {
   notice_shown_ = false;
 }
 
+// Ctrl-Z typed: raw mode keeps the terminal from sending the stop signal, so it is sent
+// here. The presenting timer waits meanwhile, so that no frame goes out around the
+// bytes that give the terminal back.
+void TtyTerminal::suspend() {
+  std::lock_guard lock(output_mutex_);
+  signals_.stop_as_typed();
+}
+
 // The next decoded event the program may have: while the window is too small, keys are
-// refused with a bell (one for a whole pasted text) and the mouse is not heard.
+// refused with a bell (one for a whole pasted text) and the mouse is not heard. Ctrl-Z
+// typed (not pasted) is the program's to stop, not a key.
 std::optional<InputEvent> TtyTerminal::decoded() {
   while (std::optional<InputEvent> event = decoder_.next(Clock::now())) {
+    if (event->kind == InputEvent::Kind::Key && !event->pasted && event->ascii == kCtrlZ &&
+        event->scan == kScanZ) {
+      suspend();
+      continue;
+    }
     if (event->kind == InputEvent::Kind::PasteEnd) paste_refused_ = false;
     bool small = false;
     {

@@ -29,12 +29,16 @@ class TtyTerminal final : public Terminal {
   // A window smaller than the frame shows a notice instead.
   void present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) override;
   // Keys, mouse, Resize, and Closed after a hang-up, SIGTERM or SIGINT. While the
-  // window is too small, keys are refused with a bell and mouse reports dropped.
+  // window is too small, keys are refused with a bell and mouse reports dropped. Ctrl-Z
+  // typed stops the program as SIGTSTP does; once continued, Resize.
   std::optional<InputEvent> next_event(int timeout_ms) override;
   void bell() override;
   bool has_mouse() const override { return mouse_; }
   bool presents_from_timer() const override { return true; }
-  void release() override;
+  // Without an alternate screen the program's screen stays in view, parting lines and
+  // all; with one (or with the too-small notice in view), the lines are written on the
+  // screen the user goes back to.
+  void release(std::string_view parting) override;
   void retake() override;
 
   // The first signal (SIGHUP, SIGTERM, SIGINT) that told the run to end; 0 when none
@@ -44,6 +48,7 @@ class TtyTerminal final : public Terminal {
  private:
   std::optional<InputEvent> decoded();
   std::optional<InputEvent> signalled();
+  void suspend();
   void read_input();
   void measure();
 

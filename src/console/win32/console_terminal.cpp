@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "console/win32/console_cells.h"
 #include "console/win32/console_keys.h"
@@ -83,6 +85,17 @@ void show_screen(HANDLE in, HANDLE screen) {
   SetConsoleMode(in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
 }
 
+// UTF-8 text as console lines.
+void write_lines(HANDLE out, std::string_view text) {
+  const std::string lines = crlf_lines(text);
+  if (lines.empty()) return;
+  const int length = static_cast<int>(lines.size());
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), length, wide.data(), length);
+  DWORD written = 0;
+  if (n > 0) WriteConsoleW(out, wide.data(), static_cast<DWORD>(n), &written, nullptr);
+}
+
 }  // namespace
 
 struct ConsoleTerminal::Impl {
@@ -143,8 +156,13 @@ void restore_console_now() noexcept {
   if (g_active.exchange(false)) restore(g_saved);
 }
 
-// Another program uses the console in between: its own modes and screen are back.
-void ConsoleTerminal::release() { restore_console_now(); }
+// Another program uses the console in between, or the program ends: its own modes and
+// screen are back, and the parting lines are written there, since the program's screen
+// buffer is out of view now.
+void ConsoleTerminal::release(std::string_view parting) {
+  restore_console_now();
+  write_lines(impl_->saved.out, parting);
+}
 
 void ConsoleTerminal::retake() {
   g_active = true;

@@ -27,7 +27,7 @@ class ConsoleTerminal final : public Terminal {
   // The speaker's tone through Beep, which lasts the tone's length.
   void tone(int frequency, std::chrono::duration<double> length) override;
   bool has_mouse() const override { return true; }
-  void release() override;
+  void release(std::string_view parting) override;
   void retake() override;
 
   // The signal of the console event that told the run to end, as the C library names

@@ -43,9 +43,10 @@ void set_variable(const char* name, const std::string& value) { setenv(name, val
 
 void clear_variable(const char* name) { unsetenv(name); }
 
-void run_in_place(const std::string& program, const state::SharedState& s) {
+void run_in_place(const std::string& program, const state::SharedState& s,
+                  std::string_view notice) {
   keep_record_files_open(s);
-  console::release_terminal();
+  console::release_terminal(notice);
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execv(program.c_str(), argv);
   console::retake_terminal();

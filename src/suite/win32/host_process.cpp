@@ -96,10 +96,11 @@ void clear_variable(const char* name) { _putenv_s(name, ""); }
 // The folder's lock belongs to this process as well as to the handle, so the started
 // program could not take it while this one holds it: it is let go once the program is
 // there, before it runs, and the program takes it again on the handle it inherited.
-void run_in_place(const std::string& program, const state::SharedState& s) {
+void run_in_place(const std::string& program, const state::SharedState& s,
+                  std::string_view notice) {
   const std::vector<int> fds = handed_fds(s);
   hand_to_children(fds, true);
-  console::release_terminal();
+  console::release_terminal(notice);
   SetConsoleCtrlHandler(ignore_break, TRUE);
   PROCESS_INFORMATION started{};
   if (start_suspended(program, started)) {
