@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_info.h"
 #include "command_line.h"
 #include "csv.h"
 #include "db/plan.h"
@@ -18,6 +19,7 @@
 #include "export_form.h"
 #include "sheet_edits.h"
 #include "system/folder_lock.h"
+#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -94,7 +96,7 @@ std::string lock_folder(const std::string& dir) {
     case sys::FolderLock::Status::Busy:
       return lock.holder() + " is running on " + dir + "; leave it first";
     case sys::FolderLock::Status::Refused:
-      return dir + "/" + std::string(sys::kLockName) +
+      return sys::in_folder(dir, sys::kLockName) +
              " is not a plain file (a link or a special file)";
     default: return "";
   }
@@ -104,7 +106,7 @@ std::string lock_folder(const std::string& dir) {
 // folder is free of both.
 std::string settle_folder(const std::string& dir) {
   if (db::restore_interrupted(dir))
-    return "a restore was cut short in " + dir + ": run kestrel-restore " + dir + " first";
+    return "a restore was cut short in " + dir + ": run " + base::command_name("kestrel-restore") + " " + dir + " first";
   if (!db::plan_interrupted(dir)) return "";
   if (sys::run_folder_lock().status() != sys::FolderLock::Status::Held) {
     if (std::string why = lock_folder(dir); !why.empty()) return why;
@@ -153,7 +155,7 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
   }
   const db::Applied done = db::apply_plan(plan, "kestrel-import");
   if (!done.applied) throw Failure{done.problem};
-  say("applied; the files as they were are in " + dir + "/" + done.backup);
+  say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
   return 0;
 }
 

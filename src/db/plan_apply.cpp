@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/program_info.h"
 #include "db/backup.h"
 #include "db/plan.h"
 #include "db/plan_journal.h"
@@ -12,13 +13,15 @@
 #include "db/restore.h"
 #include "db/specs.h"
 #include "system/folder_lock.h"
+#include "system/shown_path.h"
 
 namespace db {
 namespace {
 
 Applied refused(std::string why) { return {false, "", std::move(why), ""}; }
 
-std::string in_backups(const std::string& folder) { return std::string(kBackupDir) + "/" + folder; }
+// A backup as the user is shown it, in the system's separators.
+std::string shown_backup(const std::string& folder) { return sys::in_folder(kBackupDir, folder); }
 
 // The job's name stands on a line of its own in the journal and the log.
 std::string one_line(std::string_view job) {
@@ -38,7 +41,7 @@ std::string lock_folder(const std::string& dir, std::string_view program,
   switch (lock->status()) {
     case sys::FolderLock::Status::Busy: return lock->holder() + " is running on " + dir;
     case sys::FolderLock::Status::Refused:
-      return dir + "/" + std::string(sys::kLockName) +
+      return sys::in_folder(dir, sys::kLockName) +
              " is not a plain file (a link or a special file)";
     default: return "";  // a folder that keeps no locks is written all the same
   }
@@ -47,7 +50,7 @@ std::string lock_folder(const std::string& dir, std::string_view program,
 // A plan or a restore cut short comes first; "" when the folder is free of both.
 std::string settle_folder(const std::string& dir) {
   if (restore_interrupted(dir))
-    return "a restore was cut short in " + dir + ": run kestrel-restore " + dir + " first";
+    return "a restore was cut short in " + dir + ": run " + base::command_name("kestrel-restore") + " " + dir + " first";
   if (!plan_interrupted(dir)) return "";
   const PlanRecovery recovery = finish_interrupted_plan(dir);
   if (recovery.kind == PlanRecovery::Kind::Failed) return plan_recovery_text(recovery);
@@ -115,11 +118,11 @@ Applied apply_plan(const Plan& plan, std::string_view program) {
   PlanRun run(dir, one_line(plan.job));
   if (std::string why = run.back_up(plan_files(plan.records, plan.reindexed)); !why.empty())
     return refused(why + "; nothing changed");
-  const std::string backup = in_backups(run.backup_folder());
+  const std::string backup = shown_backup(run.backup_folder());
   const PlanJournal journal{one_line(plan.job), run.backup_folder(), plan.reindexed, plan.records};
   if (int err = write_plan_journal(dir, journal); err != 0) {
     remove_plan_journal(dir);
-    return refused("cannot write " + plan_journal_path(dir) + ": " + std::strerror(err) +
+    return refused("cannot write " + sys::own_separators(plan_journal_path(dir)) + ": " + std::strerror(err) +
                    "; nothing changed");
   }
   run.note("plan of " + change_count(plan) + ", journal " + std::string(kBackupDir) + "/" +

@@ -11,6 +11,7 @@
 #include "db/plan_run.h"
 #include "db/record_reader.h"
 #include "db/specs.h"
+#include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace db {
@@ -99,10 +100,10 @@ std::string plan_recovery_text(const PlanRecovery& recovery) {
       return "the plan " + recovery.job + " that was cut short was finished";
     case PlanRecovery::Kind::RolledBack:
       return "the plan " + recovery.job + " that was cut short was undone (" + recovery.problem +
-             "): the files are as they were before it, from " + recovery.backup;
+             "): the files are as they were before it, from " + sys::own_separators(recovery.backup);
     case PlanRecovery::Kind::Failed:
       return "a plan that was cut short could not be finished or undone: " + recovery.problem +
-             "; its journal " + std::string(kBackupDir) + "/" + std::string(kPlanJournalName) +
+             "; its journal " + sys::in_folder(kBackupDir, kPlanJournalName) +
              " stays";
   }
   return "";

@@ -13,6 +13,7 @@
 #include "db/change_log.h"
 #include "db/integrity.h"
 #include "db/specs.h"
+#include "system/shown_path.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
 #include "support/plan_cut_short.h"
@@ -159,7 +160,10 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
       {state::PLAYER, 2, field(state::PLAYER, "NOTE"), "=SUM(A1)"}};
   const db::Applied applied = db::apply_plan(plan(edits), "test");
   ASSERT_TRUE(applied.applied) << applied.problem;
-  EXPECT_TRUE(applied.backup.starts_with("BACKUP/")) << applied.backup;
+  // Shown in the system's separators; the log keeps "/" on every system.
+  const std::string shown_dir = std::string(db::kBackupDir) + sys::kSeparator;
+  ASSERT_TRUE(applied.backup.starts_with(shown_dir)) << applied.backup;
+  const std::string logged = "BACKUP/" + applied.backup.substr(shown_dir.size());
 
   auto after = testing_support::data_snapshot(dir.path());
   // Only the three fields of the two records are new; every other byte stays.
@@ -187,7 +191,7 @@ TEST_F(Plans, AppliedPlanChangesExactlyItsCellsAndIsLogged) {
   EXPECT_TRUE(findings(dir.path()).empty());
 
   const std::string text = log();
-  EXPECT_NE(text.find("| import-test | backup " + applied.backup + " of 1 file"), std::string::npos)
+  EXPECT_NE(text.find("| import-test | backup " + logged + " of 1 file"), std::string::npos)
       << text;
   EXPECT_NE(
       text.find("| import-test | PLAYER | record 1 | PAID: \"$  0.00\" -> \"$ 45.00\"; OWES: "),
