@@ -83,7 +83,7 @@ void TtyTerminal::measure() {
   window_rows_ = known ? ws.ws_row : kRows;
   window_cols_ = known ? ws.ws_col : kCols;
   notice_shown_ = false;
-  writer_.set_width(window_cols_);
+  writer_.set_size(window_rows_, window_cols_);
 }
 
 void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {

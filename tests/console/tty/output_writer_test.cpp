@@ -151,7 +151,7 @@ TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
 TEST_P(WriterOn, AWiderWindowShowsTheFrameInItsCorner) {
   const Capabilities caps = entry(GetParam());
   OutputWriter writer(caps);
-  writer.set_width(100);
+  writer.set_size(30, 100);
   const Renditions renditions(caps);
   ScreenCells cells{};
   for (int i = 0; i < kRows * kCols; ++i)
