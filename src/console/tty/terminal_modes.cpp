@@ -86,10 +86,12 @@ std::string enter_bytes(const Capabilities& c, bool mouse) {
 }
 
 // A frame cut short (a signal while it was written) may leave a scroll region set.
-// Resetting it homes the cursor, which keeps its place where it can be saved.
+// Resetting it homes the cursor: leaving the alternate screen puts the cursor back
+// anyway (and saving it here would overwrite the place that screen saved); without
+// one, its place is saved around the reset.
 std::string whole_region(const Capabilities& c) {
   const std::string reset = region_reset(c);
-  if (reset.empty() || c.sc.empty() || c.rc.empty()) return reset;
+  if (reset.empty() || !c.rmcup.empty() || c.sc.empty() || c.rc.empty()) return reset;
   return c.sc + reset + c.rc;
 }
 
