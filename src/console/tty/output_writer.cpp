@@ -19,6 +19,12 @@ constexpr int kLongestRewrite = 8;
 // The scrolls tried for one frame: the blocks that put the most rows in place.
 constexpr std::size_t kScrollsTried = 3;
 
+using ExposedPen = OutputWriter::ExposedPen;
+constexpr OutputWriter::ScrollWay kScrollWays[] = {
+    {true, ExposedPen::kAsItIs},  {true, ExposedPen::kOfTheRowsEnd},
+    {true, ExposedPen::kOfTheirCommonestBlank},  {false, ExposedPen::kAsItIs},
+    {false, ExposedPen::kOfTheRowsEnd}, {false, ExposedPen::kOfTheirCommonestBlank}};
+
 // A frame that costs more than this many bytes is also tried as a cleared screen
 // drawn anew.
 constexpr std::size_t kClearWorthTrying = 200;
@@ -133,6 +139,8 @@ std::string OutputWriter::across(const Display& d, int row, int from_col, int to
     keep_shorter(best, expanded(caps_.cuf, dist), !caps_.cuf.empty());
     std::string over = rewrite(d, row, from_col, to_col);
     keep_shorter(best, over, !over.empty());
+    std::string tabs = by_tabs(d, row, from_col, to_col);
+    keep_shorter(best, tabs, !tabs.empty());
   } else {
     keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= 4 && !caps_.cub1.empty());
     keep_shorter(best, expanded(caps_.cub, -dist), !caps_.cub.empty());
@@ -148,6 +156,23 @@ std::string OutputWriter::across(const Display& d, int row, int from_col, int to
     keep_shorter(best, from_start, !from_start.empty());
   }
   return best;
+}
+
+// Right by tab stops, the rest by a step or writing over; empty when no stop is on
+// the way or they are not known. Tab stops stay where the terminal set them at start.
+std::string OutputWriter::by_tabs(const Display& d, int row, int from_col, int to_col) const {
+  const int every = caps_.tabs_every;
+  if (caps_.ht.empty() || every <= 0) return {};
+  const int last_stop = to_col / every * every;
+  if (last_stop <= from_col) return {};
+  std::string out = repeated(caps_.ht, last_stop / every - from_col / every);
+  if (last_stop == to_col) return out;
+  std::string rest;
+  keep_shorter(rest, caps_.cuf1, to_col - last_stop == 1 && !caps_.cuf1.empty());
+  keep_shorter(rest, expanded(caps_.cuf, to_col - last_stop), !caps_.cuf.empty());
+  std::string over = rewrite(d, row, last_stop, to_col);
+  keep_shorter(rest, over, !over.empty());
+  return rest.empty() ? std::string() : out + rest;
 }
 
 std::string OutputWriter::move(const Display& d, Place to) const {
@@ -277,21 +302,30 @@ std::string OutputWriter::paint(Display& d, const Cells& wanted) const {
   return out;
 }
 
+// The look, as erased cells take it, of the commonest erasable blank among the wanted
+// cells from `first` to before `last`; none when there is none.
+std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first,
+                                                  int last) const {
+  std::map<int, int> blanks_by_bg;
+  std::optional<Look> commonest;
+  int most = 0;
+  for (int i = first; i < last; ++i) {
+    const Shown& w = wanted[i];
+    if (!blank(w.ch) || !erasable(w.look)) continue;
+    const int count = ++blanks_by_bg[w.look.bg];
+    if (count <= most) continue;
+    most = count;
+    commonest = erased_look(w.look);
+  }
+  return commonest;
+}
+
 // The screen cleared: where the entry erases in the pen's colours and the window is the
 // frame's, in the colours of the frame's commonest blank, else in the terminal's own.
 std::string OutputWriter::cleared(Display& d, const Cells& wanted) const {
   Look fill;
   if (caps_.bce && exact_width_ && exact_height_) {
-    std::map<int, int> blanks_by_bg;
-    for (const Shown& w : wanted) {
-      if (blank(w.ch) && erasable(w.look)) ++blanks_by_bg[w.look.bg];
-    }
-    int most = 0;
-    for (const Shown& w : wanted) {
-      if (!blank(w.ch) || !erasable(w.look) || blanks_by_bg[w.look.bg] <= most) continue;
-      most = blanks_by_bg[w.look.bg];
-      fill = erased_look(w.look);
-    }
+    fill = commonest_blank(wanted, 0, kRows * kCols).value_or(Look{});
   }
   std::string out = fill == Look{} ? caps_.sgr0 : renditions_.change(d.pen, fill);
   out += caps_.clear;
@@ -347,20 +381,26 @@ std::string OutputWriter::by_lines(const Display& d, const ScrollMove& m) const 
   return out + move(from, Place{m.top, 0}) + ins;
 }
 
-// The block of rows moved as `m` says, one way or the other; the rows exposed take the
-// pen's background where the entry erases in it (the pen set to the background they
-// want first), else are not known. Empty when the entry cannot move rows that way.
-std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, bool by_region_,
+// The block of rows moved as `m` says, by a region or by lines; the rows exposed take
+// the pen's background where the entry erases in it, else are not known. The pen may
+// first take the colour of the blank that ends the first exposed row, or of the
+// commonest blank they want. Empty when the entry cannot move rows that way.
+std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay way,
                                    const Cells& wanted) const {
-  std::string out = by_region_ ? by_region(m) : by_lines(d, m);
+  std::string out = way.by_region ? by_region(m) : by_lines(d, m);
   if (out.empty()) return {};
   const int n = std::abs(m.by);
   const int first_exposed = m.by > 0 ? m.bottom - n + 1 : m.top;
-  const Shown& fill_want = wanted[first_exposed * kCols + kCols - 1];
-  if (caps_.bce && blank(fill_want.ch) && erasable(fill_want.look) &&
-      !(d.pen && erasable(*d.pen) && d.pen->bg == fill_want.look.bg)) {
-    out.insert(0, renditions_.change(d.pen, fill_want.look));
-    d.pen = fill_want.look;
+  if (way.pen != ExposedPen::kAsItIs && caps_.bce) {
+    const int first = way.pen == ExposedPen::kOfTheRowsEnd ? (first_exposed + 1) * kCols - 1
+                                                           : first_exposed * kCols;
+    const std::optional<Look> fill =
+        commonest_blank(wanted, first, way.pen == ExposedPen::kOfTheRowsEnd
+                                           ? first + 1
+                                           : (first_exposed + n) * kCols);
+    if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
+    out.insert(0, renditions_.change(d.pen, *fill));
+    d.pen = fill;
   }
   const auto row_at = [&](int row) { return d.cells.begin() + row * kCols; };
   if (m.by > 0) {
@@ -428,9 +468,9 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
     const RowHashes shown_rows = row_hashes(shown_.cells);
     const RowHashes wanted_rows = row_hashes(wanted);
     for (const ScrollMove& m : scroll_candidates(shown_rows, wanted_rows, kScrollsTried)) {
-      for (bool region : {true, false}) {
+      for (ScrollWay way : kScrollWays) {
         Display d = shown_;
-        std::string bytes = scrolled(d, m, region, wanted);
+        std::string bytes = scrolled(d, m, way, wanted);
         if (bytes.empty()) continue;
         bytes += paint(d, wanted);
         if (bytes.size() >= out.size()) continue;

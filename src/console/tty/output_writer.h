@@ -49,6 +49,14 @@ class OutputWriter {
   // Frames are bracketed as synchronised updates from now on (or no longer).
   void set_synchronised(bool on) { synchronised_ = on; }
 
+  // One way to scroll rows into place, tried against the others: by a scroll region or
+  // by lines deleted and inserted, and the pen the exposed rows are blanked in.
+  enum class ExposedPen { kAsItIs, kOfTheRowsEnd, kOfTheirCommonestBlank };
+  struct ScrollWay {
+    bool by_region;
+    ExposedPen pen;
+  };
+
  private:
   struct Shown {
     int ch = -1;  // the CP437 byte; -1: not known
@@ -75,12 +83,13 @@ class OutputWriter {
   std::string move(const Display& d, Place to) const;
   std::string across(const Display& d, int row, int from_col, int to_col) const;
   std::string rewrite(const Display& d, int row, int from_col, int to_col) const;
+  std::string by_tabs(const Display& d, int row, int from_col, int to_col) const;
   void put(std::string& out, Display& d, int row, int col, const Shown& want) const;
   int erase(std::string& out, Display& d, const Cells& wanted, int row, int col) const;
   std::string paint(Display& d, const Cells& wanted) const;
+  std::optional<Look> commonest_blank(const Cells& wanted, int first, int last) const;
   std::string cleared(Display& d, const Cells& wanted) const;
-  std::string scrolled(Display& d, const ScrollMove& m, bool by_region,
-                       const Cells& wanted) const;
+  std::string scrolled(Display& d, const ScrollMove& m, ScrollWay way, const Cells& wanted) const;
   std::string by_region(const ScrollMove& m) const;
   std::string by_lines(const Display& d, const ScrollMove& m) const;
   void place_cursor(std::string& out, Display& d, const CursorState& cursor);

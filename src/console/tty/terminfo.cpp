@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,8 @@ std::optional<Capabilities> load_capabilities(int fd, std::string& error) {
   c.cr = string_of("cr");
   c.home = string_of("home");
   c.clear = string_of("clear");
+  c.ht = string_of("ht");
+  c.tabs_every = std::max(tigetnum("it"), 0);
   c.csr = string_of("csr");
   c.ind = string_of("ind");
   c.ri = string_of("ri");

@@ -14,6 +14,8 @@ struct Capabilities {
   // Cursor movement (parameterised ones are terminfo format strings).
   std::string cup, hpa, vpa, cuf, cub, cud, cuu, cuf1, cub1, cud1, cuu1, cr, home;
   std::string clear;
+  std::string ht;     // to the next tab stop
+  int tabs_every = 0;  // it: tab stops are every so many columns at start; 0 not known
   // Scrolling: the region, moving its lines, and inserting or deleting lines.
   std::string csr, ind, ri, indn, rin, il, dl, il1, dl1;
   // Erasing: characters, to the end and the start of the line, to the end of the screen.

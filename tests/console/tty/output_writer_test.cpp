@@ -352,9 +352,10 @@ TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
 TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
   Drawn d(entry("xterm-256color"));
   EXPECT_EQ(d.next(), "");
-  // One character in the pen already set: a move and the character.
+  // One character in the pen already set: a move (down, a tab and over a blank) and
+  // the character.
   d.cells[4 * kCols + 9] = console::Cell{'X', 0x17};
-  EXPECT_EQ(d.next(), "\x1b[5;10HX\x1b[H");
+  EXPECT_EQ(d.next(), "\x1b[5d\t X\x1b[H");
   // The next two cells along: no second move, the cursor is there already.
   d.cursor = CursorState{5, 13, true, 6, 7};
   d.cells[4 * kCols + 10] = console::Cell{'Y', 0x17};
