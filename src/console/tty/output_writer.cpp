@@ -336,18 +336,19 @@ std::string OutputWriter::cleared(Display& d, const Cells& wanted) const {
   return out;
 }
 
-// Rows moved by a scroll within a region: the region set, the lines scrolled from its
-// bottom (up) or its top (down), the region given back to the whole window.
+// Rows moved by a scroll within a region: the region set, the lines scrolled (one at
+// a time from its bottom, up, or its top, down; by a count from anywhere in it), the
+// region given back to the whole window.
 std::string OutputWriter::by_region(const ScrollMove& m) const {
   const int n = std::abs(m.by);
   const std::string& one = m.by > 0 ? caps_.ind : caps_.ri;
   const std::string& many = m.by > 0 ? caps_.indn : caps_.rin;
   std::string lines;
-  keep_shorter(lines, repeated(one, n), !one.empty());
+  keep_shorter(lines, expanded(caps_.cup, m.by > 0 ? m.bottom : m.top, 0) + repeated(one, n),
+               !one.empty());
   keep_shorter(lines, expanded(many, n), !many.empty());
   if (caps_.csr.empty() || region_reset_.empty() || lines.empty()) return {};
-  return expanded(caps_.csr, m.top, m.bottom) +
-         expanded(caps_.cup, m.by > 0 ? m.bottom : m.top, 0) + lines + region_reset_;
+  return expanded(caps_.csr, m.top, m.bottom) + lines + region_reset_;
 }
 
 // Rows moved by deleting lines at one end of the block and inserting as many at the
