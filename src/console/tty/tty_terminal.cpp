@@ -94,7 +94,34 @@ void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, i
     notice_shown_ = true;
     return;
   }
-  write_all(writer_.frame(cells, cursor, blink_mode));
+  if (!pacer_.may_write(Clock::now())) {
+    held_ = HeldFrame{cells, cursor, blink_mode};
+    return;
+  }
+  held_.reset();
+  write_frame(writer_.frame(cells, cursor, blink_mode));
+}
+
+// When the frame held back goes out even without an answer; none when none is held.
+std::optional<Clock::time_point> TtyTerminal::held_due() {
+  std::lock_guard lock(output_mutex_);
+  return held_ ? pacer_.deadline() : std::nullopt;
+}
+
+// A frame's bytes, followed by the question that tells when the terminal took them
+// where the pacer wants it. The output lock is held.
+void TtyTerminal::write_frame(std::string bytes) {
+  if (pacer_.ask_after(bytes.size(), Clock::now())) bytes += FramePacer::kQuestion;
+  write_all(bytes);
+}
+
+// The frame held back, once the terminal took the last one or waited too long.
+void TtyTerminal::write_held() {
+  std::lock_guard lock(output_mutex_);
+  if (!held_ || released_ || too_small_ || !pacer_.may_write(Clock::now())) return;
+  const HeldFrame frame = *held_;
+  held_.reset();
+  write_frame(writer_.frame(frame.cells, frame.cursor, frame.blink_mode));
 }
 
 void TtyTerminal::bell() {
@@ -113,6 +140,7 @@ void TtyTerminal::retake() {
   modes_->enter();
   released_ = false;
   writer_.forget();
+  pacer_.reset();
   notice_shown_ = false;
 }
 
@@ -156,6 +184,14 @@ void TtyTerminal::read_input() {
     return;
   }
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now());
+  if (decoder_.ready_answers() != answers_seen_) {
+    answers_seen_ = decoder_.ready_answers();
+    {
+      std::lock_guard lock(output_mutex_);
+      pacer_.answered(Clock::now());
+    }
+    write_held();
+  }
   if (sync_asked_) {
     if (std::optional<int> state = decoder_.mode_state(kSyncMode)) {
       sync_asked_ = false;
@@ -173,8 +209,12 @@ std::optional<InputEvent> TtyTerminal::next_event(int timeout_ms) {
   for (;;) {
     if (std::optional<InputEvent> event = signalled()) return event;
     if (std::optional<InputEvent> event = decoded()) return event;
+    write_held();
     std::optional<Clock::time_point> wake = decoder_.deadline();
     if (until && (!wake || *until < *wake)) wake = until;
+    if (const std::optional<Clock::time_point> due = held_due(); due && (!wake || *due < *wake)) {
+      wake = due;
+    }
     int wait_ms = -1;
     if (wake) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
