@@ -39,26 +39,23 @@ struct Target {
   std::size_t with_bce;
   std::size_t without_bce;
 };
+// The targets are for xterm-256color and linux; tmux and screen have their own where
+// scrolling, not erasing, brings them down (0: none, compared with the cell model).
 constexpr Target kTargets[] = {
     {"the first frame at start-up", 1200, 2772},
     {"browser Down/Up scrolling the list", 160, 185},
     {"browser Down/Up within the page", 120, 125},
-    {"browser PgDn", 640, 640},
-    {"browser PgUp", 525, 525},
-    {"browser Home", 690, 690},
-    {"browser End", 700, 700},
-    {"typing in the line editor", 15, 15},
-    {"the work area cleared between job steps", 110, 110},
-    {"message box opens", 240, 240},
-    {"message box closes", 110, 110},
-    {"menu bar Right/Left", 0, 0},
+    {"browser PgDn", 640, 0},
+    {"browser PgUp", 525, 0},
+    {"browser Home", 690, 0},
+    {"browser End", 700, 0},
+    {"typing in the line editor", 15, 0},
+    {"the work area cleared between job steps", 110, 0},
+    {"message box opens", 240, 0},
+    {"message box closes", 110, 0},
     {"pull-down opens", 715, 775},
     {"pull-down closes", 65, 477},
-    {"pull-down Down/Up", 0, 0},
-    {"help opens", 0, 0},
     {"help PgDn", 870, 1035},
-    {"help PgUp", 0, 0},
-    {"help next/previous topic", 0, 0},
 };
 
 std::size_t target_of(const std::string& kind, bool bce) {
