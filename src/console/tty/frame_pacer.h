@@ -5,7 +5,8 @@
 // awaited the next frame is held, each newer one replacing it, so that the screen
 // settles within a frame of the last change instead of playing back a backlog. A
 // terminal that never answers is never held up: frames wait only once answers came
-// late, and an answer awaited too long stops the waiting.
+// late, and an answer awaited longer than twice what the last answers took (the
+// program may not be reading them while it works) stops the waiting.
 
 #include <chrono>
 #include <cstddef>
@@ -42,6 +43,8 @@ class FramePacer {
  private:
   bool slow_ = false;  // the last answer came later than a frame's time
   std::optional<Clock::time_point> asked_;  // the question awaiting its answer
+  std::size_t asked_bytes_ = 0;             // the frame it followed
+  double bytes_per_second_ = 0;             // how fast the last answered frame went
 };
 
 }  // namespace console::tty

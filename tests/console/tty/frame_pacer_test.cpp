@@ -40,14 +40,17 @@ TEST(FramePacer, ASlowTerminalHoldsTheNextFrameUntilItTookTheLast) {
   EXPECT_FALSE(p.ask_after(150, kStart + 1420ms));
 }
 
+// 1,200 bytes a second: a frame of 150 bytes should take 125 ms, and is waited for
+// twice that (at least a quarter of a second).
 TEST(FramePacer, AnAnswerThatDoesNotComeStopsTheWaiting) {
   FramePacer p;
   ASSERT_TRUE(p.ask_after(1200, kStart));
   p.answered(kStart + 1s);
-  ASSERT_TRUE(p.ask_after(150, kStart + 1s));
-  EXPECT_FALSE(p.may_write(kStart + 10s));
-  EXPECT_TRUE(p.may_write(*p.deadline()));
-  EXPECT_FALSE(p.ask_after(150, *p.deadline())) << "measured again only by a big frame";
+  ASSERT_TRUE(p.ask_after(300, kStart + 1s));
+  EXPECT_FALSE(p.may_write(kStart + 1s + 499ms));
+  EXPECT_EQ(*p.deadline(), kStart + 1s + 500ms);
+  EXPECT_TRUE(p.may_write(kStart + 1s + 500ms));
+  EXPECT_FALSE(p.ask_after(150, kStart + 2s)) << "measured again only by a big frame";
 }
 
 }  // namespace
