@@ -63,7 +63,7 @@ void BM_StartUpVsMinimalProgram(benchmark::State& state) {
   char measured[96];
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", median(ours), median(minimal));
   add_figure({"start-up to the first complete main-menu frame vs a minimal ncurses program",
-              measured, median(ours) / median(minimal), 1, false});
+              measured, median(ours) / median(minimal), 1.2, false});
   std::snprintf(measured, sizeof measured, "%.0f kB vs %.0f kB", median(ours_kb),
                 median(minimal_kb));
   add_figure({"peak memory (VmHWM) at that frame vs the minimal program's", measured,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,23 @@ testing::AssertionResult users_shape_last(const std::string& out) {
   return testing::AssertionSuccess();
 }
 
+// The scroll region is the whole screen again after the last one set and the last
+// entering of the alternate screen: the way out gives it back even after a frame cut
+// short.
+testing::AssertionResult region_given_back(const std::string& out) {
+  static const std::regex kRegionSet("\x1b\\[[0-9]+;[0-9]+r");
+  std::size_t last_set = out.rfind("\x1b[?1049h");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kRegionSet);
+       it != std::sregex_iterator(); ++it) {
+    last_set = std::max(last_set, static_cast<std::size_t>(it->position()));
+  }
+  const std::size_t reset = out.rfind("\x1b[r");
+  if (reset != std::string::npos && last_set != std::string::npos && reset > last_set) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the scroll region is not given back at the end";
+}
+
 void expect_put_back(const e2e::PtyScreen& pty) {
   termios after = pty.modes();
   const termios& before = pty.initial_modes();
@@ -490,6 +508,7 @@ void expect_put_back(const e2e::PtyScreen& pty) {
   EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h")) << "bracketed paste left on";
   EXPECT_GT(out.rfind("\x1b[?1036l"), out.rfind("\x1b[?1036h")) << "Alt as ESC left on";
   EXPECT_TRUE(users_shape_last(out));
+  EXPECT_TRUE(region_given_back(out));
   EXPECT_TRUE(pty.cursor().visible);
   // The terminal's own cursor shape is back, and its own screen.
   EXPECT_EQ(pty.cursor().shape, VTERM_BLOCK);

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "base/cp437.h"
 
@@ -163,6 +165,7 @@ PtyScreen::PtyScreen(const Options& options)
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   vt_->master = master_;
   offers_sync_ = options.offers_sync;
+  baud_ = options.baud;
 }
 
 PtyScreen::~PtyScreen() {
@@ -185,15 +188,56 @@ void PtyScreen::read_available(int wait_ms) {
   if (poll(&p, 1, wait_ms) > 0) {
     char buf[4096];
     for (;;) {
-      ssize_t n = ::read(master_, buf, sizeof buf);
+      const std::size_t room = line_room(wait_ms);
+      if (room == 0) break;
+      ssize_t n = ::read(master_, buf, std::min(sizeof buf, room));
       if (n <= 0) break;
       std::string chunk(buf, static_cast<std::size_t>(n));
       output_ += chunk;
+      line_sent(chunk.size());
       answer_sync_query(chunk);
-      vterm_input_write(vt_->vt, chunk.data(), chunk.size());
+      feed_whole_characters(chunk);
     }
   }
   reap(false);
+}
+
+// The emulator gets whole UTF-8 characters: a paced line may cut one in two.
+void PtyScreen::feed_whole_characters(const std::string& chunk) {
+  std::string bytes = std::exchange(cut_character_, std::string()) + chunk;
+  std::size_t end = bytes.size();
+  std::size_t lead = end;
+  while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+    --lead;
+  }
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(bytes[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (length > end - (lead - 1)) end = lead - 1;
+  }
+  cut_character_ = bytes.substr(end);
+  vterm_input_write(vt_->vt, bytes.data(), end);
+}
+
+// How many bytes a paced line takes now: a hundredth of a second's worth once it has
+// sent the last ones, waiting up to wait_ms for that; unpaced, a buffer full.
+std::size_t PtyScreen::line_room(int wait_ms) {
+  if (baud_ <= 0) return 4096;
+  const auto now = std::chrono::steady_clock::now();
+  if (line_free_ > now) {
+    const auto wait = std::min<std::chrono::steady_clock::duration>(
+        line_free_ - now, std::chrono::milliseconds(wait_ms));
+    std::this_thread::sleep_for(wait);
+    if (line_free_ > std::chrono::steady_clock::now()) return 0;
+  }
+  return std::max<std::size_t>(1, static_cast<std::size_t>(baud_) / 10 / 100);
+}
+
+void PtyScreen::line_sent(std::size_t bytes) {
+  if (baud_ <= 0) return;
+  const auto per_byte = std::chrono::nanoseconds(10'000'000'000LL / baud_);
+  line_free_ = std::max(line_free_, std::chrono::steady_clock::now()) +
+               per_byte * static_cast<long long>(bytes);
 }
 
 // A terminal offering mode 2026 answers its query (DECRQM) as reset-but-known.

@@ -19,6 +19,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ class PtyScreen {
     // Whether the terminal answers that it offers synchronised output (mode 2026);
     // the emulator itself does not.
     bool offers_sync = false;
+    // A serial line this slow between the program and the emulator (ten bits a byte,
+    // as 8N1 sends them); 0: none.
+    int baud = 0;
   };
 
   explicit PtyScreen(const Options& options);
@@ -123,12 +127,19 @@ class PtyScreen {
  private:
   struct Emulator;
   void read_available(int wait_ms);
+  std::size_t line_room(int wait_ms);
+  void line_sent(std::size_t bytes);
+  void feed_whole_characters(const std::string& chunk);
   void answer_sync_query(std::string& chunk);
   void reap(bool block);
 
   std::unique_ptr<Emulator> vt_;
   int master_ = -1;
   bool offers_sync_ = false;
+  int baud_ = 0;
+  // When the paced line has sent what was read so far.
+  std::chrono::steady_clock::time_point line_free_{};
+  std::string cut_character_;  // the start of a UTF-8 character the line cut
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;

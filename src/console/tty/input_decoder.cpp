@@ -98,6 +98,7 @@ struct Parsed {
     PasteBegin,
     PasteEnd,
     Mode,
+    Ready,  // the answer to a device status question: CSI 0 n
     SkipCsi,
     SkipPrivateCsi,
     SkipSs3,
@@ -249,6 +250,7 @@ Parsed csi_meaning(std::size_t length, char prefix, const Parameters& p, bool do
   if (final == '~' || final == '$' || final == '^' || final == '@')
     return tilde_sequence(length, p, final);
   if (final == 'u') return code_sequence(length, p);
+  if (final == 'n') return p.count == 1 && p[0] == 0 ? made(What::Ready, length) : nothing(length);
   // rxvt's decimal mouse report: CSI b+32 ; x ; y M
   if (final == 'M')
     return p.count == 3 ? mouse_report(length, p[0] - 32, p[1], p[2]) : nothing(length);
@@ -381,6 +383,7 @@ void InputDecoder::take(const Parsed& p) {
     case What::Mode:
       if (modes_.size() < kMaxModes || modes_.contains(p.mode)) modes_[p.mode] = p.state;
       break;
+    case What::Ready: ++ready_answers_; break;
     case What::SkipCsi: skipping_ = Skipping::Csi; break;
     case What::SkipPrivateCsi: skipping_ = Skipping::PrivateCsi; break;
     case What::SkipSs3: skipping_ = Skipping::Ss3; break;

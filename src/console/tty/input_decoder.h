@@ -68,6 +68,10 @@ class InputDecoder {
   // CSI ? mode $ p: 0 unknown, 1 set, 2 reset, 3 always set, 4 always reset).
   std::optional<int> mode_state(int mode) const;
 
+  // How many times the terminal answered a device status question (CSI 5 n) with
+  // "ready" (CSI 0 n): it answers once it has taken everything written before.
+  std::size_t ready_answers() const { return ready_answers_; }
+
   // Bytes held back, waiting for the rest of a sequence (never more than a sequence).
   std::size_t held_bytes() const { return held_.size(); }
 
@@ -100,6 +104,7 @@ class InputDecoder {
   Clock::time_point last_byte_{};
   std::deque<InputEvent> events_;
   std::map<int, int> modes_;
+  std::size_t ready_answers_ = 0;
 };
 
 }  // namespace console::tty

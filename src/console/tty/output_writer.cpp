@@ -1,4 +1,5 @@
-// Frames as the fewest bytes: changed cells only, cheapest moves, pen changes by need.
+// Frames as the fewest bytes: changed cells only, cheapest moves, pen changes by need,
+// moved rows scrolled and blank runs erased where that is cheaper.
 
 #include "console/tty/output_writer.h"
 
@@ -14,6 +15,19 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
 // Writing over unchanged cells is a way to move right; past this many it never pays.
 constexpr int kLongestRewrite = 8;
+
+// The scrolls tried for one frame: the blocks that put the most rows in place.
+constexpr std::size_t kScrollsTried = 3;
+
+using ExposedPen = OutputWriter::ExposedPen;
+constexpr OutputWriter::ScrollWay kScrollWays[] = {
+    {true, ExposedPen::kAsItIs},  {true, ExposedPen::kOfTheRowsEnd},
+    {true, ExposedPen::kOfTheirCommonestBlank},  {false, ExposedPen::kAsItIs},
+    {false, ExposedPen::kOfTheRowsEnd}, {false, ExposedPen::kOfTheirCommonestBlank}};
+
+// A frame that costs more than this many bytes is also tried as a cleared screen
+// drawn anew.
+constexpr std::size_t kClearWorthTrying = 200;
 
 // DECSCUSR shapes: blinking block and blinking underline, as the PC cursor blinks.
 constexpr int kBlockShape = 1;
@@ -31,9 +45,46 @@ void keep_shorter(std::string& best, std::string candidate, bool valid = true) {
   if (valid && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
 }
 
+// Erasing gives cells the pen's colours but none of its attributes: a pen with one
+// that a blank shows (reverse, underline) or that may colour the background (blink on
+// the Linux console) does not erase.
+bool erasable(const Look& look) { return !look.reverse && !look.underline && !look.blink; }
+
+// What an erased cell shows under this pen.
+Look erased_look(const Look& pen) { return Look{pen.fg, pen.bg}; }
+
+// A cell's looks as a number; blanks by what a blank shows.
+std::uint64_t cell_key(int ch, const Look& look) {
+  std::uint64_t key = static_cast<std::uint64_t>(look.bg + 1) |
+                      static_cast<std::uint64_t>(look.reverse) << 8 |
+                      static_cast<std::uint64_t>(look.underline) << 9;
+  if (blank(ch)) return key | std::uint64_t{1} << 40;
+  return key | static_cast<std::uint64_t>(look.fg + 1) << 10 |
+         static_cast<std::uint64_t>(look.bold) << 18 |
+         static_cast<std::uint64_t>(look.blink) << 19 | static_cast<std::uint64_t>(ch) << 20;
+}
+
+// Each row's looks as one number; rows with a cell not known get kUnknownRow.
+template <typename Cells>
+RowHashes row_hashes(const Cells& cells) {
+  RowHashes hashes{};
+  for (int row = 0; row < kRows; ++row) {
+    std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+    bool known = true;
+    for (int col = 0; col < kCols; ++col) {
+      const auto& c = cells[row * kCols + col];
+      known = known && c.ch >= 0;
+      h = (h ^ cell_key(c.ch, c.look)) * 1099511628211ULL;
+    }
+    hashes[row] = !known ? kUnknownRow : h == kUnknownRow ? 1 : h;
+  }
+  return hashes;
+}
+
 }  // namespace
 
-OutputWriter::OutputWriter(const Capabilities& caps) : caps_(caps), renditions_(caps) {}
+OutputWriter::OutputWriter(const Capabilities& caps)
+    : caps_(caps), renditions_(caps), region_reset_(region_reset(caps)) {}
 
 const std::string& OutputWriter::expanded(const std::string& format, int p1, int p2) const {
   const auto key = std::make_tuple(&format, p1, p2);
@@ -42,16 +93,14 @@ const std::string& OutputWriter::expanded(const std::string& format, int p1, int
   return it->second;
 }
 
-void OutputWriter::set_width(int cols) {
+void OutputWriter::set_size(int rows, int cols) {
   exact_width_ = cols == kCols;
+  exact_height_ = rows == kRows;
   forget();
 }
 
 void OutputWriter::forget() {
-  shown_.fill(Shown{});
-  at_.reset();
-  wrap_row_.reset();
-  pen_.reset();
+  shown_ = Display{};
   visibility_ = -1;
   shape_ = -1;
   cleared_ = false;
@@ -68,31 +117,33 @@ bool OutputWriter::looks_same(const Shown& shown, int ch, const Look& look) cons
 }
 
 // The cells between two columns written again as they are, when the pen suits them all.
-std::string OutputWriter::rewrite(int row, int from_col, int to_col) const {
-  if (!pen_ || to_col - from_col > kLongestRewrite) return {};
+std::string OutputWriter::rewrite(const Display& d, int row, int from_col, int to_col) const {
+  if (!d.pen || to_col - from_col > kLongestRewrite) return {};
   std::string out;
   for (int col = from_col; col < to_col; ++col) {
-    const Shown& s = shown_[row * kCols + col];
-    if (!looks_same(s, s.ch, *pen_)) return {};
+    const Shown& s = d.cells[row * kCols + col];
+    if (!looks_same(s, s.ch, *d.pen)) return {};
     out += base::cp437::to_utf8(static_cast<std::uint8_t>(s.ch));
   }
   return out;
 }
 
 // Along one row, from a known column.
-std::string OutputWriter::across(int row, int from_col, int to_col) const {
-  const int d = to_col - from_col;
-  if (d == 0) return {};
+std::string OutputWriter::across(const Display& d, int row, int from_col, int to_col) const {
+  const int dist = to_col - from_col;
+  if (dist == 0) return {};
   std::string best;
   keep_shorter(best, expanded(caps_.hpa, to_col), !caps_.hpa.empty());
-  if (d > 0) {
-    keep_shorter(best, caps_.cuf1, d == 1 && !caps_.cuf1.empty());
-    keep_shorter(best, expanded(caps_.cuf, d), !caps_.cuf.empty());
-    std::string over = rewrite(row, from_col, to_col);
+  if (dist > 0) {
+    keep_shorter(best, caps_.cuf1, dist == 1 && !caps_.cuf1.empty());
+    keep_shorter(best, expanded(caps_.cuf, dist), !caps_.cuf.empty());
+    std::string over = rewrite(d, row, from_col, to_col);
     keep_shorter(best, over, !over.empty());
+    std::string tabs = by_tabs(d, row, from_col, to_col);
+    keep_shorter(best, tabs, !tabs.empty());
   } else {
-    keep_shorter(best, repeated(caps_.cub1, -d), -d <= 4 && !caps_.cub1.empty());
-    keep_shorter(best, expanded(caps_.cub, -d), !caps_.cub.empty());
+    keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= 4 && !caps_.cub1.empty());
+    keep_shorter(best, expanded(caps_.cub, -dist), !caps_.cub.empty());
   }
   if (!caps_.cr.empty() && to_col < from_col) {
     std::string from_start = caps_.cr;
@@ -107,63 +158,266 @@ std::string OutputWriter::across(int row, int from_col, int to_col) const {
   return best;
 }
 
-std::string OutputWriter::move(Place to) const {
-  if (!at_ && wrap_row_ && to.row == *wrap_row_ + 1 && to.col == 0) return {};
-  if (at_ && at_->row == to.row && at_->col == to.col) return {};
+// Right by tab stops, the rest by a step or writing over; empty when no stop is on
+// the way or they are not known. Tab stops stay where the terminal set them at start.
+std::string OutputWriter::by_tabs(const Display& d, int row, int from_col, int to_col) const {
+  const int every = caps_.tabs_every;
+  if (caps_.ht.empty() || every <= 0) return {};
+  const int last_stop = to_col / every * every;
+  if (last_stop <= from_col) return {};
+  std::string out = repeated(caps_.ht, last_stop / every - from_col / every);
+  if (last_stop == to_col) return out;
+  std::string rest;
+  keep_shorter(rest, caps_.cuf1, to_col - last_stop == 1 && !caps_.cuf1.empty());
+  keep_shorter(rest, expanded(caps_.cuf, to_col - last_stop), !caps_.cuf.empty());
+  std::string over = rewrite(d, row, last_stop, to_col);
+  keep_shorter(rest, over, !over.empty());
+  return rest.empty() ? std::string() : out + rest;
+}
+
+std::string OutputWriter::move(const Display& d, Place to) const {
+  if (!d.at && d.wrap_row && to.row == *d.wrap_row + 1 && to.col == 0) return {};
+  if (d.at && d.at->row == to.row && d.at->col == to.col) return {};
   std::string best = expanded(caps_.cup, to.row, to.col);
   if (to.row == 0 && to.col == 0) keep_shorter(best, caps_.home, !caps_.home.empty());
-  if (!at_) return best;
-  const int d = to.row - at_->row;
+  if (!d.at) return best;
+  const int dist = to.row - d.at->row;
   std::string down;
-  if (d != 0) {
+  if (dist != 0) {
     keep_shorter(down, expanded(caps_.vpa, to.row), !caps_.vpa.empty());
-    if (d > 0) {
-      keep_shorter(down, repeated(caps_.cud1, d), d <= 4 && !caps_.cud1.empty());
-      keep_shorter(down, expanded(caps_.cud, d), !caps_.cud.empty());
+    if (dist > 0) {
+      keep_shorter(down, repeated(caps_.cud1, dist), dist <= 4 && !caps_.cud1.empty());
+      keep_shorter(down, expanded(caps_.cud, dist), !caps_.cud.empty());
     } else {
-      keep_shorter(down, repeated(caps_.cuu1, -d), -d <= 4 && !caps_.cuu1.empty());
-      keep_shorter(down, expanded(caps_.cuu, -d), !caps_.cuu.empty());
+      keep_shorter(down, repeated(caps_.cuu1, -dist), -dist <= 4 && !caps_.cuu1.empty());
+      keep_shorter(down, expanded(caps_.cuu, -dist), !caps_.cuu.empty());
     }
     if (down.empty()) return best;
   }
-  std::string side = across(to.row, at_->col, to.col);
-  if (side.empty() && at_->col != to.col) return best;
+  std::string side = across(d, to.row, d.at->col, to.col);
+  if (side.empty() && d.at->col != to.col) return best;
   keep_shorter(best, down + side);
   return best;
 }
 
-void OutputWriter::put(std::string& out, int row, int col, std::uint8_t ch, const Look& look) {
+void OutputWriter::put(std::string& out, Display& d, int row, int col, const Shown& want) const {
+  const auto ch = static_cast<std::uint8_t>(want.ch);
+  const Look& look = want.look;
   // Without a deferred wrap the bottom-right cell would scroll the screen: it is written
   // with wrapping off, or not at all.
   const bool last = row == kRows - 1 && col == kCols - 1;
   const bool scrolls = last && caps_.auto_margins && !caps_.eat_newline;
   if (scrolls && caps_.rmam.empty()) {
-    shown_[row * kCols + col] = Shown{ch, look};
+    d.cells[row * kCols + col] = want;
     return;
   }
-  out += move(Place{row, col});
+  out += move(d, Place{row, col});
   // A blank keeps any pen that shows its background the same.
-  const bool pen_serves = pen_ && blank(ch) && pen_->bg == look.bg &&
-                          pen_->reverse == look.reverse && pen_->underline == look.underline;
+  const bool pen_serves = d.pen && blank(ch) && d.pen->bg == look.bg &&
+                          d.pen->reverse == look.reverse && d.pen->underline == look.underline;
   if (!pen_serves) {
-    out += renditions_.change(pen_, look);
-    pen_ = look;
+    out += renditions_.change(d.pen, look);
+    d.pen = look;
   }
   if (scrolls) out += caps_.rmam;
   out += base::cp437::to_utf8(ch);
   if (scrolls) out += caps_.smam;
-  shown_[row * kCols + col] = Shown{ch, *pen_};
+  d.cells[row * kCols + col] = Shown{ch, *d.pen};
   // Past the last column the terminal's cursor waits to wrap: its place is not certain.
-  wrap_row_.reset();
+  d.wrap_row.reset();
   if (col + 1 < kCols) {
-    at_ = Place{row, col + 1};
+    d.at = Place{row, col + 1};
   } else {
-    at_.reset();
-    if (exact_width_ && caps_.auto_margins && caps_.eat_newline && !scrolls) wrap_row_ = row;
+    d.at.reset();
+    if (exact_width_ && caps_.auto_margins && caps_.eat_newline && !scrolls) d.wrap_row = row;
   }
 }
 
-void OutputWriter::place_cursor(std::string& out, const CursorState& cursor) {
+// The blank run from (row, col) erased, where the entry erases in the pen's colours and
+// that is cheaper than writing it: to the end of the screen, to the end of the row, or
+// so many characters. The run's length, or 0 when it is to be written.
+int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int row,
+                        int col) const {
+  const Look& look = wanted[row * kCols + col].look;
+  if (!caps_.bce || !blank(wanted[row * kCols + col].ch) || !erasable(look)) return 0;
+  auto same_blank = [&](int i) {
+    return blank(wanted[i].ch) && erasable(wanted[i].look) && wanted[i].look.bg == look.bg;
+  };
+  int end = col;
+  int last_changed = col;
+  for (; end < kCols && same_blank(row * kCols + end); ++end) {
+    const Shown& w = wanted[row * kCols + end];
+    if (!looks_same(d.cells[row * kCols + end], w.ch, w.look)) last_changed = end;
+  }
+  const int first_below = (row + 1) * kCols;
+  bool blank_below = end == kCols && exact_width_ && exact_height_;
+  bool changed_below = false;
+  for (int i = first_below; blank_below && i < kRows * kCols; ++i) {
+    blank_below = same_blank(i);
+    changed_below = changed_below || !looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
+  }
+  std::string how;
+  int erased_to = row * kCols + end;
+  if (blank_below && changed_below && !caps_.ed.empty()) {
+    how = caps_.ed;
+    erased_to = kRows * kCols;
+  } else if (end == kCols && exact_width_ && !caps_.el.empty()) {
+    how = caps_.el;
+  } else if (!caps_.ech.empty()) {
+    how = expanded(caps_.ech, end - col);
+  } else {
+    return 0;
+  }
+  // The cursor stays where the erasing began, and the row's next change is further on.
+  const std::size_t erasing =
+      how.size() + (end < kCols ? across(d, row, col, end).size() : 0);
+  const bool more_below = erased_to > row * kCols + end;
+  if (!more_below && erasing >= static_cast<std::size_t>(last_changed - col + 1)) return 0;
+  // An erase needs the cursor exactly there, not waiting to wrap onto the row.
+  if (!d.at) d.wrap_row.reset();
+  out += move(d, Place{row, col});
+  if (!(d.pen && erasable(*d.pen) && d.pen->bg == look.bg)) {
+    out += renditions_.change(d.pen, look);
+    d.pen = look;
+  }
+  out += how;
+  std::fill(d.cells.begin() + row * kCols + col, d.cells.begin() + erased_to,
+            Shown{' ', erased_look(*d.pen)});
+  d.at = Place{row, col};
+  d.wrap_row.reset();
+  return end - col;
+}
+
+// The cells that differ, each written or erased.
+std::string OutputWriter::paint(Display& d, const Cells& wanted) const {
+  std::string out;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (looks_same(d.cells[i], wanted[i].ch, wanted[i].look)) continue;
+    if (const int erased = erase(out, d, wanted, i / kCols, i % kCols); erased > 0) {
+      i += erased - 1;
+      continue;
+    }
+    put(out, d, i / kCols, i % kCols, wanted[i]);
+  }
+  return out;
+}
+
+// The look, as erased cells take it, of the commonest erasable blank among the wanted
+// cells from `first` to before `last`; none when there is none.
+std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first,
+                                                  int last) const {
+  std::map<int, int> blanks_by_bg;
+  std::optional<Look> commonest;
+  int most = 0;
+  for (int i = first; i < last; ++i) {
+    const Shown& w = wanted[i];
+    if (!blank(w.ch) || !erasable(w.look)) continue;
+    const int count = ++blanks_by_bg[w.look.bg];
+    if (count <= most) continue;
+    most = count;
+    commonest = erased_look(w.look);
+  }
+  return commonest;
+}
+
+// The screen cleared: where the entry erases in the pen's colours and the window is the
+// frame's, in the colours of the frame's commonest blank, else in the terminal's own.
+std::string OutputWriter::cleared(Display& d, const Cells& wanted) const {
+  Look fill;
+  if (caps_.bce && exact_width_ && exact_height_) {
+    fill = commonest_blank(wanted, 0, kRows * kCols).value_or(Look{});
+  }
+  std::string out = fill == Look{} ? caps_.sgr0 : renditions_.change(d.pen, fill);
+  out += caps_.clear;
+  d.cells.fill(Shown{' ', fill});
+  d.pen = fill;
+  d.at = Place{0, 0};
+  d.wrap_row.reset();
+  return out;
+}
+
+// Rows moved by a scroll within a region: the region set, the lines scrolled (one at
+// a time from its bottom, up, or its top, down; by a count from anywhere in it), the
+// region given back to the whole window.
+std::string OutputWriter::by_region(const ScrollMove& m) const {
+  const int n = std::abs(m.by);
+  const std::string& one = m.by > 0 ? caps_.ind : caps_.ri;
+  const std::string& many = m.by > 0 ? caps_.indn : caps_.rin;
+  std::string lines;
+  keep_shorter(lines, expanded(caps_.cup, m.by > 0 ? m.bottom : m.top, 0) + repeated(one, n),
+               !one.empty());
+  keep_shorter(lines, expanded(many, n), !many.empty());
+  if (caps_.csr.empty() || region_reset_.empty() || lines.empty()) return {};
+  return expanded(caps_.csr, m.top, m.bottom) + lines + region_reset_;
+}
+
+// Rows moved by deleting lines at one end of the block and inserting as many at the
+// other, so that the rows below it stay where they are.
+std::string OutputWriter::by_lines(const Display& d, const ScrollMove& m) const {
+  const int n = std::abs(m.by);
+  auto lines = [&](const std::string& many, const std::string& one) {
+    std::string out;
+    keep_shorter(out, expanded(many, n), !many.empty());
+    keep_shorter(out, repeated(one, n), !one.empty() && n <= 4);
+    return out;
+  };
+  const std::string del = lines(caps_.dl, caps_.dl1);
+  const std::string ins = lines(caps_.il, caps_.il1);
+  if (del.empty() || ins.empty()) return {};
+  // Below the last row of a window that is the frame's there is nothing to keep.
+  const bool keep_below = !(m.bottom == kRows - 1 && exact_height_);
+  const int gap = m.bottom - n + 1;  // where the lines the block lost come back
+  Display from = d;
+  from.wrap_row.reset();
+  if (m.by > 0) {
+    std::string out = move(from, Place{m.top, 0}) + del;
+    if (keep_below) out += expanded(caps_.cup, gap, 0) + ins;
+    return out;
+  }
+  std::string out;
+  if (keep_below) {
+    out = move(from, Place{gap, 0}) + del;
+    from.at.reset();
+  }
+  return out + move(from, Place{m.top, 0}) + ins;
+}
+
+// The block of rows moved as `m` says, by a region or by lines; the rows exposed take
+// the pen's background where the entry erases in it, else are not known. The pen may
+// first take the colour of the blank that ends the first exposed row, or of the
+// commonest blank they want. Empty when the entry cannot move rows that way.
+std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay way,
+                                   const Cells& wanted) const {
+  std::string out = way.by_region ? by_region(m) : by_lines(d, m);
+  if (out.empty()) return {};
+  const int n = std::abs(m.by);
+  const int first_exposed = m.by > 0 ? m.bottom - n + 1 : m.top;
+  if (way.pen != ExposedPen::kAsItIs && caps_.bce) {
+    const int first = way.pen == ExposedPen::kOfTheRowsEnd ? (first_exposed + 1) * kCols - 1
+                                                           : first_exposed * kCols;
+    const std::optional<Look> fill =
+        commonest_blank(wanted, first, way.pen == ExposedPen::kOfTheRowsEnd
+                                           ? first + 1
+                                           : (first_exposed + n) * kCols);
+    if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
+    out.insert(0, renditions_.change(d.pen, *fill));
+    d.pen = fill;
+  }
+  const auto row_at = [&](int row) { return d.cells.begin() + row * kCols; };
+  if (m.by > 0) {
+    std::copy(row_at(m.top + n), row_at(m.bottom + 1), row_at(m.top));
+  } else {
+    std::copy_backward(row_at(m.top), row_at(m.bottom + 1 - n), row_at(m.bottom + 1));
+  }
+  const Shown exposed = caps_.bce && d.pen && erasable(*d.pen) ? Shown{' ', erased_look(*d.pen)}
+                                                               : Shown{};
+  std::fill(row_at(first_exposed), row_at(first_exposed + n), exposed);
+  d.at.reset();
+  d.wrap_row.reset();
+  return out;
+}
+
+void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState& cursor) {
   const bool block = cursor.first_line <= 3;
   int visibility = cursor.visible ? 1 : 0;
   // Without a shape capability a block is the entry's "very visible" cursor.
@@ -186,30 +440,49 @@ void OutputWriter::place_cursor(std::string& out, const CursorState& cursor) {
     shape_ = shape;
   }
   const Place want{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
-  out += move(want);
-  at_ = want;
-  wrap_row_.reset();
+  out += move(d, want);
+  d.at = want;
+  d.wrap_row.reset();
 }
 
+// The cheapest of: the cells that differ; the screen cleared and drawn anew; and a few
+// blocks of rows scrolled into place first. The first frame is always a cleared screen.
 std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cursor,
                                 int blink_mode) {
-  std::string out;
-  if (!cleared_) {
-    out += caps_.sgr0;
-    out += caps_.clear;
-    pen_ = Look{};
-    at_ = Place{0, 0};
-    // A cleared screen is blank in the terminal's own colours.
-    shown_.fill(Shown{' ', Look{}});
-    cleared_ = true;
-  }
+  Cells wanted;
   for (int i = 0; i < kRows * kCols; ++i) {
-    const Cell cell = cells[i];
-    const Look look = renditions_.look_of(cell.attr, blink_mode);
-    if (looks_same(shown_[i], cell.ch, look)) continue;
-    put(out, i / kCols, i % kCols, cell.ch, look);
+    wanted[i] = Shown{cells[i].ch, renditions_.look_of(cells[i].attr, blink_mode)};
   }
-  place_cursor(out, cursor);
+  Display best = shown_;
+  std::string out;
+  if (cleared_) out = paint(best, wanted);
+  if (!cleared_ || out.size() > kClearWorthTrying) {
+    Display d = shown_;
+    std::string bytes = cleared(d, wanted);
+    bytes += paint(d, wanted);
+    if (!cleared_ || bytes.size() < out.size()) {
+      best = std::move(d);
+      out = std::move(bytes);
+    }
+  }
+  if (cleared_ && exact_width_ && exact_height_ && !out.empty()) {
+    const RowHashes shown_rows = row_hashes(shown_.cells);
+    const RowHashes wanted_rows = row_hashes(wanted);
+    for (const ScrollMove& m : scroll_candidates(shown_rows, wanted_rows, kScrollsTried)) {
+      for (ScrollWay way : kScrollWays) {
+        Display d = shown_;
+        std::string bytes = scrolled(d, m, way, wanted);
+        if (bytes.empty()) continue;
+        bytes += paint(d, wanted);
+        if (bytes.size() >= out.size()) continue;
+        best = std::move(d);
+        out = std::move(bytes);
+      }
+    }
+  }
+  shown_ = std::move(best);
+  cleared_ = true;
+  place_cursor(out, shown_, cursor);
   if (out.empty() || !synchronised_) return out;
   return std::string(kSyncBegin) + out + std::string(kSyncEnd);
 }

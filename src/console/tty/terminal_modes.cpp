@@ -85,8 +85,18 @@ std::string enter_bytes(const Capabilities& c, bool mouse) {
   return out;
 }
 
+// A frame cut short (a signal while it was written) may leave a scroll region set.
+// Resetting it homes the cursor: leaving the alternate screen puts the cursor back
+// anyway (and saving it here would overwrite the place that screen saved); without
+// one, its place is saved around the reset.
+std::string whole_region(const Capabilities& c) {
+  const std::string reset = region_reset(c);
+  if (reset.empty() || !c.rmcup.empty() || c.sc.empty() || c.rc.empty()) return reset;
+  return c.sc + reset + c.rc;
+}
+
 std::string leave_bytes(const Capabilities& c, bool mouse) {
-  std::string out;
+  std::string out = whole_region(c);
   if (c.sync || !c.kmous.empty()) out += "\x1b[?2026l";
   if (mouse) out += "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
   if (knows_xterm_modes(c)) out += kMetaSendsEscapeOff;

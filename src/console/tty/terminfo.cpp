@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,21 @@ std::optional<Capabilities> load_capabilities(int fd, std::string& error) {
   c.cr = string_of("cr");
   c.home = string_of("home");
   c.clear = string_of("clear");
+  c.ht = string_of("ht");
+  c.tabs_every = std::max(tigetnum("it"), 0);
+  c.csr = string_of("csr");
+  c.ind = string_of("ind");
+  c.ri = string_of("ri");
+  c.indn = string_of("indn");
+  c.rin = string_of("rin");
+  c.il = string_of("il");
+  c.dl = string_of("dl");
+  c.il1 = string_of("il1");
+  c.dl1 = string_of("dl1");
+  c.ech = string_of("ech");
+  c.el = string_of("el");
+  c.el1 = string_of("el1");
+  c.ed = string_of("ed");
   c.sgr0 = string_of("sgr0");
   c.bold = string_of("bold");
   c.blink = string_of("blink");
@@ -87,6 +103,8 @@ std::optional<Capabilities> load_capabilities(int fd, std::string& error) {
   c.rmkx = string_of("rmkx");
   c.smam = string_of("smam");
   c.rmam = string_of("rmam");
+  c.sc = string_of("sc");
+  c.rc = string_of("rc");
   c.kmous = string_of("kmous");
   c.paste_on = string_of("BE");
   c.paste_off = string_of("BD");
@@ -94,12 +112,18 @@ std::optional<Capabilities> load_capabilities(int fd, std::string& error) {
   c.sync = present(tigetstr("Sync"));
   c.auto_margins = flag_of("am");
   c.eat_newline = flag_of("xenl");
+  c.bce = flag_of("bce");
   c.linux_console = std::strncmp(term, "linux", 5) == 0;
   c.keypad_enter_lf = keypad_enter_sends_lf(term, string_of("kent"));
   return c;
 }
 
 bool knows_xterm_modes(const Capabilities& c) { return !c.kmous.empty() && !c.linux_console; }
+
+std::string region_reset(const Capabilities& c) {
+  // DECSTBM without parameters is the whole window.
+  return expand(c.csr, 0, 24) == "\x1b[1;25r" ? "\x1b[r" : std::string();
+}
 
 bool keypad_enter_sends_lf(std::string_view term, std::string_view kent) {
   if (!kent.empty()) return kent == "\n";

@@ -85,7 +85,7 @@ void TtyTerminal::measure() {
   window_rows_ = known ? ws.ws_row : kRows;
   window_cols_ = known ? ws.ws_col : kCols;
   notice_shown_ = false;
-  writer_.set_width(window_cols_);
+  writer_.set_size(window_rows_, window_cols_);
 }
 
 void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, int blink_mode) {
@@ -101,7 +101,34 @@ void TtyTerminal::present(const ScreenCells& cells, const CursorState& cursor, i
     notice_shown_ = true;
     return;
   }
-  write_all(writer_.frame(cells, cursor, blink_mode));
+  if (!pacer_.may_write(Clock::now())) {
+    held_ = HeldFrame{cells, cursor, blink_mode};
+    return;
+  }
+  held_.reset();
+  write_frame(writer_.frame(cells, cursor, blink_mode));
+}
+
+// When the frame held back goes out even without an answer; none when none is held.
+std::optional<Clock::time_point> TtyTerminal::held_due() {
+  std::lock_guard lock(output_mutex_);
+  return held_ ? pacer_.deadline() : std::nullopt;
+}
+
+// A frame's bytes, followed by the question that tells when the terminal took them
+// where the pacer wants it. The output lock is held.
+void TtyTerminal::write_frame(std::string bytes) {
+  if (pacer_.ask_after(bytes.size(), Clock::now())) bytes += FramePacer::kQuestion;
+  write_all(bytes);
+}
+
+// The frame held back, once the terminal took the last one or waited too long.
+void TtyTerminal::write_held() {
+  std::lock_guard lock(output_mutex_);
+  if (!held_ || released_ || too_small_ || !pacer_.may_write(Clock::now())) return;
+  const HeldFrame frame = *held_;
+  held_.reset();
+  write_frame(writer_.frame(frame.cells, frame.cursor, frame.blink_mode));
 }
 
 void TtyTerminal::bell() {
@@ -123,6 +150,7 @@ void TtyTerminal::retake() {
   modes_->enter();
   released_ = false;
   writer_.forget();
+  pacer_.reset();
   notice_shown_ = false;
 }
 
@@ -180,6 +208,14 @@ void TtyTerminal::read_input() {
     return;
   }
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now());
+  if (decoder_.ready_answers() != answers_seen_) {
+    answers_seen_ = decoder_.ready_answers();
+    {
+      std::lock_guard lock(output_mutex_);
+      pacer_.answered(Clock::now());
+    }
+    write_held();
+  }
   if (sync_asked_) {
     if (std::optional<int> state = decoder_.mode_state(kSyncMode)) {
       sync_asked_ = false;
@@ -197,8 +233,12 @@ std::optional<InputEvent> TtyTerminal::next_event(int timeout_ms) {
   for (;;) {
     if (std::optional<InputEvent> event = signalled()) return event;
     if (std::optional<InputEvent> event = decoded()) return event;
+    write_held();
     std::optional<Clock::time_point> wake = decoder_.deadline();
     if (until && (!wake || *until < *wake)) wake = until;
+    if (const std::optional<Clock::time_point> due = held_due(); due && (!wake || *due < *wake)) {
+      wake = due;
+    }
     int wait_ms = -1;
     if (wake) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());

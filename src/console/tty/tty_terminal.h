@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/terminal.h"
+#include "console/tty/frame_pacer.h"
 #include "console/tty/input_decoder.h"
 #include "console/tty/output_writer.h"
 #include "console/tty/signals.h"
@@ -51,6 +52,9 @@ class TtyTerminal final : public Terminal {
   void suspend();
   void read_input();
   void measure();
+  void write_frame(std::string bytes);
+  void write_held();
+  std::optional<std::chrono::steady_clock::time_point> held_due();
 
   Capabilities caps_;
   bool mouse_ = false;
@@ -70,6 +74,15 @@ class TtyTerminal final : public Terminal {
   int window_cols_ = kCols;
   bool notice_shown_ = false;
   bool released_ = false;
+  // The newest frame not yet written, while a slow terminal takes the last one.
+  struct HeldFrame {
+    ScreenCells cells;
+    CursorState cursor;
+    int blink_mode = 0;
+  };
+  std::optional<HeldFrame> held_;
+  FramePacer pacer_;
+  std::size_t answers_seen_ = 0;  // the decoder's ready answers taken so far
 };
 
 }  // namespace console::tty

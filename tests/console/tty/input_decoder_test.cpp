@@ -455,3 +455,14 @@ TEST(InputDecoder, ModeAnswersAreRememberedNotTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputDecoder, ReadyAnswersAreCountedNotTyped) {
+  InputDecoder d({}, 127);
+  d.feed("\x1b[0nk\x1b[0n\x1b[3n", kStart);
+  EXPECT_EQ(drain(d, kStart), key('k', 37));
+  EXPECT_EQ(d.ready_answers(), 2u) << "only CSI 0 n is ready";
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "base/cp437.h"
@@ -31,10 +33,13 @@ Capabilities entry(const char* term) {
   return *caps;
 }
 
-// A terminal emulator fed the writer's bytes.
+// A terminal emulator fed the writer's bytes. Without background-colour erase (`bce`
+// false, as tmux and screen declare) the cells that erasing, scrolling and inserting or
+// deleting lines blank take the default colours, whatever the pen.
 class Emulator {
  public:
-  explicit Emulator(int rows = kRows, int cols = kCols) : vt_(vterm_new(rows, cols)) {
+  explicit Emulator(bool bce, int rows = kRows, int cols = kCols)
+      : vt_(vterm_new(rows, cols)), bce_(bce) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -44,7 +49,19 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void feed(const std::string& bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size() && !bce_;) {
+      const std::size_t length = blanking_at(bytes, i);
+      if (length == 0) {
+        ++i;
+        continue;
+      }
+      write(bytes.substr(from, i - from));
+      blank_in_default_colours(bytes.substr(i, length));
+      i += length;
+      from = i;
+    }
+    write(bytes.substr(from));
     vterm_screen_flush_damage(screen_);
   }
   VTermScreenCell cell(int row, int col) const {
@@ -59,8 +76,37 @@ class Emulator {
   }
 
  private:
+  // The length of a control at `i` that may blank cells: an erase, a scroll, a line
+  // inserted or deleted, a line feed (at the bottom of a region); 0 for anything else.
+  static std::size_t blanking_at(const std::string& bytes, std::size_t i) {
+    if (bytes[i] == '\n') return 1;
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) return 0;
+    if (bytes[i + 1] == 'M' || bytes[i + 1] == 'D' || bytes[i + 1] == 'E') return 2;
+    if (bytes[i + 1] != '[') return 0;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 ||
+                                  bytes[end] == ';' || bytes[end] == '?')) {
+      ++end;
+    }
+    if (end == bytes.size()) return 0;
+    return std::string_view("JKLMSTX@").find(bytes[end]) != std::string_view::npos
+               ? end + 1 - i
+               : 0;
+  }
+  void blank_in_default_colours(const std::string& control) {
+    VTermValue bg{};
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &bg);
+    if (VTERM_COLOR_IS_DEFAULT_BG(&bg.color) || !VTERM_COLOR_IS_INDEXED(&bg.color)) {
+      write(control);
+      return;
+    }
+    write("\x1b[49m" + control + "\x1b[48;5;" + std::to_string(bg.color.indexed.idx) + "m");
+  }
+  void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
   VTerm* vt_;
   VTermScreen* screen_;
+  bool bce_;
 };
 
 int colour(const VTermColor& c) {
@@ -104,7 +150,7 @@ class WriterOn : public testing::TestWithParam<const char*> {};
 
 INSTANTIATE_TEST_SUITE_P(Terms, WriterOn,
                          testing::Values("xterm-256color", "xterm", "tmux-256color", "screen",
-                                         "linux", "vt220"),
+                                         "screen-256color", "linux", "vt220"),
                          [](const auto& info) {
                            std::string n = info.param;
                            for (char& ch : n)
@@ -112,21 +158,41 @@ INSTANTIATE_TEST_SUITE_P(Terms, WriterOn,
                            return n;
                          });
 
-// Frames of scattered changes, runs, whole rows, blink mode flips and a full repaint:
-// after every one the emulator shows exactly the frame, and the cursor where it is put.
+// A block of rows moved up (by > 0) or down within the frame, as a list scrolls, the
+// rows it exposes filled anew in one attribute.
+void scroll_rows(ScreenCells& cells, int top, int bottom, int by, std::uint8_t attr, Lcg& rnd) {
+  const auto row_at = [&](int row) { return cells.begin() + row * kCols; };
+  const int n = std::abs(by);
+  if (by > 0) {
+    std::copy(row_at(top + n), row_at(bottom + 1), row_at(top));
+  } else {
+    std::copy_backward(row_at(top), row_at(bottom + 1 - n), row_at(bottom + 1));
+  }
+  const int exposed = by > 0 ? bottom - n + 1 : top;
+  for (int i = exposed * kCols; i < (exposed + n) * kCols; ++i) {
+    cells[i] = console::Cell{static_cast<std::uint8_t>(rnd.next(3) == 0 ? ' ' : 'a' + i % 26),
+                             attr};
+  }
+}
+
+// Frames of scattered changes, runs, whole rows, blocks of rows scrolled, areas
+// cleared, blink mode flips and a full repaint: after every one the emulator shows
+// exactly the frame, and the cursor where it is put.
 TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
   const Capabilities caps = entry(GetParam());
   OutputWriter writer(caps);
   const Renditions renditions(caps);
-  Emulator vt;
+  Emulator vt(caps.bce);
   ScreenCells cells{};
   CursorState cursor;
   Lcg rnd;
   const unsigned char glyphs[] = {' ',  'A',  'z',  '0',  0xC9, 0xCD, 0xBA,
                                   0xB0, 0xDB, 0x82, 0x01, 0x7F, 0};
   int blink_mode = 0;
-  for (int frame = 0; frame < 40; ++frame) {
-    const int changes = frame == 20 ? kRows * kCols : 1 + rnd.next(60);
+  for (int frame = 0; frame < 80; ++frame) {
+    // Frames that scroll change few other cells, as a list scrolled by a key does.
+    const bool scrolls = frame % 3 == 1;
+    const int changes = frame == 20 ? kRows * kCols : 1 + rnd.next(scrolls ? 3 : 60);
     for (int k = 0; k < changes; ++k) {
       const int at = frame == 20 ? k : rnd.next(kRows * kCols);
       const int run = frame == 20 ? 1 : 1 + rnd.next(12);
@@ -134,6 +200,20 @@ TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
       for (int j = 0; j < run && at + j < kRows * kCols; ++j) {
         cells[at + j] = console::Cell{glyphs[rnd.next(static_cast<int>(sizeof glyphs))], attr};
       }
+    }
+    const auto attr = static_cast<std::uint8_t>(rnd.next(256));
+    if (scrolls) {
+      const int top = rnd.next(kRows - 2);
+      const int bottom = top + 1 + rnd.next(kRows - top - 1);
+      const int by = (1 + rnd.next(std::min(3, bottom - top))) * (rnd.next(2) == 0 ? 1 : -1);
+      scroll_rows(cells, top, bottom, by, attr, rnd);
+    }
+    if (frame % 5 == 3) {
+      // An area cleared in one colour: some rows from a column on, or all of the rest.
+      const int from = rnd.next(kRows * kCols);
+      const int to = rnd.next(2) == 0 ? kRows * kCols : from + rnd.next(4 * kCols);
+      const auto bg = static_cast<std::uint8_t>(attr & 0x70);
+      for (int i = from; i < std::min(to, kRows * kCols); ++i) cells[i] = console::Cell{' ', bg};
     }
     if (frame % 7 == 6) blink_mode ^= 1;
     cursor.row = 1 + rnd.next(kRows);
@@ -151,12 +231,12 @@ TEST_P(WriterOn, EveryFrameShowsExactlyTheScreen) {
 TEST_P(WriterOn, AWiderWindowShowsTheFrameInItsCorner) {
   const Capabilities caps = entry(GetParam());
   OutputWriter writer(caps);
-  writer.set_width(100);
+  writer.set_size(30, 100);
   const Renditions renditions(caps);
   ScreenCells cells{};
   for (int i = 0; i < kRows * kCols; ++i)
     cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
-  Emulator vt(30, 100);
+  Emulator vt(caps.bce, 30, 100);
   vt.feed(writer.frame(cells, CursorState{}, 0));
   for (int i = 0; i < kRows * kCols; ++i) ASSERT_TRUE(shows(vt, renditions, cells, 0, i));
   EXPECT_EQ(vt.cell(0, 80).chars[0], 0u) << "written past the frame";
@@ -169,10 +249,10 @@ TEST_P(WriterOn, AFrameAfterForgettingRedrawsWhatTheTerminalLost) {
   ScreenCells cells{};
   for (int i = 0; i < kRows * kCols; ++i)
     cells[i] = console::Cell{static_cast<std::uint8_t>('a' + i % 26), 0x1E};
-  Emulator first;
+  Emulator first(caps.bce);
   first.feed(writer.frame(cells, CursorState{}, 0));
   writer.forget();
-  Emulator fresh;  // the terminal was cleared behind the writer's back
+  Emulator fresh(caps.bce);  // the terminal was cleared behind the writer's back
   fresh.feed(writer.frame(cells, CursorState{}, 0));
   for (int i = 0; i < kRows * kCols; ++i) ASSERT_TRUE(shows(fresh, renditions, cells, 0, i));
 }
@@ -188,12 +268,94 @@ struct Drawn {
   std::string next() { return writer.frame(cells, cursor, 0); }
 };
 
+// A framed list of 16 rows on a blue screen, as the tag browser shows it, starting at
+// entry `first`, with the highlighted entry in reverse colours, and a status line.
+ScreenCells browser(int first, int highlighted) {
+  ScreenCells cells{};
+  for (auto& c : cells) c = console::Cell{' ', 0x17};
+  const std::string title = " KESTREL V1.4 ";
+  for (std::size_t k = 0; k < title.size(); ++k) {
+    cells[k] = console::Cell{static_cast<std::uint8_t>(title[k]), 0x70};
+    cells[23 * kCols + 2 + k] = console::Cell{static_cast<std::uint8_t>(title[k]), 0x1E};
+  }
+  for (int row = 4; row < 20; ++row) {
+    const int entry = first + row - 4;
+    const std::string text = "A:PLAYER " + std::to_string(entry * 7919 % 10007) + ", NAME " +
+                             std::to_string(entry) + "  :MINORS :CARDINALS :10";
+    const auto attr = static_cast<std::uint8_t>(entry == highlighted ? 0x71 : 0x1F);
+    cells[row * kCols + 11] = console::Cell{0xBA, 0x1F};
+    cells[row * kCols + 66] = console::Cell{0xBA, 0x1F};
+    for (int col = 12; col < 66; ++col) {
+      const std::size_t k = static_cast<std::size_t>(col - 12);
+      cells[row * kCols + col] =
+          console::Cell{static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '), attr};
+    }
+  }
+  return cells;
+}
+
+// Whether the bytes erase: to the end of the line or screen, or characters.
+bool erases(const std::string& bytes) {
+  static const std::regex kErase("\x1b\\[[0-9]*[JKX]");
+  return std::regex_search(bytes, kErase);
+}
+
+// The changes that the terminal's own scrolling and erasing make cheap, under each
+// terminal type: the frame after is shown exactly, costs at most so many bytes, and is
+// erased into only where erased cells take the pen's colour.
+TEST(Writer, ScrollsAndErasesWhereTheEntryAllows) {
+  struct Change {
+    const char* what;
+    ScreenCells before;
+    ScreenCells after;
+    std::size_t most_with_bce;
+    std::size_t most_without;
+  };
+  ScreenCells cleared = browser(1, 1);
+  for (int i = 4 * kCols; i < 22 * kCols; ++i) cleared[i] = console::Cell{' ', 0x17};
+  const Change changes[] = {
+      // Down at the bottom of the list: one row exposed, the highlight moved down.
+      {"scrolled up", browser(1, 16), browser(2, 17), 120, 150},
+      {"scrolled down", browser(2, 2), browser(1, 1), 120, 150},
+      // An area cleared between job steps: an erase per row, or blanks written.
+      {"area cleared", browser(1, 1), cleared, 80, 1000},
+  };
+  for (const char* term : {"xterm-256color", "linux", "tmux-256color", "screen-256color"}) {
+    const Capabilities caps = entry(term);
+    const Renditions renditions(caps);
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(term) + ": " + c.what);
+      OutputWriter writer(caps);
+      Emulator vt(caps.bce);
+      vt.feed(writer.frame(c.before, CursorState{}, 0));
+      const std::string bytes = writer.frame(c.after, CursorState{}, 0);
+      vt.feed(bytes);
+      for (int i = 0; i < kRows * kCols; ++i) ASSERT_TRUE(shows(vt, renditions, c.after, 0, i));
+      EXPECT_LE(bytes.size(), caps.bce ? c.most_with_bce : c.most_without);
+      if (!caps.bce) {
+        EXPECT_FALSE(erases(bytes));
+      }
+    }
+  }
+}
+
+// The first frame clears the screen in the colour most of its blanks have, where
+// erased cells take it, and writes only the rest.
+TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
+  ScreenCells cells{};
+  for (auto& c : cells) c = console::Cell{' ', 0x17};
+  cells[0] = console::Cell{'K', 0x17};
+  OutputWriter writer(entry("xterm-256color"));
+  EXPECT_EQ(writer.frame(cells, CursorState{}, 0), "\x1b[0;37;44m\x1b[H\x1b[2JK\x1b[?12l\x1b[?25h\x1b[3 q\b");
+}
+
 TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
   Drawn d(entry("xterm-256color"));
   EXPECT_EQ(d.next(), "");
-  // One character in the pen already set: a move and the character.
+  // One character in the pen already set: a move (down, a tab and over a blank) and
+  // the character.
   d.cells[4 * kCols + 9] = console::Cell{'X', 0x17};
-  EXPECT_EQ(d.next(), "\x1b[5;10HX\x1b[H");
+  EXPECT_EQ(d.next(), "\x1b[5d\t X\x1b[H");
   // The next two cells along: no second move, the cursor is there already.
   d.cursor = CursorState{5, 13, true, 6, 7};
   d.cells[4 * kCols + 10] = console::Cell{'Y', 0x17};
@@ -272,7 +434,7 @@ TEST(Writer, TheNoticeFitsTheWindowAndTheNextFrameIsWhole) {
   EXPECT_NE(notice.find("\x1b[6;1Hkeys are ign"), std::string::npos) << notice;
   EXPECT_EQ(notice.find("please enlarge"), std::string::npos);
   ScreenCells cells{};
-  Emulator vt;
+  Emulator vt(caps.bce);
   vt.feed(notice);
   vt.feed(writer.frame(cells, CursorState{}, 0));
   const Renditions renditions(caps);

@@ -1,0 +1,62 @@
+// Frames held back while a slow terminal has not taken the last one.
+
+#include "console/tty/frame_pacer.h"
+
+#include <algorithm>
+
+namespace console::tty {
+namespace {
+
+// An answer later than this, the time between two frames, means frames would queue.
+constexpr auto kFrameTime = std::chrono::milliseconds(20);
+
+// Frames at least this big are followed by the question even on a fast link, so that
+// a link that became slow is found.
+constexpr std::size_t kMeasuredFrame = 1000;
+
+// An answer awaited longer than twice the time the frame should take, or than this
+// (longer than the biggest frame takes at 2,400 baud), is taken as one that will not
+// come (the program may not be reading while it works), and frames go out unheld
+// again.
+constexpr auto kLongestWait = std::chrono::seconds(15);
+constexpr auto kShortestWait = std::chrono::milliseconds(250);
+
+}  // namespace
+
+bool FramePacer::may_write(Clock::time_point now) {
+  if (!asked_ || !slow_) return true;
+  if (now < *deadline()) return false;
+  reset();
+  return true;
+}
+
+bool FramePacer::ask_after(std::size_t bytes, Clock::time_point now) {
+  if (asked_ || bytes == 0 || (!slow_ && bytes < kMeasuredFrame)) return false;
+  asked_ = now;
+  asked_bytes_ = bytes;
+  return true;
+}
+
+void FramePacer::answered(Clock::time_point now) {
+  if (!asked_) return;
+  const std::chrono::duration<double> took = now - *asked_;
+  slow_ = took > kFrameTime;
+  if (took.count() > 0) bytes_per_second_ = static_cast<double>(asked_bytes_) / took.count();
+  asked_.reset();
+}
+
+std::optional<FramePacer::Clock::time_point> FramePacer::deadline() const {
+  if (!asked_ || !slow_) return std::nullopt;
+  if (bytes_per_second_ <= 0) return *asked_ + kLongestWait;
+  const auto twice = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(2 * static_cast<double>(asked_bytes_) / bytes_per_second_));
+  return *asked_ + std::clamp<Clock::duration>(twice, kShortestWait, kLongestWait);
+}
+
+void FramePacer::reset() {
+  slow_ = false;
+  asked_.reset();
+  bytes_per_second_ = 0;
+}
+
+}  // namespace console::tty
