@@ -129,3 +129,27 @@ TEST_P(NoticesOn, TheHandOverNoticeStaysInViewWhileTheSiblingStarts) {
 }
 
 }  // namespace
+
+// On a slow line every frame is followed by a status question. The answer to the last
+// one is read before the terminal is given back, not typed into the program that gets
+// it next (here a sibling that keeps whatever arrives as its input).
+TEST(NoticesSlowLine, TheLastStatusAnswerIsNotLeftForTheSibling) {
+  TempDir dir;
+  make_folder(dir);
+  testing_support::write_file(dir.file("PLOVER.EXE"),
+                              "#!/bin/sh\nstty -icanon -echo min 0 time 10\n"
+                              "dd bs=256 count=1 of=typed 2>/dev/null\nexit 0\n");
+  std::filesystem::permissions(dir.file("PLOVER.EXE"), std::filesystem::perms::owner_all);
+  e2e::PtyScreen::Options options;
+  options.argv = {e2e::kestrel_binary()};
+  options.cwd = dir.path();
+  options.term = "xterm-256color";
+  options.env = {{suite::kStateVariable, ""}};
+  options.baud = 9600;
+  e2e::PtyScreen pty(options);
+  ASSERT_TRUE(pty.wait_until([&] { return in_main_menu(pty); })) << pty.dump();
+  pty.send("QO");
+  ASSERT_EQ(pty.wait_for_exit(), 0) << pty.dump();
+  ASSERT_TRUE(std::filesystem::exists(dir.file("typed"))) << pty.dump();
+  EXPECT_EQ(testing_support::read_file(dir.file("typed")), "");
+}

@@ -46,7 +46,11 @@ void FramePacer::answered(Clock::time_point now) {
 }
 
 std::optional<FramePacer::Clock::time_point> FramePacer::deadline() const {
-  if (!asked_ || !slow_) return std::nullopt;
+  return slow_ ? answer_due() : std::nullopt;
+}
+
+std::optional<FramePacer::Clock::time_point> FramePacer::answer_due() const {
+  if (!asked_) return std::nullopt;
   if (bytes_per_second_ <= 0) return *asked_ + kLongestWait;
   const auto twice = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(2 * static_cast<double>(asked_bytes_) / bytes_per_second_));

@@ -33,6 +33,10 @@ class FramePacer {
   // The terminal answered at `now`.
   void answered(Clock::time_point now);
 
+  // When the answer to the question awaited should have come (twice the time its frame
+  // takes at the speed last measured); none when none is awaited.
+  std::optional<Clock::time_point> answer_due() const;
+
   // When a held frame goes out even without an answer; none while none is awaited.
   std::optional<Clock::time_point> deadline() const;
 

@@ -118,7 +118,7 @@ std::optional<Clock::time_point> TtyTerminal::held_due() {
 // A frame's bytes, followed by the question that tells when the terminal took them
 // where the pacer wants it. The output lock is held.
 void TtyTerminal::write_frame(std::string bytes) {
-  if (pacer_.ask_after(bytes.size(), Clock::now())) bytes += FramePacer::kQuestion;
+  if (asking_ && pacer_.ask_after(bytes.size(), Clock::now())) bytes += FramePacer::kQuestion;
   write_all(bytes);
 }
 
@@ -136,7 +136,33 @@ void TtyTerminal::bell() {
   if (!released_) write_all(caps_.bel.empty() ? std::string("\a") : caps_.bel);
 }
 
+// The answer to a status question still awaited would be typed into whatever has the
+// terminal next (the shell, a sibling): no question is asked any more, and the last
+// one's answer is waited for and read, for as long as the terminal may take to send
+// it, but never long.
+void TtyTerminal::take_last_answer() {
+  constexpr auto kLongestWait = std::chrono::seconds(2);
+  Clock::time_point until;
+  {
+    std::lock_guard lock(output_mutex_);
+    asking_ = false;
+    const std::optional<Clock::time_point> due = pacer_.answer_due();
+    if (!due) return;
+    until = std::min(*due, Clock::now() + kLongestWait);
+  }
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (left <= 0 || ::poll(&input, 1, static_cast<int>(left)) <= 0) return;
+    read_input();
+    std::lock_guard lock(output_mutex_);
+    if (!pacer_.answer_due() || closed_) return;
+  }
+}
+
 void TtyTerminal::release(std::string_view parting) {
+  take_last_answer();
   std::lock_guard lock(output_mutex_);
   released_ = true;
   modes_->leave();
@@ -151,6 +177,7 @@ void TtyTerminal::retake() {
   released_ = false;
   writer_.forget();
   pacer_.reset();
+  asking_ = true;
   notice_shown_ = false;
 }
 
@@ -158,8 +185,12 @@ void TtyTerminal::retake() {
 // here. The presenting timer waits meanwhile, so that no frame goes out around the
 // bytes that give the terminal back.
 void TtyTerminal::suspend() {
+  take_last_answer();
   std::lock_guard lock(output_mutex_);
   signals_.stop_as_typed();
+  // Continued: what the terminal took meanwhile is unknown.
+  pacer_.reset();
+  asking_ = true;
 }
 
 // The next decoded event the program may have: while the window is too small, keys are

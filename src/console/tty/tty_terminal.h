@@ -53,6 +53,7 @@ class TtyTerminal final : public Terminal {
   void read_input();
   void measure();
   void write_frame(std::string bytes);
+  void take_last_answer();
   void write_held();
   std::optional<std::chrono::steady_clock::time_point> held_due();
 
@@ -83,6 +84,7 @@ class TtyTerminal final : public Terminal {
   std::optional<HeldFrame> held_;
   FramePacer pacer_;
   std::size_t answers_seen_ = 0;  // the decoder's ready answers taken so far
+  bool asking_ = true;            // frames may be followed by the status question
 };
 
 }  // namespace console::tty
