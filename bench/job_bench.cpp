@@ -20,6 +20,7 @@
 #include "pty_session.h"
 #include "shell/main_menu.h"
 #include "state/shared_state.h"
+#include "system/folder_lock.h"
 #include "support/session.h"
 #include "timing.h"
 
@@ -50,6 +51,8 @@ double headless_ms(const CapacityFolder& folder,
     } catch (const base::TerminalClosed&) {
     }
   }
+  // The run keeps the folder's lock for the process; the next run in the pty needs it.
+  sys::run_folder_lock() = sys::FolderLock{};
   if (chdir(cwd) != 0) return 0;
   return elapsed;
 }
