@@ -34,6 +34,10 @@ void Journal::add(const std::string& name) {
   if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
 }
 
+bool Journal::covers(const std::string& name) const {
+  return std::find(covered_.begin(), covered_.end(), name) != covered_.end();
+}
+
 void Journal::ensure_backup(const std::string& name) {
   add(name);
   std::vector<std::string> missing;

@@ -46,6 +46,8 @@ class Journal final : public state::JobJournal {
 
   // A file (its name in the data directory) the job may change.
   void add(const std::string& name);
+  // Whether the file is backed up, so the job may have written it.
+  bool covers(const std::string& name) const;
 
   // The backup of every file of the job, made once; a file that turns up later (a
   // scope joined after the backup) gets a backup of its own before it is written. A

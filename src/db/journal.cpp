@@ -175,6 +175,34 @@ void JobScope::ended_early(const std::string& why) {
   if (Journal* journal = running(s_)) journal->set_cause(why);
 }
 
+namespace {
+
+// The first record file of the job that cannot be flushed: its file number and errno,
+// or errno 0 when all are on disk.
+std::pair<int, int> unflushed_record_file(const state::SharedState& s, const Journal& journal) {
+  for (int file = state::CHARTER; file < state::kFileCount; ++file) {
+    const int fd = s.channels[static_cast<std::size_t>(file + 1)].fd;
+    if (fd < 0 || !journal.covers(sys::base_name(data_file(s, file, kRecordFile)))) continue;
+    if (sys::fsync(fd) != 0) return {file, errno};
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+void JobScope::flush_records() {
+  if (own_ == nullptr) return;
+  const auto [file, err] = unflushed_record_file(s_, *own_);
+  if (err != 0) {
+    throw base::RuntimeError{sys::runtime_error_for_errno(err),
+                             s_.data_dir + std::string(file_name(file)) + ".DBR"};
+  }
+}
+
+void JobScope::flush_records_quietly() noexcept {
+  if (own_ != nullptr) unflushed_record_file(s_, *own_);
+}
+
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
   Journal* journal = running(s);
   if (journal == nullptr) return;

@@ -2,6 +2,7 @@
 #include "crash_check.h"
 
 #include <algorithm>
+#include <map>
 
 #include "db/backup.h"
 #include "db/integrity.h"
@@ -55,12 +56,17 @@ std::string CrashChecker::damage(const std::string& dir, bool& needs_reindex) co
   return "";
 }
 
-Verdict CrashChecker::judge(const std::string& dir, const std::vector<std::string>& promised) const {
+Verdict CrashChecker::judge(const std::string& dir, const std::vector<std::string>& promised,
+                            const FolderImage* finished) const {
   // The next start of KESTREL, then the next run of kestrel-restore.
   db::finish_interrupted_restore(dir);
   const db::Recovery again = db::finish_interrupted_restore(dir);
   if (again.kind == db::Recovery::Kind::Failed)
     return {Verdict::Kind::Unrecoverable, db::recovery_text(again)};
+  if (finished != nullptr) {
+    if (std::string lost = data_file_lost(dir, *finished); !lost.empty())
+      return {Verdict::Kind::Unrecoverable, "the ended job's work is lost: " + lost};
+  }
   for (const std::string& folder : promised) {
     if (std::string why = promised_problem(dir, folder); !why.empty())
       return {Verdict::Kind::Unrecoverable, why};
@@ -81,6 +87,28 @@ Verdict CrashChecker::judge(const std::string& dir, const std::vector<std::strin
     return {Verdict::Kind::Unrecoverable, found + "; after putting back " + *it + ": " + left};
   }
   return {Verdict::Kind::Unrecoverable, found + "; no backup that checks"};
+}
+
+std::string data_file_lost(const std::string& dir, const FolderImage& finished) {
+  const FolderImage now = read_image(dir);
+  auto data_files = [](const FolderImage& image) {
+    std::map<std::string, std::string> files;
+    for (const auto& [path, bytes] : image.files) {
+      if (db::is_suite_data_file(path)) files[path] = bytes;
+    }
+    return files;
+  };
+  const auto want = data_files(finished);
+  const auto have = data_files(now);
+  for (const auto& [name, bytes] : want) {
+    auto it = have.find(name);
+    if (it == have.end()) return name + " is missing";
+    if (it->second != bytes) return name + " is not as the job left it";
+  }
+  for (const auto& [name, bytes] : have) {
+    if (want.count(name) == 0) return name + " is there again";
+  }
+  return "";
 }
 
 std::vector<std::string> backups_named(const std::string& log_text) {

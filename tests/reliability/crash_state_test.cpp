@@ -183,6 +183,7 @@ TEST_P(CrashStates, EveryStateIsSoundOrMendedByReindexOrByABackupThatIsThere) {
     std::cout << reliability::describe(recording, {recording.ops.size(), {}}) << "\n";
 
   const reliability::CrashChecker checker(before.path());
+  const reliability::FolderImage finished = reliability::read_image(run.path());
   const reliability::FolderImage image = reliability::read_image(before.path());
   const std::uint64_t drawn_with = seed();
   const std::size_t sample = sample_size();
@@ -195,7 +196,8 @@ TEST_P(CrashStates, EveryStateIsSoundOrMendedByReindexOrByABackupThatIsThere) {
   std::map<Verdict::Kind, long> verdicts;
   for (const CrashState& state : states) {
     reliability::write_image(reliability::crash_image(recording, state, image), dir);
-    const Verdict verdict = checker.judge(dir, promised[state.prefix]);
+    const bool ended = state.prefix == recording.ops.size();
+    const Verdict verdict = checker.judge(dir, promised[state.prefix], ended ? &finished : nullptr);
     const long alike = ++verdicts[verdict.kind];
     if (verdict.kind == Verdict::Kind::Unrecoverable && alike <= 3) {
       ADD_FAILURE() << job.name << " (seed " << drawn_with << "): " << verdict.why << "\n"

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 using Kind = FsOp::Kind;
 
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+// One drawn state in this many stops after the run's last operation.
+constexpr std::size_t kAfterEndShare = 10;
 
 // The first flush after `index` of the file, or of the folder.
 std::size_t file_flushed(const Recording& r, std::size_t index, int file) {
@@ -111,9 +113,8 @@ void every_state(const Recording& r, std::size_t prefix, const std::vector<std::
 
 // One state at random: each open operation kept or lost alike, a write torn now and then.
 CrashState random_state(const Recording& r, const std::vector<std::size_t>& settled,
-                        std::mt19937_64& rng) {
-  std::uniform_int_distribution<std::size_t> pick_prefix(0, r.ops.size());
-  CrashState state{pick_prefix(rng), {}};
+                        std::size_t prefix, std::mt19937_64& rng) {
+  CrashState state{prefix, {}};
   std::uniform_int_distribution<int> percent(0, 99);
   for (std::size_t i : open_ops(settled, state.prefix)) {
     const int roll = percent(rng);
@@ -219,17 +220,23 @@ std::vector<CrashState> crash_states(const Recording& recording, double limit,
     if (states.size() < sample && seen.insert(key_of(state)).second)
       states.push_back(std::move(state));
   };
-  // The two ends of every prefix first, spread over the run when they do not all fit.
-  const std::size_t step = std::max<std::size_t>(1, 2 * prefixes / std::max<std::size_t>(sample, 1));
-  for (std::size_t prefix = 0; prefix < prefixes; prefix += step) {
+  auto add_ends = [&](std::size_t prefix) {
     add({prefix, {}});
     CrashState all_lost{prefix, {}};
     for (std::size_t i : open_ops(settled, prefix)) all_lost.changed.push_back({i, {Fate::Kind::Lost}});
     add(std::move(all_lost));
-  }
+  };
+  // The two ends of every prefix first, spread over the run when they do not all fit,
+  // then a share of the stops after the run's end, when all it did was done.
+  const std::size_t step = std::max<std::size_t>(1, 2 * prefixes / std::max<std::size_t>(sample, 1));
+  add_ends(prefixes - 1);
+  for (std::size_t prefix = 0; prefix < prefixes; prefix += step) add_ends(prefix);
   std::mt19937_64 rng(seed);
+  for (std::size_t k = 0; k < sample / kAfterEndShare; ++k)
+    add(random_state(recording, settled, prefixes - 1, rng));
+  std::uniform_int_distribution<std::size_t> pick_prefix(0, prefixes - 1);
   for (std::size_t tries = 0; states.size() < sample && tries < 20 * sample; ++tries)
-    add(random_state(recording, settled, rng));
+    add(random_state(recording, settled, pick_prefix(rng), rng));
   return states;
 }
 

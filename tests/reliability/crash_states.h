@@ -43,7 +43,8 @@ double count_states(const Recording& recording);
 
 // Every state, when there are no more than `limit`; else `sample` states drawn with the
 // seed: for every prefix the one where all is kept and the one where all that may be
-// lost is, as far as the sample has room, and the rest at random.
+// lost is, as far as the sample has room, a tenth stopped after the run's end, and the
+// rest at random.
 std::vector<CrashState> crash_states(const Recording& recording, double limit,
                                      std::size_t sample, std::uint64_t seed);
 
