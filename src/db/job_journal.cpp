@@ -7,6 +7,7 @@
 
 #include "base/control.h"
 #include "db/backup.h"
+#include "db/running_job.h"
 #include "system/sys_io.h"
 
 namespace db {
@@ -51,12 +52,23 @@ void Journal::ensure_backup(const std::string& name) {
     throw base::BackToMenu{};
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
+  backups_.push_back(made.info.folder);
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
        copied_text(made.info));
   if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
     note("old backups not removed: " + pruned.where + ": " + sys::open_error_text(pruned.error));
   }
 }
+
+void Journal::mark_running() {
+  if (int err = note_running_job(data_dir_, job_, backups_); err != 0) {
+    tell_({JournalNotice::Kind::NoBackup, err,
+           data_dir_ + "/" + std::string(kBackupDir) + "/" + std::string(kRunningJobName)});
+    throw base::BackToMenu{};
+  }
+}
+
+int Journal::clear_running() { return begun() ? clear_running_job(data_dir_) : 0; }
 
 // A failure is told once a job.
 void Journal::note(std::string_view text) {

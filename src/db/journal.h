@@ -47,7 +47,8 @@ class JobScope {
 
   // Runs the job's body; why it ended early, when it does, goes into the log line. The
   // records written are flushed to disk however the job ends, so that a power cut after
-  // it cannot take back what it did; a flush that fails is a run-time error.
+  // it cannot take back what it did, and then its entry in BACKUP/ is removed; a flush
+  // or a removal that fails is a run-time error.
   template <typename Body>
   void run(Body body) {
     try {

@@ -7,6 +7,10 @@
 #include "db/backup.h"
 #include "db/integrity.h"
 #include "db/restore.h"
+#include "db/running_job.h"
+#include "db/specs.h"
+#include "system/sys_io.h"
+#include "support/file_check.h"
 
 namespace reliability {
 namespace {
@@ -37,6 +41,14 @@ std::string promised_problem(const std::string& dir, const std::string& folder) 
   return "";
 }
 
+// The checker's own writes (a backup put back) need not reach the disk: what is judged
+// is the folder, and skipping the flushes keeps each state quick.
+class NoFlushFileSystem final : public sys::PassThroughFileSystem {
+ public:
+  NoFlushFileSystem() : PassThroughFileSystem(sys::real_file_system()) {}
+  int fsync(int /*fd*/) override { return 0; }
+};
+
 }  // namespace
 
 CrashChecker::CrashChecker(const std::string& before_dir) {
@@ -56,21 +68,47 @@ std::string CrashChecker::damage(const std::string& dir, bool& needs_reindex) co
   return "";
 }
 
-Verdict CrashChecker::judge(const std::string& dir, const std::vector<std::string>& promised,
-                            const FolderImage* finished) const {
+// The backups a start named for a job cut short, all put back: the files as they were.
+std::string CrashChecker::put_back_named(const std::string& dir,
+                                         const db::RunningJob& cut) const {
+  if (!cut.readable || cut.backups.empty()) return "the start names a job cut short but no backup";
+  for (const std::string& folder : cut.backups) {
+    db::BackupInfo info;
+    if (std::string why = db::check_backup(dir, folder, info); !why.empty())
+      return "the backup " + folder + " named for the job cut short does not check: " + why;
+    if (std::string failed = db::restore_backup(dir, info); !failed.empty())
+      return "putting back " + folder + " failed: " + failed;
+  }
+  bool needs_reindex = false;
+  if (std::string left = damage(dir, needs_reindex); !left.empty())
+    return "after putting back the backup named for the job cut short: " + left;
+  return "";
+}
+
+Verdict CrashChecker::judge(const std::string& dir, const State& state) const {
+  NoFlushFileSystem quick;
+  const sys::ScopedFileSystem installed(quick);
   // The next start of KESTREL, then the next run of kestrel-restore.
   db::finish_interrupted_restore(dir);
   const db::Recovery again = db::finish_interrupted_restore(dir);
   if (again.kind == db::Recovery::Kind::Failed)
     return {Verdict::Kind::Unrecoverable, db::recovery_text(again)};
-  if (finished != nullptr) {
-    if (std::string lost = data_file_lost(dir, *finished); !lost.empty())
+  const db::RunningJob cut = db::settle_running_job(dir);
+  if (state.finished != nullptr) {
+    if (std::string lost = data_file_lost(dir, *state.finished); !lost.empty())
       return {Verdict::Kind::Unrecoverable, "the ended job's work is lost: " + lost};
   }
-  for (const std::string& folder : promised) {
+  for (const std::string& folder : state.promised) {
     if (std::string why = promised_problem(dir, folder); !why.empty())
       return {Verdict::Kind::Unrecoverable, why};
   }
+  if (cut.found) {
+    if (std::string why = put_back_named(dir, cut); !why.empty())
+      return {Verdict::Kind::Unrecoverable, why};
+    return {Verdict::Kind::CutShortNamed, ""};
+  }
+  if (!state.torn.empty())
+    return {Verdict::Kind::Unrecoverable, "a torn field that nothing names: " + state.torn};
   bool needs_reindex = false;
   const std::string found = damage(dir, needs_reindex);
   if (found.empty())
@@ -107,6 +145,59 @@ std::string data_file_lost(const std::string& dir, const FolderImage& finished) 
   }
   for (const auto& [name, bytes] : have) {
     if (want.count(name) == 0) return name + " is there again";
+  }
+  return "";
+}
+
+namespace {
+
+// Record number (from 0) -> every whole version the run wrote, of one record file.
+using RecordVersions = std::map<std::size_t, std::set<std::string>>;
+
+std::map<std::string, RecordVersions> written_records(const Recording& recording) {
+  std::map<std::string, RecordVersions> written;
+  for (const FsOp& op : recording.ops) {
+    if (op.kind != FsOp::Kind::Write) continue;
+    const std::string name = file_name(recording, op.file);
+    const int file = testing_support::record_file_number(name);
+    if (file < 0) continue;
+    const auto length = static_cast<std::size_t>(db::record_length(file));
+    const auto at = static_cast<std::size_t>(op.offset);
+    if (op.bytes.size() == length && at % length == 0) written[name][at / length].insert(op.bytes);
+  }
+  return written;
+}
+
+bool same_field(const std::string& a, const std::string& b, std::size_t at, std::size_t length) {
+  return a.size() >= at + length && b.size() >= at + length && a.compare(at, length, b, at, length) == 0;
+}
+
+}  // namespace
+
+std::string torn_field(const FolderImage& now, const FolderImage& before,
+                       const Recording& recording) {
+  for (const auto& [name, versions] : written_records(recording)) {
+    const auto file_now = now.files.find(name);
+    const auto file_before = before.files.find(name);
+    if (file_now == now.files.end()) continue;
+    const state::FileSpec spec = db::make_spec(testing_support::record_file_number(name), 0);
+    const auto length = static_cast<std::size_t>(spec.record_length);
+    for (const auto& [record, written] : versions) {
+      const std::string have = file_now->second.substr(std::min(record * length, file_now->second.size()), length);
+      const std::string had = file_before == before.files.end() ? ""
+                              : file_before->second.substr(std::min(record * length, file_before->second.size()), length);
+      if (have.size() < length) continue;  // cut off: the shape check sees that
+      for (int f = 0; f <= spec.last_field; ++f) {
+        const auto& field = spec.fields[static_cast<std::size_t>(f)];
+        const auto at = static_cast<std::size_t>(field.offset);
+        const auto len = static_cast<std::size_t>(field.length);
+        bool whole = had.size() < length || same_field(have, had, at, len);
+        for (const std::string& v : written) whole = whole || same_field(have, v, at, len);
+        if (!whole)
+          return name + " record " + std::to_string(record) + " " +
+                 field.label.substr(0, field.label.find(':')) + " is torn";
+      }
+    }
   }
   return "";
 }

@@ -147,7 +147,7 @@ TEST(CrashModel, TheCheckerFailsDamageThatNoBackupMendsAndPutsBackOneThatDoes) {
   std::filesystem::resize_file(state.file("PLAYER.DBR"), 2 * kPlayerLength + 100);
   EXPECT_EQ(checker.judge(state.path(), {}).kind, reliability::Verdict::Kind::Unrecoverable);
   // A backup named in the log that is not there fails too.
-  const reliability::Verdict missing = checker.judge(state.path(), {"20270101_000000_reindex"});
+  const reliability::Verdict missing = checker.judge(state.path(), {{"20270101_000000_reindex"}, nullptr, ""});
   EXPECT_NE(missing.why.find("missing"), std::string::npos) << missing.why;
 
   reliability::write_image(reliability::read_image(before.path()), state.path());

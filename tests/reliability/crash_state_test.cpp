@@ -67,6 +67,17 @@ void stale_data_set(const TempDir& dir) {
   reliability::make_stale(dir, data);
 }
 
+// Enough players that one's NAME spans a 512-byte boundary of PLAYER.DBR (record 18:
+// bytes 7157..7181 hold 7168), so a power cut can tear the field itself.
+void players_across_a_sector(const TempDir& dir) {
+  testing_support::DataSet data(dir.path());
+  reliability::build_data(data);
+  for (int n = 0; n < 16; ++n)
+    data.add(state::PLAYER).set("NAME", "PLAYER, NUMBER " + std::to_string(n)).set("DUES", 20.0);
+  data.max_records(state::PLAYER, 24);
+  data.write();
+}
+
 // A job typed at the main menu of a program started by the suite's main program.
 CrashJob menu_job(std::string name, Keys start, Keys keys,
                   std::function<void(const TempDir&)> prepare = small_data_set) {
@@ -130,6 +141,9 @@ std::vector<CrashJob> jobs() {
       menu_job("ReindexAllFiles", kEnter + kEnter, {}, stale_data_set),
       menu_job("GlobalEditPlayersAutomatic", global_item(6),
                automatic_edit("2", field(state::PLAYER, "DUES"), "40")),
+      menu_job("GlobalEditPlayerNamesAutomatic", global_item(6),
+               automatic_edit("1", field(state::PLAYER, "NAME"), "RENAMED, ALL"),
+               players_across_a_sector),
       menu_job("GlobalEditAdultsManual", global_item(7),
                manual_edit("1", field(state::ADULTS, "NAME"), "BROWN, KIM", "YN")),
       menu_job("RecalcLeagueAges", global_item(1), kSpace + kSpace),
@@ -191,13 +205,22 @@ TEST_P(CrashStates, EveryStateIsSoundOrMendedByReindexOrByABackupThatIsThere) {
       reliability::crash_states(recording, static_cast<double>(sample), sample, drawn_with);
   const auto promised = promised_backups(recording);
 
+  // One folder for every state, rewritten only where the next state differs.
   TempDir scratch;
   const std::string dir = scratch.file("state");
+  reliability::write_image(image, dir);
+  reliability::FolderImage there = image;
   std::map<Verdict::Kind, long> verdicts;
+  long torn = 0;
   for (const CrashState& state : states) {
-    reliability::write_image(reliability::crash_image(recording, state, image), dir);
-    const bool ended = state.prefix == recording.ops.size();
-    const Verdict verdict = checker.judge(dir, promised[state.prefix], ended ? &finished : nullptr);
+    const reliability::FolderImage left = reliability::crash_image(recording, state, image);
+    reliability::CrashChecker::State known{promised[state.prefix], nullptr,
+                                           reliability::torn_field(left, image, recording)};
+    if (state.prefix == recording.ops.size()) known.finished = &finished;
+    if (!known.torn.empty()) ++torn;
+    reliability::update_image(left, there, dir);
+    const Verdict verdict = checker.judge(dir, known);
+    there = reliability::read_image(dir);
     const long alike = ++verdicts[verdict.kind];
     if (verdict.kind == Verdict::Kind::Unrecoverable && alike <= 3) {
       ADD_FAILURE() << job.name << " (seed " << drawn_with << "): " << verdict.why << "\n"
@@ -208,8 +231,10 @@ TEST_P(CrashStates, EveryStateIsSoundOrMendedByReindexOrByABackupThatIsThere) {
             << reliability::count_states(recording) << " states, " << states.size()
             << " tried (seed " << drawn_with << "): " << verdicts[Verdict::Kind::Sound]
             << " sound, " << verdicts[Verdict::Kind::NeedsReindex] << " need Reindex, "
+            << verdicts[Verdict::Kind::CutShortNamed] << " named cut short with their backup, "
             << verdicts[Verdict::Kind::FromBackup] << " mended from a backup, "
-            << verdicts[Verdict::Kind::Unrecoverable] << " unrecoverable\n";
+            << verdicts[Verdict::Kind::Unrecoverable] << " unrecoverable, " << torn
+            << " with a torn field\n";
   EXPECT_EQ(verdicts[Verdict::Kind::Unrecoverable], 0);
 }
 

@@ -257,9 +257,24 @@ FolderImage read_image(const std::string& host_dir) {
 void write_image(const FolderImage& image, const std::string& host_dir) {
   fs::remove_all(host_dir);
   fs::create_directories(host_dir);
-  for (const std::string& folder : image.folders) fs::create_directories(fs::path(host_dir) / folder);
+  update_image(image, {}, host_dir);
+}
+
+// Files first out of the way, then folders (deepest first, as the names sort), then the
+// new folders and the files that differ.
+void update_image(const FolderImage& image, const FolderImage& there, const std::string& host_dir) {
+  const fs::path root(host_dir);
+  for (const auto& [path, bytes] : there.files) {
+    if (image.files.count(path) == 0) fs::remove(root / path);
+  }
+  for (auto it = there.folders.rbegin(); it != there.folders.rend(); ++it) {
+    if (image.folders.count(*it) == 0) fs::remove_all(root / *it);
+  }
+  for (const std::string& folder : image.folders) fs::create_directories(root / folder);
   for (const auto& [path, bytes] : image.files) {
-    std::ofstream out(fs::path(host_dir) / path, std::ios::binary);
+    auto it = there.files.find(path);
+    if (it != there.files.end() && it->second == bytes) continue;
+    std::ofstream out(root / path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 }

@@ -55,6 +55,8 @@ struct FolderImage {
 };
 FolderImage read_image(const std::string& host_dir);
 void write_image(const FolderImage& image, const std::string& host_dir);  // made anew
+// Makes the folder that holds `there` hold `image`, writing only what differs.
+void update_image(const FolderImage& image, const FolderImage& there, const std::string& host_dir);
 
 // What the folder as it was before the run (`before`) becomes in the state.
 FolderImage crash_image(const Recording& recording, const CrashState& state,
