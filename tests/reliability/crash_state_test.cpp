@@ -37,9 +37,12 @@ using reliability::Recording;
 using reliability::Verdict;
 using testing_support::TempDir;
 
-// States tried per job; fewer under the sanitizers, where each costs several times more.
+// States tried per job; fewer under the sanitizers, where each costs several times more,
+// and on Windows, where under wine every file call is a round trip to the wine server.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kSample = 500;
+#elif defined(_WIN32)
+constexpr std::size_t kSample = 300;
 #else
 constexpr std::size_t kSample = 2000;
 #endif
