@@ -9,14 +9,14 @@
 #include "db/restore.h"
 #include "db/running_job.h"
 #include "db/specs.h"
-#include "system/sys_io.h"
 #include "support/file_check.h"
+#include "system/sys_io.h"
 
 namespace reliability {
 namespace {
 
-// The health check as kestrel-check runs it; the rules above the record layer (league
-// ages, sort orders) judge contents, which a crash leaves old or new like any record.
+// The health check's own code, without the rules that live above the record layer
+// (league ages, sort orders): they judge what a job chose to write, not what a crash left.
 db::Findings health_check(const std::string& dir) {
   db::FolderBytes bytes;
   db::read_folder(dir, bytes);

@@ -25,17 +25,10 @@ using reliability::FsOp;
 using reliability::Recording;
 using testing_support::TempDir;
 
-FsOp op(FsOp::Kind kind, int file, std::string path = {}, std::string to = {}) {
-  FsOp o;
-  o.kind = kind;
-  o.file = file;
-  o.path = std::move(path);
-  o.to = std::move(to);
-  return o;
-}
+using reliability::op_of;
 
 FsOp write(int file, off_t offset, std::string bytes) {
-  FsOp o = op(FsOp::Kind::Write, file);
+  FsOp o = op_of(FsOp::Kind::Write, file);
   o.offset = offset;
   o.bytes = std::move(bytes);
   return o;
@@ -65,7 +58,7 @@ TEST(CrashModel, AWriteFlushedIsKeptAndOneNotFlushedMayBeLostOrTornAtASector) {
   EXPECT_EQ(outcomes(r, before, "A"),
             (std::set<std::string>{old_bytes, whole, torn_head, torn_tail}));
 
-  r.ops.push_back(op(FsOp::Kind::FlushFile, 0));
+  r.ops.push_back(op_of(FsOp::Kind::FlushFile, 0));
   // Before the flush anything of the write; after it, only the whole write.
   for (const CrashState& state : reliability::crash_states(r, 1e6, 0, 1)) {
     if (state.prefix == 2) {
@@ -78,14 +71,14 @@ TEST(CrashModel, AWriteFlushedIsKeptAndOneNotFlushedMayBeLostOrTornAtASector) {
 TEST(CrashModel, ARenameIsKeptOnlyOnceItsFolderIsFlushedAndMovesAFolderWithItsFiles) {
   Recording r;
   const FolderImage before{{"B"}, {}};
-  r.ops = {op(FsOp::Kind::Mkdir, -1, "B/.partial"),
-           op(FsOp::Kind::Create, 0, "B/.partial/M"),
+  r.ops = {op_of(FsOp::Kind::Mkdir, -1, "B/.partial"),
+           op_of(FsOp::Kind::Create, 0, "B/.partial/M"),
            write(0, 0, "manifest"),
-           op(FsOp::Kind::FlushFile, 0),
-           op(FsOp::Kind::FlushFolder, -1, "B/.partial"),
-           op(FsOp::Kind::Rename, -1, "B/.partial", "B/done")};
+           op_of(FsOp::Kind::FlushFile, 0),
+           op_of(FsOp::Kind::FlushFolder, -1, "B/.partial"),
+           op_of(FsOp::Kind::Rename, -1, "B/.partial", "B/done")};
   EXPECT_EQ(outcomes(r, before, "B/done/M"), (std::set<std::string>{"absent", "manifest"}));
-  r.ops.push_back(op(FsOp::Kind::FlushFolder, -1, "B"));
+  r.ops.push_back(op_of(FsOp::Kind::FlushFolder, -1, "B"));
   // After the last flush every state of the whole run has the folder under its new name.
   for (const CrashState& state : reliability::crash_states(r, 1e6, 0, 1)) {
     if (state.prefix < r.ops.size()) continue;

@@ -31,7 +31,9 @@ const char* kind_name(FsOp::Kind kind) {
   return "?";
 }
 
-FsOp op_of(FsOp::Kind kind, int file, std::string path = {}, std::string to = {}) {
+}  // namespace
+
+FsOp op_of(FsOp::Kind kind, int file, std::string path, std::string to) {
   FsOp op;
   op.kind = kind;
   op.file = file;
@@ -39,8 +41,6 @@ FsOp op_of(FsOp::Kind kind, int file, std::string path = {}, std::string to = {}
   op.to = std::move(to);
   return op;
 }
-
-}  // namespace
 
 std::string file_name(const Recording& recording, int file) {
   for (const auto& [path, number] : recording.initial) {

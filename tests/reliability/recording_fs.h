@@ -41,6 +41,9 @@ struct FsOp {
   std::string bytes;
 };
 
+// An operation of a kind on a file or a path.
+FsOp op_of(FsOp::Kind kind, int file, std::string path = {}, std::string to = {});
+
 // A recorded run: its operations, and which file number each file that was there
 // before the run got (a file the run never opened keeps no number).
 struct Recording {
