@@ -15,6 +15,8 @@ namespace db {
 namespace {
 
 constexpr std::string_view kHeader = "KESTREL JOB 1";
+// A job names a few backups; anything longer is not an entry.
+constexpr std::size_t kLargestEntry = 4096;
 
 std::string backups_dir(const std::string& data_dir) {
   return data_dir + "/" + std::string(kBackupDir);
@@ -58,7 +60,7 @@ std::string in_backups(const std::string& folder) {
 
 int note_running_job(const std::string& data_dir, std::string_view job,
                      const std::vector<std::string>& backups) {
-  return replace_file(entry_path(data_dir), entry_text(job, backups));
+  return replace_own_file(entry_path(data_dir), entry_text(job, backups));
 }
 
 int clear_running_job(const std::string& data_dir) {
@@ -68,14 +70,19 @@ int clear_running_job(const std::string& data_dir) {
   return 0;
 }
 
+// An entry is read through no link; one that cannot be read names no job or backup.
 RunningJob running_job_left(const std::string& data_dir) {
   struct stat st {};
-  if (sys::stat(entry_path(data_dir), &st) != 0) return {};
-  std::string text;
-  if (read_whole_file(entry_path(data_dir), text) != 0) text.clear();
+  if (sys::lstat_in(sys::Folder::current(), entry_path(data_dir), &st) != 0) return {};
+  std::string text(kLargestEntry, '\0');
+  sys::UniqueFd in(sys::open_file(entry_path(data_dir), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const sys::IoResult r = in.get() < 0 ? sys::IoResult{0, errno}
+                                       : sys::pread_full(in.get(), text.data(), text.size(), 0);
+  text.resize(r.error == 0 ? r.done : 0);
   return parse_entry(text);
 }
 
+// What cannot be logged or removed here is said again by the next start.
 RunningJob settle_running_job(const std::string& data_dir) {
   RunningJob entry = running_job_left(data_dir);
   if (!entry.found) return entry;

@@ -21,8 +21,8 @@ struct RunningJob {
   std::vector<std::string> backups;  // folders under BACKUP/, the first made first
 };
 
-// Writes the entry whole (a new copy flushed and renamed over the old one, BACKUP/
-// flushed). Returns 0 or the errno of the failure.
+// Writes the entry whole, never through a link (replace_own_file). Returns 0 or the
+// errno of the failure.
 int note_running_job(const std::string& data_dir, std::string_view job,
                      const std::vector<std::string>& backups);
 

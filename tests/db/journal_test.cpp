@@ -177,6 +177,20 @@ TEST_F(Journal, AStartNamesAJobLeftCutShortWithItsBackupLogsItAndLetsItGo) {
   EXPECT_FALSE(db::running_job_left(dir.path()).found);
 }
 
+// The entry is the program's own: a link in its place is replaced, never written through.
+TEST_F(Journal, ALinkInPlaceOfTheJobsEntryIsNeverWrittenThrough) {
+  testing_support::TempDir outside;
+  write_file(outside.file("precious"), "keep me");
+  std::filesystem::create_directory(path("BACKUP"));
+  std::error_code ec;
+  std::filesystem::create_symlink(outside.file("precious"), path("BACKUP/RUNNING.JNL"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_FALSE(db::running_job_left(dir.path()).readable);
+  reindex();
+  EXPECT_EQ(read_file(outside.file("precious")), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path("BACKUP/RUNNING.JNL"))));
+}
+
 TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {
   reindex();
   const auto lines = log_lines(path("KESTREL.LOG"));
