@@ -97,6 +97,7 @@ Verdict CrashChecker::judge(const std::string& dir, const State& state) const {
   if (state.finished != nullptr) {
     if (std::string lost = data_file_lost(dir, *state.finished); !lost.empty())
       return {Verdict::Kind::Unrecoverable, "the ended job's work is lost: " + lost};
+    if (cut.found) return {Verdict::Kind::Unrecoverable, "the ended job is named cut short"};
   }
   for (const std::string& folder : state.promised) {
     if (std::string why = promised_problem(dir, folder); !why.empty())

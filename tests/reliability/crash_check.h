@@ -5,7 +5,8 @@
 // Files mends, or name damage that the newest backup that checks mends (a field torn
 // across a sector, which no check sees, must be named by the next start with the
 // backup that mends it); every backup that the job had named in its change log must be
-// there and check; and once the job has ended, the data files are as it left them.
+// there and check; and once the job has ended, the data files are as it left them and
+// the start names nothing cut short.
 
 #include <set>
 #include <string>
