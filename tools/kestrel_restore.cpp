@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "db/backup.h"
+#include "db/plan.h"
 #include "db/restore.h"
 #include "system/folder_lock.h"
 #include "system/sys_io.h"
@@ -32,6 +33,8 @@ constexpr std::string_view kUsage =
     "interrupted is finished by the next run (or the next start of KESTREL); when its\n"
     "journal BACKUP/RESTORE.JNL cannot be used, the message says what to check and\n"
     "how to set it aside, the list is still shown, and nothing is restored until then.\n"
+    "A plan of changes that was cut short (journal BACKUP/PLAN.JNL) is finished, or\n"
+    "undone from its backup, the same way.\n"
     "Restore asks for y on standard input; --yes skips the question. Options may\n"
     "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n"
     "Options: --help this text, --version the program's version.\n";
@@ -182,18 +185,28 @@ void tell_way_out(const std::string& dir) {
                journal.c_str());
 }
 
-// A restore left unfinished is finished (or undone) first; false, with the way out
-// told, when it cannot be.
+// A restore left unfinished is finished (or undone) first, then a plan of changes cut
+// short; false, with the way out told, when it cannot be.
 bool finish_interrupted(const std::string& dir) {
-  if (!db::restore_interrupted(dir)) return true;
-  db::Recovery recovery = db::finish_interrupted_restore(dir);
-  std::string text = printable(db::recovery_text(recovery));
-  if (recovery.kind == db::Recovery::Kind::Failed) {
-    std::fprintf(stderr, "kestrel-restore: %s\n", text.c_str());
-    tell_way_out(dir);
-    return false;
+  if (db::restore_interrupted(dir)) {
+    db::Recovery recovery = db::finish_interrupted_restore(dir);
+    std::string text = printable(db::recovery_text(recovery));
+    if (recovery.kind == db::Recovery::Kind::Failed) {
+      std::fprintf(stderr, "kestrel-restore: %s\n", text.c_str());
+      tell_way_out(dir);
+      return false;
+    }
+    std::printf("%s\n", text.c_str());
   }
-  std::printf("%s\n", text.c_str());
+  if (db::plan_interrupted(dir)) {
+    const db::PlanRecovery recovery = db::finish_interrupted_plan(dir);
+    const std::string text = printable(db::plan_recovery_text(recovery));
+    if (recovery.kind == db::PlanRecovery::Kind::Failed) {
+      std::fprintf(stderr, "kestrel-restore: %s\n", text.c_str());
+      return false;
+    }
+    std::printf("%s\n", text.c_str());
+  }
   return true;
 }
 
@@ -287,9 +300,10 @@ int run(const Arguments& a) {
   }
   sys::FolderLock lock;
   if (a.words.size() == 1) {
-    // Listing writes nothing, unless a restore is left to finish; the list is shown
+    // Listing writes nothing, unless a restore or a plan is left to finish; the list is shown
     // even when that cannot be, so that the backups can be looked at.
-    if (db::restore_interrupted(dir) && lock_folder(dir, lock)) finish_interrupted(dir);
+    if ((db::restore_interrupted(dir) || db::plan_interrupted(dir)) && lock_folder(dir, lock))
+      finish_interrupted(dir);
     return list(dir);
   }
   if (!lock_folder(dir, lock) || !finish_interrupted(dir)) return 1;

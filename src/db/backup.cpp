@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "db/file_limits.h"
+#include "db/plan_journal.h"
 #include "db/replace_file.h"
 #include "db/restore.h"
 #include "system/process.h"
@@ -362,7 +363,8 @@ BackupProblem prune_backups(const std::string& data_dir, int keep) {
   std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
   const PendingRestore restore = pending_restore(data_dir);
   for (std::size_t i = 0; i + kept < finished.size(); ++i) {
-    if (!restore.needs(finished[i])) remove(finished[i]);
+    if (!restore.needs(finished[i]) && !plan_needs_backup(data_dir, finished[i]))
+      remove(finished[i]);
   }
   return first;
 }

@@ -57,8 +57,8 @@ struct BackupProblem {
 
 // Removes all but the newest `keep` backups, and the unfinished folders this process
 // left or a process that no longer runs left (another copy of the program may still be
-// building its own). A backup that a restore journal left in the folder names is kept,
-// and every backup while that journal cannot be read (db/restore.h). A link in place of
+// building its own). A backup that a restore or plan journal left in the folder names is
+// kept, and every backup while that journal cannot be read (db/restore.h, db/plan.h). A link in place of
 // a folder is refused, never followed. Returns the first removal that failed.
 BackupProblem prune_backups(const std::string& data_dir, int keep);
 

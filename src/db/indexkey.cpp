@@ -37,4 +37,11 @@ std::string INDEXKEY(const state::RecordImage& image, int file) {
   return key;
 }
 
+std::vector<int> index_key_fields(int file) {
+  check_file_number(file);
+  std::vector<int> fields;
+  for (const KeyPart& part : kKeys[file]) fields.push_back(part.field);
+  return fields;
+}
+
 }  // namespace db

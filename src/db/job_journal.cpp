@@ -53,6 +53,7 @@ void Journal::ensure_backup(const std::string& name) {
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
   backups_.push_back(made.info.folder);
+  if (backup_folder_.empty()) backup_folder_ = made.info.folder;
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
        copied_text(made.info));
   if (BackupProblem pruned = prune_backups(data_dir_, kBackupsKept); pruned.error != 0) {
@@ -69,6 +70,15 @@ void Journal::mark_running() {
 }
 
 int Journal::clear_running() { return begun() ? clear_running_job(data_dir_) : 0; }
+
+void Journal::adopt_backup(std::string folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    add(name);
+    if (std::find(covered_.begin(), covered_.end(), name) == covered_.end())
+      covered_.push_back(name);
+  }
+  if (backup_folder_.empty()) backup_folder_ = std::move(folder);
+}
 
 // A failure is told once a job.
 void Journal::note(std::string_view text) {

@@ -63,6 +63,12 @@ class Journal final : public state::JobJournal {
   // backup that cannot be made is told and ends the job (base::BackToMenu).
   void ensure_backup(const std::string& name);
 
+  // The folder under BACKUP/ of the job's first backup; "" before it is made.
+  const std::string& backup_folder() const { return backup_folder_; }
+
+  // Files a backup made earlier (by the job this one finishes) covers already.
+  void adopt_backup(std::string folder, const std::vector<std::string>& names);
+
   // One line: time, job, then the text.
   void note(std::string_view text);
 
@@ -77,6 +83,7 @@ class Journal final : public state::JobJournal {
   std::vector<std::string> names_;
   std::vector<std::string> covered_;
   std::vector<std::string> backups_;
+  std::string backup_folder_;
   std::string last_written_;
   std::string cause_;
   bool finished_ = false;

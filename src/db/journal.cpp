@@ -10,6 +10,7 @@
 #include "db/backup.h"
 #include "db/change_log.h"
 #include "db/job_journal.h"
+#include "db/plan.h"
 #include "db/restore.h"
 #include "db/running_job.h"
 #include "db/specs.h"
@@ -57,6 +58,10 @@ std::string fit(std::string text) {
 // when the restore is finished; kestrel-restore settles it, once KESTREL has left.
 constexpr std::string_view kRestoreWaits =
     " INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED ";
+
+// Likewise a plan of changes left unfinished: finishing it would write over the job.
+constexpr std::string_view kPlanWaits =
+    " INTERRUPTED CHANGES: LEAVE AND RUN kestrel-restore - NOTHING CHANGED ";
 
 // Why and where, the path cut from the left to fit the box; nothing was written.
 std::string no_backup_text(const JournalNotice& notice) {
@@ -152,6 +157,10 @@ JobScope::JobScope(state::SharedState& s, std::string_view job, const std::vecto
     std::string dir = sys::directory_of(sys::host_path(s.data_dir + std::string(kLogName)));
     if (restore_interrupted(dir)) {
       toolkit::MSGBOX(std::string(kRestoreWaits), s.monochrome, s.mouse);
+      throw base::BackToMenu{};
+    }
+    if (plan_interrupted(dir)) {
+      toolkit::MSGBOX(std::string(kPlanWaits), s.monochrome, s.mouse);
       throw base::BackToMenu{};
     }
     own_ = std::make_unique<Journal>(std::string(job), dir,

@@ -32,8 +32,9 @@ struct JobFile {
 std::vector<JobFile> reindex_files();
 
 // The journal of one job: from construction to destruction the shared state's journal.
-// While a restore journal is left in the data folder (db/restore.h) no job begins: the
-// constructor says so in the message box and enters the main menu (base::BackToMenu).
+// While a restore journal or a plan's journal is left in the data folder (db/restore.h,
+// db/plan.h) no job begins: the constructor says so in the message box and enters the
+// main menu (base::BackToMenu).
 // A scope opened inside another job's (the reindex after the league ages) joins it:
 // its files are added to the outer job's backup. A job that had begun to write and is
 // left by an exception (Esc, a closed terminal, an error) is logged as cut short, after

@@ -3,6 +3,7 @@
 // rebuilt from their record files, the counters saved in the charter record.
 
 #include <string>
+#include <vector>
 
 #include "base/control.h"
 #include "state/shared_state.h"
@@ -21,5 +22,9 @@ void REINDEX(state::SharedState& s);
 // Entry key (entry length - 2 bytes) of a record image of `file`; any other file number
 // than 0..5 is run-time error 39.
 std::string INDEXKEY(const state::RecordImage& image, int file);
+
+// The fields of a file's index key, in key order (the sort orders of PLAYER and ADULTS
+// rearrange the same fields).
+std::vector<int> index_key_fields(int file);
 
 }  // namespace db

@@ -1,4 +1,4 @@
-// The data folder's lock at start-up, and a restore or a job left unfinished there.
+// The data folder's lock at start-up, and a restore, a plan or a job left unfinished there.
 #include "shell/folder_guard.h"
 
 #include <cerrno>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/plan.h"
 #include "db/restore.h"
 #include "db/running_job.h"
 #include "system/dos_path.h"
@@ -62,14 +63,20 @@ void tell_unlocked(const state::SharedState& s, const std::string& dir,
     tell(s, " NO FOLDER LOCK (" + std::string(std::strerror(err)) + "): ANOTHER COPY COULD WRITE ");
 }
 
+// Whether the calling program handed the record files over open.
+bool files_handed_over(const state::SharedState& s) {
+  for (int c = 1; c <= state::kFileCount; ++c) {
+    if (s.channels[c].fd >= 0) return true;
+  }
+  return false;
+}
+
 // Files handed over open would keep the old bytes after a restore replaced them, so a
 // restore is finished only by a start that opens the files itself.
 void finish_restore(const state::SharedState& s, const std::string& dir) {
   if (!db::restore_interrupted(dir)) return;
-  for (int c = 1; c <= state::kFileCount; ++c) {
-    if (s.channels[c].fd >= 0)
-      return tell(s, " INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
-  }
+  if (files_handed_over(s))
+    return tell(s, " INTERRUPTED RESTORE WAITS: LEAVE AND RUN kestrel-restore ");
   const db::Recovery recovery = db::finish_interrupted_restore(dir);
   switch (recovery.kind) {
     case db::Recovery::Kind::None: return;
@@ -79,6 +86,24 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
       return tell(s, " INTERRUPTED RESTORE UNDONE, FILES AS BEFORE IT - SEE KESTREL.LOG ");
     case db::Recovery::Kind::Failed:
       return tell(s, " INTERRUPTED RESTORE NOT FINISHED - RUN kestrel-restore ");
+  }
+}
+
+// A plan cut short is finished in place; undoing it puts its backup back whole, which
+// files handed over open would not see, so that too waits for a start of its own.
+void finish_plan(const state::SharedState& s, const std::string& dir) {
+  if (!db::plan_interrupted(dir)) return;
+  if (files_handed_over(s))
+    return tell(s, " INTERRUPTED CHANGES WAIT: LEAVE AND RUN kestrel-restore ");
+  const db::PlanRecovery recovery = db::finish_interrupted_plan(dir);
+  switch (recovery.kind) {
+    case db::PlanRecovery::Kind::None: return;
+    case db::PlanRecovery::Kind::Finished:
+      return tell(s, " INTERRUPTED CHANGES FINISHED: " + recovery.job + " ");
+    case db::PlanRecovery::Kind::RolledBack:
+      return tell(s, " INTERRUPTED CHANGES UNDONE, FILES AS BEFORE THEM - SEE KESTREL.LOG ");
+    case db::PlanRecovery::Kind::Failed:
+      return tell(s, " INTERRUPTED CHANGES NOT FINISHED - RUN kestrel-restore ");
   }
 }
 
@@ -114,6 +139,7 @@ void guard_data_folder(state::SharedState& s) {
   }
   sys::run_folder_lock() = std::move(lock);
   finish_restore(s, dir);
+  finish_plan(s, dir);
   tell_job_cut_short(s, dir);
 }
 

@@ -246,22 +246,36 @@ TEST_F(Journal, AFullDiskStopsTheJobBeforeAnyWrite) {
   EXPECT_EQ(s.journal, nullptr);
 }
 
-// The files may be half restored: a reindex over them would be undone in part when
-// the restore is finished, so it does not begin, and no backup is made or pruned.
-TEST_F(Journal, NoJobBeginsWhileARestoreWaitsToBeFinished) {
+// The files may be half restored, or half changed by a plan: a reindex over them would
+// be undone in part when that is finished, so it does not begin, and no backup is made
+// or pruned.
+TEST_F(Journal, NoJobBeginsWhileARestoreOrAPlanWaitsToBeFinished) {
+  struct Case {
+    const char* journal;
+    const char* contents;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"BACKUP/RESTORE.JNL", "KESTREL RESTORE 1\nbackup 20240101_120000_reindex\n",
+       " INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED "},
+      {"BACKUP/PLAN.JNL", "KESTREL PLAN 1\njob import-PLAYER\n",
+       " INTERRUPTED CHANGES: LEAVE AND RUN kestrel-restore - NOTHING CHANGED "},
+  };
   std::filesystem::create_directory(path("BACKUP"));
-  write_file(path("BACKUP/RESTORE.JNL"), "KESTREL RESTORE 1\nbackup 20240101_120000_reindex\n");
-  const auto before = data_files(dir.path());
-  std::string message;
-  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
-  reindex();
-  EXPECT_NE(message.find(" INTERRUPTED RESTORE: LEAVE AND RUN kestrel-restore - NOTHING CHANGED "),
-            std::string::npos)
-      << message;
-  EXPECT_TRUE(session.term().drained());
-  EXPECT_EQ(data_files(dir.path()), before);
-  EXPECT_TRUE(db::list_backups(dir.path()).empty());
-  EXPECT_EQ(s.journal, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journal);
+    write_file(path(c.journal), c.contents);
+    const auto before = data_files(dir.path());
+    std::string message;
+    session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+    reindex();
+    EXPECT_NE(message.find(c.box), std::string::npos) << message;
+    EXPECT_TRUE(session.term().drained());
+    EXPECT_EQ(data_files(dir.path()), before);
+    EXPECT_TRUE(db::list_backups(dir.path()).empty());
+    EXPECT_EQ(s.journal, nullptr);
+    std::filesystem::remove(path(c.journal));
+  }
 }
 
 TEST_F(Journal, ALogThatCannotBeWrittenIsToldOnceAndTheJobGoesOn) {

@@ -1,5 +1,5 @@
-// The data folder's lock at start-up: a folder that can be written but not locked is
-// told before anything is written.
+// The data folder's lock at start-up, and a plan cut short there: a folder that can be
+// written but not locked is told before anything is written.
 
 #include "shell/folder_guard.h"
 
@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "db/plan.h"
 #include "support/fault_fs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/plan_cut_short.h"
 #include "support/session.h"
 #include "system/folder_lock.h"
 #include "system/sys_io.h"
@@ -98,6 +100,35 @@ TEST_F(FolderGuard, AFolderThatCannotBeLockedIsToldBeforeAnythingIsWritten) {
     EXPECT_EQ(writes_before_box, 0);
     if (c.no_locks) at_box.erase("KESTREL.LCK");  // made by the open, left empty
     EXPECT_EQ(at_box, before);
+  }
+}
+
+// A plan cut short is finished before the program opens the data files; started with
+// the files handed over open, it is left for kestrel-restore.
+TEST_F(FolderGuard, APlanCutShortIsFinishedAtTheStart) {
+  for (const bool handed_over : {true, false}) {
+    SCOPED_TRACE(handed_over ? "files handed over" : "a start of its own");
+    testing_support::leave_plan_cut_short(
+        db::make_plan(dir.path(), "import-PLAYER", {{state::PLAYER, 1, 0, "ADAMS, THOMAS"}}));
+    s.channels[1].fd = handed_over ? 0 : -1;  // any open descriptor
+    std::string message;
+    session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+    EXPECT_NO_THROW(shell::guard_data_folder(s));
+    s.channels[1].fd = -1;
+    EXPECT_TRUE(session.term().drained());
+    sys::run_folder_lock() = sys::FolderLock{};
+    EXPECT_EQ(db::plan_interrupted(dir.path()), handed_over);
+    if (handed_over) {
+      EXPECT_NE(message.find(" INTERRUPTED CHANGES WAIT: LEAVE AND RUN kestrel-restore "),
+                std::string::npos)
+          << message;
+      std::filesystem::remove(dir.file("BACKUP/PLAN.JNL"));
+      data.write();
+      continue;
+    }
+    EXPECT_NE(message.find(" INTERRUPTED CHANGES FINISHED: import-PLAYER "), std::string::npos)
+        << message;
+    EXPECT_EQ(testing_support::read_record(dir.path(), state::PLAYER, 2).text(0), "ADAMS, THOMAS");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/backup.h"
 #include "db/change_log.h"
+#include "db/restore.h"
 #include "db/specs.h"
 #include "state/shared_state.h"
 #include "support/fixtures.h"
@@ -65,6 +66,12 @@ Snapshot snapshot(const std::string& dir) {
     files[name] = size > kLargestRead ? "<" + std::to_string(size) + " bytes>"
                                       : read_file(entry.path().string());
   }
+  return files;
+}
+
+Snapshot data_snapshot(const std::string& dir) {
+  Snapshot files = snapshot(dir);
+  std::erase_if(files, [](const auto& f) { return !db::is_suite_data_file(f.first); });
   return files;
 }
 

@@ -16,6 +16,9 @@ namespace testing_support {
 // its size).
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& dir);
+// The suite's data files of a directory only: the record, index and deleted-record
+// files, without the log, the lock and the backups a writing run leaves beside them.
+Snapshot data_snapshot(const std::string& dir);
 
 class Expectation {
  public:
