@@ -6,6 +6,7 @@
 
 #include "db/backup.h"
 #include "db/integrity.h"
+#include "db/plan.h"
 #include "db/restore.h"
 #include "db/running_job.h"
 #include "db/specs.h"
@@ -88,12 +89,17 @@ std::string CrashChecker::put_back_named(const std::string& dir,
 Verdict CrashChecker::judge(const std::string& dir, const State& state) const {
   NoFlushFileSystem quick;
   const sys::ScopedFileSystem installed(quick);
-  // The next start of KESTREL, then the next run of kestrel-restore.
+  // The next start of KESTREL, then the next run of kestrel-restore: a restore and a plan
+  // cut short finished or undone, a job cut short named.
   db::finish_interrupted_restore(dir);
+  db::finish_interrupted_plan(dir);
+  const db::RunningJob cut = db::settle_running_job(dir);
   const db::Recovery again = db::finish_interrupted_restore(dir);
   if (again.kind == db::Recovery::Kind::Failed)
     return {Verdict::Kind::Unrecoverable, db::recovery_text(again)};
-  const db::RunningJob cut = db::settle_running_job(dir);
+  const db::PlanRecovery plan_again = db::finish_interrupted_plan(dir);
+  if (plan_again.kind == db::PlanRecovery::Kind::Failed)
+    return {Verdict::Kind::Unrecoverable, db::plan_recovery_text(plan_again)};
   if (state.finished != nullptr) {
     if (std::string lost = data_file_lost(dir, *state.finished); !lost.empty())
       return {Verdict::Kind::Unrecoverable, "the ended job's work is lost: " + lost};
@@ -211,7 +217,10 @@ std::vector<std::string> backups_named(const std::string& log_text) {
     const std::size_t from = at + mark.size();
     const std::size_t end = log_text.find_first_of(" ;,)\n", from);
     std::string folder = log_text.substr(from, end == std::string::npos ? end : end - from);
-    if (!folder.empty() && std::find(named.begin(), named.end(), folder) == named.end())
+    // A backup's folder begins with its date (YYYYMMDD_); the log names journals there too.
+    const bool dated = folder.size() > 9 && folder[8] == '_' &&
+                       folder.find_first_not_of("0123456789") == 8;
+    if (dated && std::find(named.begin(), named.end(), folder) == named.end())
       named.push_back(std::move(folder));
   }
   return named;

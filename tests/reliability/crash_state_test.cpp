@@ -21,6 +21,7 @@
 #include "crash_states.h"
 #include "db/backup.h"
 #include "db/change_log.h"
+#include "db/plan.h"
 #include "db/restore.h"
 #include "db/specs.h"
 #include "job_scripts.h"
@@ -130,6 +131,20 @@ void restore_oldest(const std::string& before, const std::string& dir, sys::File
   ASSERT_EQ(db::restore_with_journal(dir, info, now.info.folder), "");
 }
 
+// A plan of changes applied as the tools apply it: a player's PAID, and another's NAME,
+// a key field, so that PLAYER is reindexed too.
+void apply_a_plan(const std::string& before, const std::string& dir, sys::FileSystem& host) {
+  reliability::copy_files(before, dir);
+  const sys::ScopedFileSystem installed(host);
+  const db::Plan plan =
+      db::make_plan(dir, "import-PLAYER",
+                    {{state::PLAYER, 1, reliability::field(state::PLAYER, "PAID"), "45"},
+                     {state::PLAYER, 3, reliability::field(state::PLAYER, "NAME"), "ZED, AL"}});
+  ASSERT_FALSE(plan.refused()) << db::problem_lines(plan).front();
+  const db::Applied done = db::apply_plan(plan, "kestrel-import");
+  ASSERT_TRUE(done.applied) << done.problem;
+}
+
 using reliability::automatic_edit;
 using reliability::fee_group;
 using reliability::field;
@@ -155,6 +170,7 @@ std::vector<CrashJob> jobs() {
                    kEnter + kSpace + kSpace),
       menu_job("ZeroPaid", global_item(5), kSpace + kSpace),
       {"RestoreBackup", data_set_with_backup, restore_oldest},
+      {"PlanApply", small_data_set, apply_a_plan},
   };
 }
 
