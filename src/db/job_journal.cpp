@@ -7,6 +7,7 @@
 
 #include "base/control.h"
 #include "db/backup.h"
+#include "db/running_job.h"
 #include "system/sys_io.h"
 
 namespace db {
@@ -34,6 +35,10 @@ void Journal::add(const std::string& name) {
   if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
 }
 
+bool Journal::covers(const std::string& name) const {
+  return std::find(covered_.begin(), covered_.end(), name) != covered_.end();
+}
+
 void Journal::ensure_backup(const std::string& name) {
   add(name);
   std::vector<std::string> missing;
@@ -47,6 +52,7 @@ void Journal::ensure_backup(const std::string& name) {
     throw base::BackToMenu{};
   }
   covered_.insert(covered_.end(), missing.begin(), missing.end());
+  backups_.push_back(made.info.folder);
   if (backup_folder_.empty()) backup_folder_ = made.info.folder;
   ++backups_made_;
   note("backup " + std::string(kBackupDir) + "/" + made.info.folder + " of " +
@@ -55,6 +61,16 @@ void Journal::ensure_backup(const std::string& name) {
     note("old backups not removed: " + pruned.where + ": " + sys::open_error_text(pruned.error));
   }
 }
+
+void Journal::mark_running() {
+  if (int err = note_running_job(data_dir_, job_, backups_); err != 0) {
+    tell_({JournalNotice::Kind::NoBackup, err,
+           data_dir_ + "/" + std::string(kBackupDir) + "/" + std::string(kRunningJobName)});
+    throw base::BackToMenu{};
+  }
+}
+
+int Journal::clear_running() { return begun() ? clear_running_job(data_dir_) : 0; }
 
 void Journal::adopt_backup(std::string folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {

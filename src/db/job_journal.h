@@ -49,6 +49,17 @@ class Journal final : public state::JobJournal {
 
   // A file (its name in the data directory) the job may change.
   void add(const std::string& name);
+  // Whether the file is backed up, so the job may have written it.
+  bool covers(const std::string& name) const;
+  // The folders under BACKUP/ of the job's backups, the first made first.
+  const std::vector<std::string>& backups() const { return backups_; }
+
+  // The job's entry in BACKUP/ (db/running_job.h) naming its backups, written before
+  // its first write; one that cannot be written is told as a backup that could not be
+  // made and ends the job (base::BackToMenu).
+  void mark_running();
+  // The entry removed once all the job wrote is on disk: 0 or the errno.
+  int clear_running();
 
   // The backup of every file of the job, made once; a file that turns up later (a
   // scope joined after the backup) gets a backup of its own before it is written. A
@@ -74,6 +85,7 @@ class Journal final : public state::JobJournal {
   ChangeLog log_;
   std::vector<std::string> names_;
   std::vector<std::string> covered_;
+  std::vector<std::string> backups_;
   std::string backup_folder_;
   std::string last_written_;
   std::string cause_;

@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "base/control.h"
+#include "db/backup.h"
 #include "db/change_log.h"
 #include "db/job_journal.h"
 #include "db/plan.h"
 #include "db/restore.h"
+#include "db/running_job.h"
 #include "db/specs.h"
 #include "system/dos_path.h"
 #include "system/files.h"
@@ -189,11 +191,48 @@ void JobScope::ended_early(const std::string& why) {
   if (Journal* journal = running(s_)) journal->set_cause(why);
 }
 
+namespace {
+
+// The first record file of the job that cannot be flushed: its file number and errno,
+// or errno 0 when all are on disk.
+std::pair<int, int> unflushed_record_file(const state::SharedState& s, const Journal& journal) {
+  for (int file = state::CHARTER; file < state::kFileCount; ++file) {
+    const int fd = s.channels[static_cast<std::size_t>(file + 1)].fd;
+    if (fd < 0 || !journal.covers(sys::base_name(data_file(s, file, kRecordFile)))) continue;
+    if (sys::fsync(fd) != 0) return {file, errno};
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+// Only once every record is on disk does the job's entry go.
+void JobScope::flush_records() {
+  if (own_ == nullptr) return;
+  const auto [file, err] = unflushed_record_file(s_, *own_);
+  if (err != 0) {
+    throw base::RuntimeError{sys::runtime_error_for_errno(err),
+                             s_.data_dir + std::string(file_name(file)) + ".DBR"};
+  }
+  if (int clear_err = own_->clear_running(); clear_err != 0) {
+    throw base::RuntimeError{sys::runtime_error_for_errno(clear_err),
+                             s_.data_dir + std::string(kBackupDir) + "\\" +
+                                 std::string(kRunningJobName)};
+  }
+}
+
+void JobScope::flush_records_quietly() noexcept {
+  if (own_ != nullptr && unflushed_record_file(s_, *own_).second == 0) own_->clear_running();
+}
+
+// The job's entry in BACKUP/ names every backup it made before anything is written.
 void journal_before_write(state::SharedState& s, const std::string& host_path) {
   Journal* journal = running(s);
   if (journal == nullptr) return;
   if (!journal->begun()) confirm_folder_lock(s);
+  const std::size_t made = journal->backups().size();
   journal->ensure_backup(sys::base_name(host_path));
+  if (journal->backups().size() != made) journal->mark_running();
 }
 
 // The record as it is on disk before it is overwritten.

@@ -49,25 +49,37 @@ class JobScope {
   JobScope(const JobScope&) = delete;
   JobScope& operator=(const JobScope&) = delete;
 
-  // Runs the job's body; why it ended early, when it does, goes into the log line.
+  // Runs the job's body; why it ended early, when it does, goes into the log line. The
+  // records written are flushed to disk however the job ends, so that a power cut after
+  // it cannot take back what it did, and then its entry in BACKUP/ is removed; a flush
+  // or a removal that fails is a run-time error.
   template <typename Body>
   void run(Body body) {
     try {
       body();
     } catch (const base::BackToMenu&) {
       ended_early("stopped");
+      flush_records();
       throw;
     } catch (const base::TerminalClosed&) {
       ended_early("the terminal was closed or the program was told to end");
+      flush_records_quietly();
       throw;
     } catch (const base::RuntimeError& e) {
       ended_early("error " + std::to_string(e.number));
+      flush_records_quietly();
       throw;
     }
+    flush_records();
   }
 
  private:
   void ended_early(const std::string& why);
+  // The record files the job has written, flushed (a job joined to another's leaves it
+  // to the outer one); base::RuntimeError when one cannot be.
+  void flush_records();
+  // The same while another failure is already on its way to the user.
+  void flush_records_quietly() noexcept;
 
   state::SharedState& s_;
   std::unique_ptr<Journal> own_;

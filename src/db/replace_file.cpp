@@ -80,6 +80,20 @@ int replace_file(const std::string& host_path, std::string_view contents) {
   return sync_directory(target);
 }
 
+int replace_own_file(const std::string& host_path, std::string_view contents) {
+  const std::string copy = host_path + ".new";
+  if (sys::unlink(copy) != 0 && errno != ENOENT) return errno;
+  sys::UniqueFd out(
+      sys::open_file(copy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.get() < 0) return errno;
+  sys::IoResult r = sys::write_all(out.get(), contents.data(), contents.size());
+  if (r.error != 0) return r.error;
+  if (sys::fsync(out.get()) != 0) return errno;
+  if (int err = out.close_now(); err != 0) return err;
+  if (sys::rename(copy, host_path) != 0) return errno;
+  return sync_directory(host_path);
+}
+
 // The file's bytes; a missing file reads as empty, one larger than its format allows
 // is refused (EOVERFLOW) before anything is read.
 int read_whole_file(const std::string& host_path, std::string& contents) {

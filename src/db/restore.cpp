@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "db/change_log.h"
+#include "db/replace_file.h"
 #include "system/shown_path.h"
 #include "system/sys_io.h"
 
@@ -61,22 +62,11 @@ struct Journal {
 };
 
 // Written whole under a name of its own and renamed into place: a journal that exists
-// is complete. A copy left by a kill before the rename is removed and made anew next
-// time: never opened, so never written through when it is a hard link to another file.
+// is complete (db/replace_file.h).
 int write_journal(const std::string& data_dir, const Journal& journal) {
   const std::string text = std::string(kJournalHeader) + "\nbackup " + journal.backup +
                            "\nbefore " + journal.before + "\nend\n";
-  const std::string path = journal_path(data_dir);
-  const std::string copy = path + ".new";
-  if (sys::unlink(copy) != 0 && errno != ENOENT) return errno;
-  sys::UniqueFd out(sys::open_file(copy, O_WRONLY | O_CREAT | O_EXCL | kOwnFile, 0600));
-  if (out.get() < 0) return errno;
-  sys::IoResult r = sys::write_all(out.get(), text.data(), text.size());
-  if (r.error != 0) return r.error;
-  if (sys::fsync(out.get()) != 0) return errno;
-  if (int err = out.close_now(); err != 0) return err;
-  if (sys::rename(copy, path) != 0) return errno;
-  return sync_folder(backup_root(data_dir));
+  return replace_own_file(journal_path(data_dir), text);
 }
 
 int remove_journal(const std::string& data_dir) {

@@ -1,7 +1,12 @@
 // SAVECOUNTERS: the record counters written into the charter record.
+#include <cerrno>
+
+#include "base/control.h"
 #include "db/charter.h"
 #include "db/records.h"
 #include "db/specs.h"
+#include "system/files.h"
+#include "system/sys_io.h"
 
 namespace db {
 
@@ -30,6 +35,11 @@ void SAVECOUNTERS(state::SharedState& s) {
   put(kCharterMxTm, c[state::TEAMS].mx);
   s.record_number = 1;
   PUTREC(s, 1, state::CHARTER, 1);
+  // Every program of the suite starts from these counters: on disk before anything goes on.
+  if (sys::fsync(s.channels[1].fd) != 0) {
+    throw base::RuntimeError{sys::runtime_error_for_errno(errno),
+                             s.data_dir + std::string(file_name(state::CHARTER)) + ".DBR"};
+  }
 }
 
 }  // namespace db

@@ -1,4 +1,4 @@
-// The data folder's lock at start-up, and a restore or a plan left unfinished there.
+// The data folder's lock at start-up, and a restore, a plan or a job left unfinished there.
 #include "shell/folder_guard.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 
 #include "db/plan.h"
 #include "db/restore.h"
+#include "db/running_job.h"
 #include "system/dos_path.h"
 #include "system/folder_lock.h"
 #include "system/path_parts.h"
@@ -92,6 +93,15 @@ void finish_plan(const state::SharedState& s, const std::string& dir) {
   }
 }
 
+// A job the program or the machine stopped while it wrote: said once, with the backup
+// of the files as they were before it (the change log keeps it too).
+void tell_job_cut_short(const state::SharedState& s, const std::string& dir) {
+  const db::RunningJob left = db::settle_running_job(dir);
+  if (!left.found) return;
+  if (left.backups.empty()) return tell(s, " LAST JOB CUT SHORT - SEE KESTREL.LOG ");
+  tell(s, " LAST JOB CUT SHORT - ITS BACKUP: " + left.backups.front() + " ");
+}
+
 }  // namespace
 
 void guard_data_folder(state::SharedState& s) {
@@ -116,6 +126,7 @@ void guard_data_folder(state::SharedState& s) {
   sys::run_folder_lock() = std::move(lock);
   finish_restore(s, dir);
   finish_plan(s, dir);
+  tell_job_cut_short(s, dir);
 }
 
 }  // namespace shell

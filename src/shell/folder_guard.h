@@ -15,13 +15,13 @@ class FolderInUse : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Takes the lock of the data folder (or the one the calling program handed over) and
-// finishes a restore or a plan of changes that was interrupted there, saying so in a
-// message box. Throws
-// FolderInUse when another copy of the program (or kestrel-restore) holds the folder,
-// or when its lock file is not a plain file or has another name too. Where no lock can
-// be had the run goes on without one: said in a message box unless the folder cannot be
-// written by this user at all (missing, read-only).
+// Takes the lock of the data folder (or the one the calling program handed over),
+// finishes a restore or a plan of changes that was interrupted there and names a job cut
+// short there with its backup, each said in a message box. Throws FolderInUse when
+// another copy of the program (or kestrel-restore) holds the folder, or when its lock
+// file is not a plain file or has another name too. Where no lock can be had the run
+// goes on without one: said in a message box unless the folder cannot be written by this
+// user at all (missing, read-only).
 void guard_data_folder(state::SharedState& s);
 
 }  // namespace shell

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "db/backup.h"
 #include "db/charter.h"
 #include "db/records.h"
 #include "db/reindex.h"
+#include "db/running_job.h"
 #include "db_fixture.h"
 #include "shell/folder_guard.h"
 #include "system/folder_lock.h"
@@ -135,6 +137,65 @@ TEST_F(Journal, ReindexLeavesABackupThatRestoresTheExactOldFiles) {
   auto restored = data_files(dir.path());
   restored.erase("KESTREL.LOG");
   EXPECT_EQ(restored, before);  // the .DEL files it made are gone again
+}
+
+// Watches for the job's entry in BACKUP/ at the job's first write of the charter record.
+class EntryAtFirstRecord : public sys::PassThroughFileSystem {
+ public:
+  EntryAtFirstRecord(sys::FileSystem& inner, std::string dir)
+      : PassThroughFileSystem(inner), dir_(std::move(dir)) {}
+  ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+    if (!seen) seen = db::running_job_left(dir_);
+    return inner().pwrite(fd, buf, count, offset);
+  }
+  std::optional<db::RunningJob> seen;
+
+ private:
+  std::string dir_;
+};
+
+TEST_F(Journal, AWritingJobIsNamedInBackupWithItsBackupUntilAllItWroteIsOnDisk) {
+  EntryAtFirstRecord watch(sys::file_system(), dir.path());
+  {
+    const sys::ScopedFileSystem installed(watch);
+    reindex();
+  }
+  ASSERT_TRUE(watch.seen.has_value());
+  EXPECT_TRUE(watch.seen->found && watch.seen->readable);
+  EXPECT_EQ(watch.seen->job, "reindex");
+  EXPECT_EQ(watch.seen->backups, db::list_backups(dir.path()));
+  EXPECT_FALSE(db::running_job_left(dir.path()).found);
+}
+
+TEST_F(Journal, AStartNamesAJobLeftCutShortWithItsBackupLogsItAndLetsItGo) {
+  std::filesystem::create_directory(path("BACKUP"));
+  ASSERT_EQ(db::note_running_job(dir.path(), "zero-paid", {"20270102_091447_zero-paid"}), 0);
+  std::string message;
+  session.term().then([&] { message = session.text(23, 1, 80); }).key(13);
+  shell::guard_data_folder(s);
+  sys::run_folder_lock() = sys::FolderLock{};
+  EXPECT_NE(message.find(" LAST JOB CUT SHORT - ITS BACKUP: 20270102_091447_zero-paid "),
+            std::string::npos)
+      << message;
+  const auto lines = log_lines(path("KESTREL.LOG"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" | zero-paid | cut short: "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("are in BACKUP/20270102_091447_zero-paid"), std::string::npos);
+  EXPECT_FALSE(db::running_job_left(dir.path()).found);
+}
+
+// The entry is the program's own: a link in its place is replaced, never written through.
+TEST_F(Journal, ALinkInPlaceOfTheJobsEntryIsNeverWrittenThrough) {
+  testing_support::TempDir outside;
+  write_file(outside.file("precious"), "keep me");
+  std::filesystem::create_directory(path("BACKUP"));
+  std::error_code ec;
+  std::filesystem::create_symlink(outside.file("precious"), path("BACKUP/RUNNING.JNL"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_FALSE(db::running_job_left(dir.path()).readable);
+  reindex();
+  EXPECT_EQ(read_file(outside.file("precious")), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path("BACKUP/RUNNING.JNL"))));
 }
 
 TEST_F(Journal, ReindexLogsTheBackupTheCharterAndEachFilesCounts) {

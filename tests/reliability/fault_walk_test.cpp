@@ -12,108 +12,28 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pc_keys.h"
 #include "db/change_log.h"
-#include "db/specs.h"
 #include "job_driver.h"
+#include "job_scripts.h"
 #include "support/fixtures.h"
 #include "system/folder_lock.h"
 #include "walk.h"
 
 namespace {
 
-namespace keys = console::keys;
+using reliability::automatic_edit;
+using reliability::automatic_key_edit;
+using reliability::fee_group;
+using reliability::field;
+using reliability::global_item;
 using reliability::JobScript;
+using reliability::kEnter;
 using reliability::Keys;
+using reliability::kSpace;
 using reliability::RunResult;
 using reliability::text_keys;
 using testing_support::Fault;
 using testing_support::FsCall;
-
-const Keys kEnter{{keys::kEnter, 0}};
-const Keys kDown{{0, keys::kDown}};
-const Keys kSpace{{' ', 0}};
-
-Keys times(const Keys& k, int n) {
-  Keys out;
-  for (int i = 0; i < n; ++i) out = out + k;
-  return out;
-}
-
-// The GlobalEdit pull-down's item n.
-Keys global_item(int n) { return text_keys("G") + times(kDown, n - 1) + kEnter; }
-
-// A global edit in automatic mode: warning, (sort order), tag all, no field list, the
-// field and its new value.
-Keys automatic_edit(const char* order, int field, const char* value) {
-  Keys k = kEnter;
-  if (order != nullptr) k = k + text_keys(order);
-  k = k + Keys{{0, keys::kAltF10}, {0, keys::kF9}};
-  k = k + text_keys("N") + kEnter + text_keys(std::to_string(field)) + kEnter;
-  return k + text_keys(value) + kEnter + text_keys("A") + kEnter;
-}
-
-// An edit of a field of the index key ends on the screen of the rebuilt index.
-Keys automatic_key_edit(const char* order, int field, const char* value) {
-  return automatic_edit(order, field, value) + kSpace;
-}
-
-Keys fee_group(const char* start, const char* end, const char* fee) {
-  return text_keys(start) + kEnter + text_keys(end) + kEnter +
-         Keys{{keys::kCtrlY, 0}, {0, keys::kHome}} + text_keys(fee) + kEnter;
-}
-
-int field(int file, const char* label) { return testing_support::field_number(file, label); }
-
-// A small data set with something to do for every job: live and deleted records in
-// every file, players of several ages, a cut-off date, small capacities.
-void build_data(testing_support::DataSet& data) {
-  using db::field::kPlayerDob;
-  using db::field::kPlayerLgAge;
-  data.charter().set(db::field::kCharterAgeCutoff, "07/31/95").set(0, "RIVER VALLEY YOUTH");
-  data.add(state::LEAGUE).set(0, "A").set(1, "MINORS");
-  data.add(state::LEAGUE).set(0, "B").set(1, "MAJORS");
-  data.add(state::TEAMS).set("IDNO", "0001").set("NAME", "CUBS").set("WON", 2).set("LOST", 1);
-  data.add(state::TEAMS).set("IDNO", "0002").set("NAME", "GONE").deleted();
-  data.add(state::TEAMS).set("IDNO", "0003").set("NAME", "REDS").set("WON", 1);
-  data.add(state::ADULTS).set("NAME", "SMITH, ANN").set("TEAM", "CUBS");
-  data.add(state::ADULTS).set("NAME", "JONES, BOB");
-  data.add(state::PLAYER)
-      .set("NAME", "ADAMS, TOM")
-      .set(kPlayerDob, "03/15/85")
-      .set(kPlayerLgAge, "09")
-      .set("DUES", 30.0)
-      .set("PAID", 10.0)
-      .set("OWES", 20.0);
-  data.add(state::PLAYER).set("NAME", "GONE, AL").set(kPlayerDob, "03/15/85").deleted();
-  data.add(state::PLAYER)
-      .set("NAME", "CRUZ, ANN")
-      .set(kPlayerDob, "01/10/88")
-      .set(kPlayerLgAge, "7")
-      .set("DUES", 25.0)
-      .set("FUND RAISER", 5.0);
-  data.add(state::PLAYER)
-      .set("NAME", "DOE, JIM")
-      .set(kPlayerDob, "03/15/89")
-      .set(kPlayerLgAge, "06");
-  data.add(state::SPONSORS).set(0, "ACME HARDWARE");
-  data.add(state::SPONSORS).set(0, "BAKERY");
-  data.max_records(state::TEAMS, 6);
-  data.max_records(state::ADULTS, 6);
-  data.max_records(state::PLAYER, 7);
-  data.max_records(state::SPONSORS, 6);
-}
-
-// Index files and deleted-record lists left over from other contents, so a reindex
-// has something to change.
-void make_stale(const testing_support::TempDir& dir, const testing_support::DataSet& data) {
-  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) {
-    const std::string base = dir.file(std::string(db::file_name(f)));
-    const int mx = data.max_records(f);
-    testing_support::write_file(base + ".DBI", testing_support::index_bytes(f, {}, mx, 'X'));
-    testing_support::write_file(base + ".DEL", testing_support::del_bytes({5, 6, 7, 8, 9, 10}));
-  }
-}
 
 struct WalkCase {
   JobScript script;
@@ -217,9 +137,9 @@ TEST_P(FaultWalk, EveryFailingCallLeavesTheProgramUpAndTheFilesWhole) {
   const WalkCase& c = GetParam();
   testing_support::TempDir pristine;
   testing_support::DataSet data(pristine.path());
-  build_data(data);
+  reliability::build_data(data);
   data.write();
-  if (c.stale) make_stale(pristine, data);
+  if (c.stale) reliability::make_stale(pristine, data);
   if (c.script.stand_alone) {
     // A start on its own finds its data directory in KS.INI: the copy it runs in.
     testing_support::KsIni ini;
