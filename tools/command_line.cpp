@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/program_info.h"
+#include "system/sys_io.h"
 
 namespace tools {
 namespace {
@@ -47,6 +48,11 @@ std::optional<std::string> unknown_option(int argc, char** argv,
     if (std::ranges::find(known, arg) == known.end()) return printable(arg);
   }
   return std::nullopt;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int refuse_command_line(std::string_view program, std::string_view problem,

@@ -20,6 +20,9 @@ std::optional<int> answer_help_or_version(std::string_view program, std::string_
 std::optional<std::string> unknown_option(int argc, char** argv,
                                           std::initializer_list<std::string_view> known);
 
+// Whether the path names a folder (the data folder a tool is given).
+bool is_folder(const std::string& path);
+
 // Writes "program: problem" in one line, then the usage, on standard error; the exit
 // status 2 to end with.
 int refuse_command_line(std::string_view program, std::string_view problem, std::string_view usage);

@@ -1,0 +1,130 @@
+// kestrel-rename DATA_DIR team|league|sponsor OLD NEW [--apply] [--merge]: a name
+// changed in every field of every file that holds it, shown as a plan and, with
+// --apply, written.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "db/plan.h"
+#include "plan_command.h"
+#include "rename_edits.h"
+#include "system/shown_path.h"
+#include "system/sys_io.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "kestrel-rename";
+
+constexpr std::string_view kUsage =
+    "usage: kestrel-rename DATA_DIR team|league|sponsor OLD NEW [--apply] [--merge]\n"
+    "\n"
+    "Changes the name of a team, a league or a sponsor in every field of every file\n"
+    "that holds it, as one plan:\n"
+    "  team     TEAMS NAME, LEAGUE TEAM01 .. TEAM20, ADULTS TEAM, PLAYER TEAM,\n"
+    "           SPONSORS CURRENT TEAM\n"
+    "  league   LEAGUE NAME, TEAMS LEAGUE, ADULTS LEAGUE, PLAYER LEAGUE,\n"
+    "           SPONSORS CURRENT LEAGUE\n"
+    "  sponsor  SPONSORS NAME, TEAMS SPONSOR\n"
+    "Only fields that hold OLD exactly are changed (trailing blanks do not count;\n"
+    "case does). Refused, with nothing written: an OLD that no live record holds, a\n"
+    "NEW longer than one of those fields or outside the PC character set, and a NEW\n"
+    "that records hold already (another team, league or sponsor; for a league also a\n"
+    "league's GROUP) unless --merge is given. Without --apply the plan is only\n"
+    "shown: one line per change, then the counts; nothing is written. With --apply\n"
+    "it is written whole, under the folder lock, after a backup of the files it\n"
+    "changes (in DATA_DIR/BACKUP/), and logged in DATA_DIR/KESTREL.LOG; the indexes\n"
+    "whose keys change are rebuilt.\n"
+    "Exit status: 0 the plan was shown or applied, 1 refused (nothing written),\n"
+    "2 bad arguments.\n"
+    "Options: --apply write the plan, --merge take a NEW that names another,\n"
+    "--help this text, --version the version.\n";
+
+struct Failure {
+  std::string message;
+};
+
+int rename(const std::string& dir, const tools::RenameRequest& request, bool apply) {
+  if (apply) {
+    if (std::string why = tools::lock_folder(dir, kProgram); !why.empty())
+      throw Failure{why + "; nothing written"};
+  }
+  if (std::string why = tools::settle_folder(dir, kProgram); !why.empty())
+    throw Failure{why + "; nothing written"};
+
+  const tools::RenameEdits asked = tools::rename_edits(dir, request);
+  if (!asked.problems.empty()) return tools::refuse_plan(kProgram, asked.problems);
+  const db::Plan plan = db::make_plan(dir, "rename-" + std::string(request.kind->word), asked.edits);
+  if (plan.refused()) return tools::refuse_plan(kProgram, db::problem_lines(plan));
+  for (const std::string& note : asked.notes) tools::say(note);
+  for (const std::string& line : db::preview_lines(plan)) tools::say(line);
+  if (plan.empty()) return 0;
+  if (!apply) {
+    tools::say("nothing written: this is the plan; kestrel-rename --apply writes it");
+    return 0;
+  }
+  const db::Applied done = db::apply_plan(plan, kProgram);
+  if (!done.applied) throw Failure{done.problem};
+  tools::say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
+  if (!done.warning.empty()) tools::complain(std::string(kProgram) + ": " + done.warning);
+  return 0;
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto done = tools::answer_help_or_version(kProgram, kUsage, argc, argv)) return *done;
+  if (auto option = tools::unknown_option(argc, argv, {"--apply", "--merge"})) {
+    return tools::refuse_command_line(kProgram, "unknown option " + *option, kUsage);
+  }
+  bool apply = false;
+  tools::RenameRequest request;
+  std::vector<std::string> words;
+  bool options = true;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--apply") {
+      apply = true;
+    } else if (options && arg == "--merge") {
+      request.merge = true;
+    } else {
+      words.emplace_back(arg);
+    }
+  }
+  if (words.size() != 4) {
+    return tools::refuse_command_line(
+        kProgram, words.size() < 4 ? "too few arguments" : "too many arguments", kUsage);
+  }
+  const std::string& dir = words[0];
+  request.kind = tools::name_kind(words[1]);
+  if (request.kind == nullptr) {
+    return tools::refuse_command_line(
+        kProgram, "unknown kind " + tools::terminal_text(words[1]) + " (team, league or sponsor)",
+        kUsage);
+  }
+  request.old_name = words[2];
+  request.new_name = words[3];
+  // A blank old name would match every empty field, a blank new one empty them.
+  if (blank(request.old_name) || blank(request.new_name)) {
+    return tools::refuse_command_line(kProgram, "OLD and NEW must not be blank", kUsage);
+  }
+  if (!tools::is_folder(dir)) {
+    return tools::refuse_command_line(kProgram, tools::terminal_text(dir) + " is not a folder",
+                                      kUsage);
+  }
+  try {
+    return rename(dir, request, apply);
+  } catch (const Failure& f) {
+    tools::complain(std::string(kProgram) + ": " + f.message);
+    return 1;
+  } catch (const std::exception& e) {
+    tools::complain(std::string(kProgram) + ": " + e.what());
+    return 1;
+  }
+}
