@@ -52,7 +52,7 @@ class Search {
           ? " and " + std::to_string(in_use_.count - 1) + " more" : "");
       if (request_.merge) {
         out_.notes.push_back("merged: " + quoted(new_) + " names another " + kind +
-                             " already (" + where + "); " + quoted(old_) + " becomes the same");
+                             " already (" + where + "); the records of " + quoted(old_) + " take that name");
       } else {
         out_.problems.push_back(quoted(new_) + " names another " + kind + " already (" +
                                 where + "); give --merge to make the two one");
@@ -83,9 +83,9 @@ class Search {
   // Every live record's field: an edit where it holds the old name, counted where it
   // holds the new one.
   void search(const NamePlace& place, bool renamed) {
+    // A file that cannot be read (or a charter that cannot) is named once.
     if (std::string why = reader_.open(place.file); !why.empty()) {
-      if (std::ranges::count(unreadable_, place.file) == 0) out_.problems.push_back(why);
-      unreadable_.push_back(place.file);
+      if (std::ranges::count(out_.problems, why) == 0) out_.problems.push_back(why);
       return;
     }
     const db::FieldRow& field = db::file_table(place.file).fields[static_cast<std::size_t>(place.field)];
@@ -113,7 +113,6 @@ class Search {
   std::string old_;
   std::string new_;
   Found in_use_;
-  std::vector<int> unreadable_;
 };
 
 }  // namespace
