@@ -50,6 +50,26 @@ std::optional<std::string> unknown_option(int argc, char** argv,
   return std::nullopt;
 }
 
+bool Arguments::has(std::string_view option) const {
+  return std::ranges::find(options, option) != options.end();
+}
+
+Arguments split_arguments(int argc, char** argv) {
+  Arguments split;
+  bool options = true;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() >= 2 && arg[0] == '-') {
+      split.options.emplace_back(arg);
+    } else {
+      split.words.emplace_back(arg);
+    }
+  }
+  return split;
+}
+
 bool is_folder(const std::string& path) {
   struct stat st {};
   return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);

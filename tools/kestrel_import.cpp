@@ -113,19 +113,9 @@ int main(int argc, char** argv) {
   if (auto option = tools::unknown_option(argc, argv, {"--apply"})) {
     return tools::refuse_command_line("kestrel-import", "unknown option " + *option, kUsage);
   }
-  bool apply = false;
-  std::vector<std::string> words;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--apply") {
-      apply = true;
-    } else {
-      words.emplace_back(arg);
-    }
-  }
+  const tools::Arguments arguments = tools::split_arguments(argc, argv);
+  const std::vector<std::string>& words = arguments.words;
+  const bool apply = arguments.has("--apply");
   if (words.size() != 3) {
     return tools::refuse_command_line(
         "kestrel-import", words.size() < 3 ? "too few arguments" : "too many arguments", kUsage);

@@ -81,22 +81,11 @@ int main(int argc, char** argv) {
   if (auto option = tools::unknown_option(argc, argv, {"--apply", "--merge"})) {
     return tools::refuse_command_line(kProgram, "unknown option " + *option, kUsage);
   }
-  bool apply = false;
+  const tools::Arguments arguments = tools::split_arguments(argc, argv);
+  const std::vector<std::string>& words = arguments.words;
+  const bool apply = arguments.has("--apply");
   tools::RenameRequest request;
-  std::vector<std::string> words;
-  bool options = true;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--apply") {
-      apply = true;
-    } else if (options && arg == "--merge") {
-      request.merge = true;
-    } else {
-      words.emplace_back(arg);
-    }
-  }
+  request.merge = arguments.has("--merge");
   if (words.size() != 4) {
     return tools::refuse_command_line(
         kProgram, words.size() < 4 ? "too few arguments" : "too many arguments", kUsage);

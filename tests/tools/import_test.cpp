@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "csv.h"
 #include "db/plan.h"
 #include "db/specs.h"
+#include "support/case_names.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
 #include "support/folder_compare.h"
@@ -281,19 +281,8 @@ TEST_P(Import, GivesTheChangesOrTheRefusalItShould) {
   expect_same_files(testing_support::data_snapshot(dir.path()), testing_support::data_snapshot(wanted.path()));
 }
 
-// A case's test name: its words up to its first colon or semicolon, run together.
 std::string case_name(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  bool word_start = true;
-  for (const char* c = info.param.name; *c && *c != ':' && *c != ';'; ++c) {
-    if (std::isalnum(static_cast<unsigned char>(*c))) {
-      name.push_back(word_start ? static_cast<char>(std::toupper(*c)) : *c);
-      word_start = false;
-    } else {
-      word_start = true;
-    }
-  }
-  return name;
+  return testing_support::case_name(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Import, testing::ValuesIn(kCases), case_name);
