@@ -24,12 +24,18 @@ std::string place_name(const NamePlace& place) {
   return std::string(db::file_name(place.file)) + " " + db::field_label(place.file, place.field);
 }
 
+// "TEAMS record 2 NAME", as the problems and notes name a record's field.
+std::string record_field(const NamePlace& place, int record) {
+  return std::string(db::file_name(place.file)) + " record " + std::to_string(record) + " " +
+         db::field_label(place.file, place.field);
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Where a name stands in the records: how many fields hold it and the first one.
 struct Found {
   int count = 0;
-  std::string first;  // "TEAMS record 2 NAME"
+  std::string first;  // as record_field names it
 };
 
 class Search {
@@ -44,18 +50,21 @@ class Search {
     for (const NamePlace& place : request_.kind->held) search(place, true);
     for (const NamePlace& place : request_.kind->standing) search(place, false);
     if (!out_.problems.empty()) return;
-    const std::string& kind = std::string(request_.kind->word);
-    if (out_.edits.empty()) {
+    const std::string kind(request_.kind->word);
+    if (!old_standing_.empty()) {
+      out_.problems.push_back(quoted(old_) + " is held by " + old_standing_ + ", not as a " + kind +
+                              "'s name: rename the " + kind + " by its name");
+    } else if (out_.edits.empty()) {
       out_.problems.push_back("no record holds the " + kind + " name " + quoted(old_));
-    } else if (in_use_.count > 0 && old_ != new_) {
-      const std::string where = in_use_.first + (in_use_.count > 1
-          ? " and " + std::to_string(in_use_.count - 1) + " more" : "");
+    } else if (new_found_.count > 0 && old_ != new_) {
+      const std::string where = new_found_.first + (new_found_.count > 1
+          ? " and " + std::to_string(new_found_.count - 1) + " more" : "");
       if (request_.merge) {
-        out_.notes.push_back("merged: " + quoted(new_) + " names another " + kind +
-                             " already (" + where + "); the records of " + quoted(old_) + " take that name");
+        out_.notes.push_back("merged: " + quoted(new_) + " names another " + kind + " already (" +
+                             where + "); the records of " + quoted(old_) + " take that name");
       } else {
-        out_.problems.push_back(quoted(new_) + " names another " + kind + " already (" +
-                                where + "); give --merge to make the two one");
+        out_.problems.push_back(quoted(new_) + " names another " + kind + " already (" + where +
+                                "); give --merge to make the two one");
       }
     }
   }
@@ -71,13 +80,23 @@ class Search {
                               ", which the PC character set lacks");
       return;
     }
+    // The narrowest field is named, and how many more cannot hold it either.
+    const NamePlace* narrowest = nullptr;
+    int too_narrow = 0;
     for (const NamePlace& place : request_.kind->held) {
-      const db::FieldRow& field = db::file_table(place.file).fields[static_cast<std::size_t>(place.field)];
-      if (static_cast<int>(bytes->size()) > field.width) {
-        out_.problems.push_back(quoted(new_) + " is longer than the " + std::to_string(field.width) +
-                                " characters of " + place_name(place));
-      }
+      if (static_cast<int>(bytes->size()) <= width(place)) continue;
+      ++too_narrow;
+      if (narrowest == nullptr || width(place) < width(*narrowest)) narrowest = &place;
     }
+    if (narrowest == nullptr) return;
+    const std::string more = too_narrow == 1 ? ""
+        : " (and " + std::to_string(too_narrow - 1) + " more " + (too_narrow == 2 ? "field" : "fields") + ")";
+    out_.problems.push_back(quoted(new_) + " is longer than the " + std::to_string(width(*narrowest)) +
+                            " characters of " + place_name(*narrowest) + more);
+  }
+
+  static int width(const NamePlace& place) {
+    return db::file_table(place.file).fields[static_cast<std::size_t>(place.field)].width;
   }
 
   // Every live record's field: an edit where it holds the old name, counted where it
@@ -96,13 +115,12 @@ class Search {
           place.file, place.field,
           std::string_view(bytes).substr(static_cast<std::size_t>(field.offset),
                                          static_cast<std::size_t>(field.length)));
-      if (renamed && text == old_) {
+      if (text == old_ && renamed) {
         out_.edits.push_back({place.file, record, place.field, new_});
+      } else if (text == old_) {
+        if (old_standing_.empty()) old_standing_ = record_field(place, record);
       } else if (text == new_) {
-        if (in_use_.count++ == 0) {
-          in_use_.first = std::string(db::file_name(place.file)) + " record " +
-                          std::to_string(record) + " " + db::field_label(place.file, place.field);
-        }
+        if (new_found_.count++ == 0) new_found_.first = record_field(place, record);
       }
     }
   }
@@ -112,7 +130,8 @@ class Search {
   RenameEdits& out_;
   std::string old_;
   std::string new_;
-  Found in_use_;
+  Found new_found_;
+  std::string old_standing_;  // the first field beside the names that holds the old name
 };
 
 }  // namespace
