@@ -17,7 +17,6 @@
 #include "export_form.h"
 #include "plan_command.h"
 #include "sheet_edits.h"
-#include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
 
@@ -102,7 +101,7 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
   }
   const db::Applied done = db::apply_plan(plan, "kestrel-import");
   if (!done.applied) throw Failure{done.problem};
-  tools::say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
+  tools::tell_applied("kestrel-import", dir, done);
   return 0;
 }
 

@@ -11,8 +11,6 @@
 #include "db/plan.h"
 #include "plan_command.h"
 #include "rename_edits.h"
-#include "system/shown_path.h"
-#include "system/sys_io.h"
 
 namespace {
 
@@ -67,8 +65,7 @@ int rename(const std::string& dir, const tools::RenameRequest& request, bool app
   }
   const db::Applied done = db::apply_plan(plan, kProgram);
   if (!done.applied) throw Failure{done.problem};
-  tools::say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
-  if (!done.warning.empty()) tools::complain(std::string(kProgram) + ": " + done.warning);
+  tools::tell_applied(kProgram, dir, done);
   return 0;
 }
 

@@ -53,6 +53,11 @@ std::string settle_folder(const std::string& dir, std::string_view program) {
   return "";
 }
 
+void tell_applied(std::string_view program, const std::string& dir, const db::Applied& done) {
+  say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
+  if (!done.warning.empty()) complain(std::string(program) + ": " + done.warning);
+}
+
 int refuse_plan(std::string_view program, const std::vector<std::string>& problems) {
   for (const std::string& p : problems) complain(p);
   const std::size_t n = problems.size();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/plan.h"
+
 namespace tools {
 
 // Names from the records and the command line go to a terminal: control bytes are
@@ -25,6 +27,10 @@ std::string lock_folder(const std::string& dir, std::string_view program);
 // finished or undone (said on standard output), a restore is left to kestrel-restore.
 // "" when the folder is free of both.
 std::string settle_folder(const std::string& dir, std::string_view program);
+
+// The last lines of a plan applied: where the backup is, and on standard error what the
+// user should still be told (the change log could not be written).
+void tell_applied(std::string_view program, const std::string& dir, const db::Applied& done);
 
 // Each problem on its line, then "program: refused (N problems); nothing written", on
 // standard error; the exit status of a refusal.

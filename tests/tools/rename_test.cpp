@@ -334,4 +334,18 @@ TEST(RenameSample, NothingIsAppliedWhileTheFolderIsHeld) {
   expect_same_files(data_snapshot(dir.path()), before);
 }
 
+// A change log that cannot be written does not undo the rename, but the user is told.
+TEST(RenameSample, AChangeLogThatCannotBeWrittenIsSaid) {
+  TempDir dir;
+  DataSet data(dir.path());
+  build(data, {});
+  data.write();
+  std::filesystem::create_directory(dir.file("KESTREL.LOG"));
+  const Outcome r = testing_support::run_program(RENAME_PROGRAM,
+                                                 {dir.path(), "team", "CUBS", "BRUINS", "--apply"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("applied;"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("kestrel-rename: KESTREL.LOG could not be written"), std::string::npos) << r.err;
+}
+
 }  // namespace
