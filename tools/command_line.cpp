@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/program_info.h"
+#include "system/sys_io.h"
 
 namespace tools {
 namespace {
@@ -47,6 +48,31 @@ std::optional<std::string> unknown_option(int argc, char** argv,
     if (std::ranges::find(known, arg) == known.end()) return printable(arg);
   }
   return std::nullopt;
+}
+
+bool Arguments::has(std::string_view option) const {
+  return std::ranges::find(options, option) != options.end();
+}
+
+Arguments split_arguments(int argc, char** argv) {
+  Arguments split;
+  bool options = true;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() >= 2 && arg[0] == '-') {
+      split.options.emplace_back(arg);
+    } else {
+      split.words.emplace_back(arg);
+    }
+  }
+  return split;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int refuse_command_line(std::string_view program, std::string_view problem,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tools {
 
@@ -19,6 +20,17 @@ std::optional<int> answer_help_or_version(std::string_view program, std::string_
 // none of the known ones, with control bytes shown as "?"; nothing when there is none.
 std::optional<std::string> unknown_option(int argc, char** argv,
                                           std::initializer_list<std::string_view> known);
+
+// A command line split into its options (before a "--") and its other words, in order.
+struct Arguments {
+  std::vector<std::string> options;
+  std::vector<std::string> words;
+  bool has(std::string_view option) const;
+};
+Arguments split_arguments(int argc, char** argv);
+
+// Whether the path names a folder (the data folder a tool is given).
+bool is_folder(const std::string& path);
 
 // Writes "program: problem" in one line, then the usage, on standard error; the exit
 // status 2 to end with.

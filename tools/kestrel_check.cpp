@@ -236,11 +236,6 @@ std::string text_report(const Report& report) {
   return out + "\n";
 }
 
-bool is_directory(const std::string& path) {
-  struct stat st {};
-  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,7 +252,7 @@ int main(int argc, char** argv) {
   }
   Report report;
   report.dir = sys::own_separators(args[0]);
-  if (!is_directory(report.dir)) {
+  if (!tools::is_folder(report.dir)) {
     std::fprintf(stderr, "kestrel-check: %s is not a folder\n", report.dir.c_str());
     return 2;
   }

@@ -104,6 +104,14 @@ _kestrel_import() {
   esac
 }
 
+_kestrel_rename() {
+  _kestrel_begin "--apply --merge -- --help -h --version" || return
+  case ${#_kestrel_found[@]} in
+    0) _kestrel_reply_folders "$_kestrel_cur" ;;
+    1) _kestrel_reply_words "${_kestrel_cur,,}" "team league sponsor" ;;
+  esac
+}
+
 _kestrel_restore() {
   _kestrel_begin "--yes -- --help -h --version" || return
   case ${#_kestrel_found[@]} in
@@ -117,4 +125,5 @@ complete -F _kestrel_sample kestrel-sample
 complete -F _kestrel_check kestrel-check
 complete -F _kestrel_export kestrel-export
 complete -F _kestrel_import kestrel-import
+complete -F _kestrel_rename kestrel-rename
 complete -F _kestrel_restore kestrel-restore

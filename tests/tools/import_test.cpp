@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,8 +13,10 @@
 #include "csv.h"
 #include "db/plan.h"
 #include "db/specs.h"
+#include "support/case_names.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
+#include "support/folder_compare.h"
 #include "support/plan_cut_short.h"
 #include "support/run_program.h"
 #include "system/folder_lock.h"
@@ -70,16 +70,6 @@ testing_support::Record& record(DataSet& data, int file, int number) {
   return data.records(file)[static_cast<std::size_t>(number - 1)];
 }
 
-// Today as the charter's edit stamp holds it.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
 Rows exported(const std::string& dir, const char* file) {
   const Outcome r = testing_support::run_program(EXPORT_PROGRAM, {dir, file});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -125,25 +115,7 @@ std::string sheet_text(const Rows& rows, Form form) {
   return text;
 }
 
-// The suite's files of a folder (records, indexes, deleted lists, the charter).
-testing_support::Snapshot data_files(const std::string& dir) {
-  testing_support::Snapshot files = testing_support::snapshot(dir);
-  std::erase_if(files, [](const auto& f) {
-    return !f.first.ends_with(".DBR") && !f.first.ends_with(".DBI") && !f.first.ends_with(".DEL");
-  });
-  return files;
-}
-
-void expect_same_files(const testing_support::Snapshot& got,
-                       const testing_support::Snapshot& wanted) {
-  ASSERT_EQ(got.size(), wanted.size());
-  for (const auto& [name, bytes] : wanted) {
-    const std::string& now = got.at(name);
-    const auto differ = std::ranges::mismatch(now, bytes).in1 - now.begin();
-    EXPECT_TRUE(now == bytes) << name << " is not as expected from byte " << differ << " on ("
-                              << now.size() << " bytes, " << bytes.size() << " expected)";
-  }
-}
+using testing_support::expect_same_files;
 
 struct Case {
   const char* name;
@@ -260,7 +232,7 @@ const Case kCases[] = {
      [](Rows& rows) { set_cell(rows, 3, "TEAM", "CUBS"); },
      [](DataSet& data) {
        record(data, state::PLAYER, 3).set("TEAM", "CUBS");
-       data.charter().set("Last File Edit", today());  // the reindex stores the counters
+       data.charter().set("Last File Edit", testing_support::today_mmddyy());  // the reindex stores the counters
      },
      0,
      {"PLAYER: index rebuilt"}},
@@ -282,10 +254,10 @@ TEST_P(Import, GivesTheChangesOrTheRefusalItShould) {
   const std::string sheet = dir.file("sheet.csv");
   write_file(sheet, sheet_text(rows, c.form));
 
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   const Outcome preview = testing_support::run_program(IMPORT_PROGRAM, {dir.path(), c.file, sheet});
   EXPECT_EQ(preview.status, c.status) << preview.out << preview.err;
-  expect_same_files(data_files(dir.path()), before);
+  expect_same_files(testing_support::data_snapshot(dir.path()), before);
 
   const Outcome r = testing_support::run_program(IMPORT_PROGRAM,
                                                  {dir.path(), c.file, sheet, "--apply"});
@@ -299,29 +271,18 @@ TEST_P(Import, GivesTheChangesOrTheRefusalItShould) {
   build(expected);
   if (c.expected) c.expected(expected);
   expected.write();
-  expect_same_files(data_files(dir.path()), data_files(wanted.path()));
+  expect_same_files(testing_support::data_snapshot(dir.path()), testing_support::data_snapshot(wanted.path()));
   if (c.status != 0) return;
 
   const Outcome again = testing_support::run_program(IMPORT_PROGRAM,
                                                      {dir.path(), c.file, sheet, "--apply"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("nothing to change"), std::string::npos) << again.out;
-  expect_same_files(data_files(dir.path()), data_files(wanted.path()));
+  expect_same_files(testing_support::data_snapshot(dir.path()), testing_support::data_snapshot(wanted.path()));
 }
 
-// A case's test name: its words up to its first colon or semicolon, run together.
 std::string case_name(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  bool word_start = true;
-  for (const char* c = info.param.name; *c && *c != ':' && *c != ';'; ++c) {
-    if (std::isalnum(static_cast<unsigned char>(*c))) {
-      name.push_back(word_start ? static_cast<char>(std::toupper(*c)) : *c);
-      word_start = false;
-    } else {
-      word_start = true;
-    }
-  }
-  return name;
+  return testing_support::case_name(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Import, testing::ValuesIn(kCases), case_name);
@@ -372,7 +333,7 @@ TEST(ImportSheet, APreviewFromStandardInputWritesNothing) {
   DataSet data(dir.path());
   build(data);
   data.write();
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   const Outcome r = testing_support::run_program(IMPORT_PROGRAM, {dir.path(), "teams", "-"},
                                                  "RECORD,NAME\n2,GRIZZLIES\n");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -382,7 +343,7 @@ TEST(ImportSheet, APreviewFromStandardInputWritesNothing) {
             "TEAMS: index rebuilt (a field of its key changes)\n"
             "1 change in 1 record\n"
             "nothing written: this is the plan; kestrel-import --apply writes it\n");
-  expect_same_files(data_files(dir.path()), before);
+  expect_same_files(testing_support::data_snapshot(dir.path()), before);
   EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP")));
 }
 
@@ -393,7 +354,7 @@ TEST(ImportSheet, NothingIsAppliedWhileTheFolderIsHeld) {
   build(data);
   data.write();
   write_file(dir.file("sheet.csv"), "RECORD,SHIRTSIZE\r\n1,YL\r\n");
-  const auto before = data_files(dir.path());
+  const auto before = testing_support::data_snapshot(dir.path());
   sys::FolderLock held = sys::FolderLock::take(dir.path(), "KESTREL");
   ASSERT_EQ(held.status(), sys::FolderLock::Status::Held);
   const Outcome r = testing_support::run_program(
@@ -401,7 +362,7 @@ TEST(ImportSheet, NothingIsAppliedWhileTheFolderIsHeld) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is running on"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
-  expect_same_files(data_files(dir.path()), before);
+  expect_same_files(testing_support::data_snapshot(dir.path()), before);
 }
 
 // A plan cut short (by a kill, say) is finished by the next run, which says so, before

@@ -281,11 +281,20 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {IMPORT_PROGRAM, {dir.path(), "GAMES", "a.csv"}, 2, "", "unknown file GAMES"},
       {IMPORT_PROGRAM, {missing, "PLAYER", "a.csv"}, 2, "", "is not a folder"},
       {IMPORT_PROGRAM, {dir.path(), "PLAYER", missing, "--apply"}, 1, "", "cannot open"},
+      {RENAME_PROGRAM, {"--help"}, 0, "usage: kestrel-rename", ""},
+      {RENAME_PROGRAM, {dir.path(), "team", "CUBS"}, 2, "", "too few arguments\nusage: kestrel-rename"},
+      {RENAME_PROGRAM, {dir.path(), "team", "A", "B", "C"}, 2, "", "too many arguments"},
+      {RENAME_PROGRAM, {dir.path(), "squad", "A", "B"}, 2, "", "unknown kind squad"},
+      {RENAME_PROGRAM, {dir.path(), "team", " ", "B"}, 2, "", "must not be blank"},
+      {RENAME_PROGRAM, {dir.path(), "team", "A", ""}, 2, "", "must not be blank"},
+      {RENAME_PROGRAM, {missing, "team", "A", "B"}, 2, "", "is not a folder"},
+      {RENAME_PROGRAM, {dir.path(), "team", "A", "B", "--apply"}, 1, "", "cannot open"},
       // --help and --version wherever they stand, before any file is looked at.
       {EXPORT_PROGRAM, {"--version"}, 0, "kestrel-export 1.4\n", ""},
       {RESTORE_PROGRAM, {missing, "--version"}, 0, "kestrel-restore 1.4\n", ""},
       {SAMPLE_PROGRAM, {"--version"}, 0, "kestrel-sample 1.4\n", ""},
       {IMPORT_PROGRAM, {missing, "--version"}, 0, "kestrel-import 1.4\n", ""},
+      {RENAME_PROGRAM, {missing, "--version"}, 0, "kestrel-rename 1.4\n", ""},
       {SAMPLE_PROGRAM, {missing, "--help"}, 0, "usage: kestrel-sample", ""},
   };
   for (const Case& c : cases) {
@@ -316,6 +325,7 @@ TEST(Tools, AWrongOptionIsNamedInOneLineThenTheUsage) {
       {CHECK_PROGRAM, "kestrel-check", {"--jsn", dir.path()}, "--jsn"},
       {CHECK_PROGRAM, "kestrel-check", {"--json", dir.path(), "-q"}, "-q"},
       {IMPORT_PROGRAM, "kestrel-import", {dir.path(), "PLAYER", "a.csv", "--aply"}, "--aply"},
+      {RENAME_PROGRAM, "kestrel-rename", {dir.path(), "team", "A", "B", "--marge"}, "--marge"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);

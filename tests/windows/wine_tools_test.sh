@@ -155,6 +155,23 @@ expect_text import-again "nothing to change"
 compared=$(same_folders "$work/unix/import" "$work/win/import" "import")
 echo "files equal to the Unix tools' after the import: $compared"
 
+# kestrel-rename, in copies of their own (rename/): a team's rename shown, refused for
+# a new name that is another team's, then applied; the folders must then be the same.
+cp -r "$work/reindexed" "$work/unix/rename"
+cp -r "$work/reindexed" "$work/win/rename"
+both rename-preview "" kestrel-rename rename team HAWKS BLUEHAWKS
+expect_status rename-preview 0
+expect_text rename-preview 'PLAYER record 59 TEAM: "HAWKS" -> "BLUEHAWKS"'
+expect_text rename-preview "nothing written"
+both rename-taken "" kestrel-rename rename team HAWKS EAGLES --apply
+expect_status rename-taken 1
+expect_text rename-taken '"EAGLES" names another team already'
+both --stamps rename-apply "" kestrel-rename rename team HAWKS BLUEHAWKS --apply
+expect_status rename-apply 0
+expect_text rename-apply "applied; the files as they were are in rename/BACKUP/"
+compared=$(same_folders "$work/unix/rename" "$work/win/rename" "rename")
+echo "files equal to the Unix tools' after the rename: $compared"
+
 # kestrel-check on the sound folder, then with the teams' index cut short, then with
 # the charter cut too: its remedy names the reindex's backup, read from BACKUP/.
 both check-sound "" kestrel-check data
