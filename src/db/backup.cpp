@@ -107,7 +107,11 @@ Failure remove_folder(const sys::Folder& parent, const std::string& name) {
   for (const std::string& entry : names) {
     if (sys::unlink_in(dir, entry) != 0 && errno != ENOENT) return {errno, dir.path_of(entry)};
   }
-  if (sys::rmdir_in(parent, name) != 0 && errno != ENOENT) return {errno, dir.path()};
+  // Not empty: another copy renamed a new backup onto the emptied folder (a rename may
+  // replace an empty folder), and that backup stays.
+  if (sys::rmdir_in(parent, name) != 0 && errno != ENOENT && errno != ENOTEMPTY) {
+    return {errno, dir.path()};
+  }
   return {};
 }
 
