@@ -4,6 +4,8 @@
 #include "console/tty/output_writer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 
@@ -236,9 +238,8 @@ void OutputWriter::put(std::string& out, Display& d, int row, int col, const Sho
 // The blank run from (row, col) erased, where the entry erases in the pen's colours and
 // that is cheaper than writing it: to the end of the screen, to the end of the row, or
 // so many characters. The run's length, or 0 when it is to be written.
-int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int row,
-                        int col) const {
-  const Look& look = wanted[row * kCols + col].look;
+int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int row, int col,
+                        const Look& look) const {
   if (!caps_.bce || !blank(wanted[row * kCols + col].ch) || !erasable(look)) return 0;
   auto same_blank = [&](int i) {
     return blank(wanted[i].ch) && erasable(wanted[i].look) && wanted[i].look.bg == look.bg;
@@ -288,16 +289,86 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
   return end - col;
 }
 
-// The cells that differ, each written or erased.
+// A blank's look with the pen's foreground and bold, which it does not show (unless
+// reversed); the look itself when the pen is not known.
+Look OutputWriter::with_pen_ink(const Display& d, Look look) const {
+  if (!d.pen || look.reverse) return look;
+  look.fg = d.pen->fg;
+  look.bold = d.pen->bold;
+  return look;
+}
+
+// The pen for the blank wanted at i: its look, or that look with the pen's foreground
+// and bold, which a blank does not show, when that makes this change and the next one
+// (in this row or the next) shorter.
+Look OutputWriter::blank_pen(const Display& d, const Cells& wanted, int i) const {
+  const Look& look = wanted[i].look;
+  const Look kept = with_pen_ink(d, look);
+  if (kept == look) return look;
+  std::optional<Look> next;
+  const int end = std::min(kRows, i / kCols + 2) * kCols;
+  for (int j = i + 1; !next && j < end; ++j) {
+    if (!blank(wanted[j].ch) && !looks_same(d.cells[j], wanted[j].ch, wanted[j].look)) {
+      next = wanted[j].look;
+    }
+  }
+  const auto cost = [&](const Look& pen) {
+    return renditions_.change(d.pen, pen).size() +
+           (next ? renditions_.change(pen, *next).size() : 0);
+  };
+  return cost(kept) < cost(look) ? kept : look;
+}
+
+// The cell wanted at i, which differs, written or erased with the blanks after it; how
+// many cells that took.
+int OutputWriter::paint_cell(std::string& out, Display& d, const Cells& wanted, int i) const {
+  Shown want = wanted[i];
+  if (blank(want.ch)) want.look = blank_pen(d, wanted, i);
+  if (const int erased = erase(out, d, wanted, i / kCols, i % kCols, want.look); erased > 0) {
+    return erased;
+  }
+  put(out, d, i / kCols, i % kCols, want);
+  return 1;
+}
+
+// The cells that differ in reading order.
 std::string OutputWriter::paint(Display& d, const Cells& wanted) const {
   std::string out;
+  for (int i = 0; i < kRows * kCols;) {
+    i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
+  }
+  return out;
+}
+
+// The cells that differ, all of one look before the next (in the order the looks first
+// come), so that the pen changes once a look at the cost of more moves.
+std::string OutputWriter::paint_by_look(Display& d, const Cells& wanted) const {
+  std::vector<std::pair<Look, std::vector<int>>> by_look;
   for (int i = 0; i < kRows * kCols; ++i) {
     if (looks_same(d.cells[i], wanted[i].ch, wanted[i].look)) continue;
-    if (const int erased = erase(out, d, wanted, i / kCols, i % kCols); erased > 0) {
-      i += erased - 1;
-      continue;
+    auto it = std::find_if(by_look.begin(), by_look.end(),
+                           [&](const auto& entry) { return entry.first == wanted[i].look; });
+    if (it == by_look.end()) it = by_look.insert(by_look.end(), {wanted[i].look, {}});
+    it->second.push_back(i);
+  }
+  std::string out;
+  for (const auto& [look, cells] : by_look) {
+    for (int i : cells) {
+      // An erase of an earlier cell may have taken this one along.
+      if (!looks_same(d.cells[i], wanted[i].ch, wanted[i].look)) paint_cell(out, d, wanted, i);
     }
-    put(out, d, i / kCols, i % kCols, wanted[i]);
+  }
+  return out;
+}
+
+// The shorter of the two orders of painting.
+std::string OutputWriter::painted(Display& d, const Cells& wanted) const {
+  Display by_look = d;
+  std::string out = paint(d, wanted);
+  std::string other = paint_by_look(by_look, wanted);
+  if (other.size() < out.size()) {
+    d = std::move(by_look);
+    out = std::move(other);
   }
   return out;
 }
@@ -400,8 +471,11 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
                                            ? first + 1
                                            : (first_exposed + n) * kCols);
     if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
-    out.insert(0, renditions_.change(d.pen, *fill));
-    d.pen = fill;
+    Look pen = *fill;
+    const Look kept = with_pen_ink(d, pen);
+    if (renditions_.change(d.pen, kept).size() < renditions_.change(d.pen, pen).size()) pen = kept;
+    out.insert(0, renditions_.change(d.pen, pen));
+    d.pen = pen;
   }
   const auto row_at = [&](int row) { return d.cells.begin() + row * kCols; };
   if (m.by > 0) {
@@ -455,11 +529,11 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   }
   Display best = shown_;
   std::string out;
-  if (cleared_) out = paint(best, wanted);
+  if (cleared_) out = painted(best, wanted);
   if (!cleared_ || out.size() > kClearWorthTrying) {
     Display d = shown_;
     std::string bytes = cleared(d, wanted);
-    bytes += paint(d, wanted);
+    bytes += painted(d, wanted);
     if (!cleared_ || bytes.size() < out.size()) {
       best = std::move(d);
       out = std::move(bytes);
@@ -473,7 +547,7 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
         Display d = shown_;
         std::string bytes = scrolled(d, m, way, wanted);
         if (bytes.empty()) continue;
-        bytes += paint(d, wanted);
+        bytes += painted(d, wanted);
         if (bytes.size() >= out.size()) continue;
         best = std::move(d);
         out = std::move(bytes);
