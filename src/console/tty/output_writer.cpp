@@ -331,11 +331,16 @@ int OutputWriter::paint_cell(std::string& out, Display& d, const Cells& wanted, 
   return 1;
 }
 
-// The cells that differ in reading order.
-std::string OutputWriter::paint(Display& d, const Cells& wanted) const {
+// The cells that differ in reading order, from the start of `first_row` on and then
+// round from the top.
+std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row) const {
   std::string out;
-  for (int i = 0; i < kRows * kCols;) {
-    i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
+  for (int k = 0; k < kRows; ++k) {
+    const int row = (first_row + k) % kRows;
+    for (int i = row * kCols; i < (row + 1) * kCols;) {
+      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1
+                                                                 : paint_cell(out, d, wanted, i);
+    }
   }
   return out;
 }
@@ -361,14 +366,28 @@ std::string OutputWriter::paint_by_look(Display& d, const Cells& wanted) const {
   return out;
 }
 
-// The shorter of the two orders of painting.
-std::string OutputWriter::painted(Display& d, const Cells& wanted) const {
-  Display by_look = d;
-  std::string out = paint(d, wanted);
-  std::string other = paint_by_look(by_look, wanted);
-  if (other.size() < out.size()) {
-    d = std::move(by_look);
+// The bytes and the move to where the cursor is shown at the end, if it is.
+std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
+                               const std::optional<Place>& cursor) const {
+  return bytes.size() + (cursor ? move(d, *cursor).size() : 0);
+}
+
+// The cheapest order of painting: reading order; one colour at a time; or reading order
+// from the row below the cursor's round to its own, so that painting ends near it.
+std::string OutputWriter::painted(Display& d, const Cells& wanted,
+                                  const std::optional<Place>& cursor) const {
+  const Display from = d;
+  std::string out = paint(d, wanted, 0);
+  const auto keep_cheaper = [&](Display& other_d, std::string other) {
+    if (cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
+    d = std::move(other_d);
     out = std::move(other);
+  };
+  Display by_look = from;
+  keep_cheaper(by_look, paint_by_look(by_look, wanted));
+  if (cursor && cursor->row + 1 < kRows) {
+    Display ending_there = from;
+    keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1));
   }
   return out;
 }
@@ -491,6 +510,11 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   return out;
 }
 
+// The cell the cursor is shown in, kept on the screen.
+OutputWriter::Place OutputWriter::place_of(const CursorState& cursor) {
+  return Place{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
+}
+
 void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState& cursor) {
   const bool block = cursor.first_line <= 3;
   int visibility = cursor.visible ? 1 : 0;
@@ -513,7 +537,7 @@ void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState&
     out += expand(caps_.ss, shape);
     shape_ = shape;
   }
-  const Place want{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
+  const Place want = place_of(cursor);
   out += move(d, want);
   d.at = want;
   d.wrap_row.reset();
@@ -527,14 +551,16 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   for (int i = 0; i < kRows * kCols; ++i) {
     wanted[i] = Shown{cells[i].ch, renditions_.look_of(cells[i].attr, blink_mode)};
   }
+  const std::optional<Place> at =
+      cursor.visible ? std::optional<Place>(place_of(cursor)) : std::nullopt;
   Display best = shown_;
   std::string out;
-  if (cleared_) out = painted(best, wanted);
+  if (cleared_) out = painted(best, wanted, at);
   if (!cleared_ || out.size() > kClearWorthTrying) {
     Display d = shown_;
     std::string bytes = cleared(d, wanted);
-    bytes += painted(d, wanted);
-    if (!cleared_ || bytes.size() < out.size()) {
+    bytes += painted(d, wanted, at);
+    if (!cleared_ || cost(d, bytes, at) < cost(best, out, at)) {
       best = std::move(d);
       out = std::move(bytes);
     }
@@ -547,8 +573,8 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
         Display d = shown_;
         std::string bytes = scrolled(d, m, way, wanted);
         if (bytes.empty()) continue;
-        bytes += painted(d, wanted);
-        if (bytes.size() >= out.size()) continue;
+        bytes += painted(d, wanted, at);
+        if (cost(d, bytes, at) >= cost(best, out, at)) continue;
         best = std::move(d);
         out = std::move(bytes);
       }

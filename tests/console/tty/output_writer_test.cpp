@@ -401,6 +401,19 @@ TEST(Writer, PenChangesAreFewWhereBlanksAndOrderAllow) {
   }
 }
 
+// Painting may start below the cursor's row and come round to it, so that the cursor
+// is already where it is shown.
+TEST(Writer, PaintingEndsWhereTheCursorIsShown) {
+  Drawn d(entry("xterm-256color"));
+  d.cursor = CursorState{1, 1, true, 6, 7};
+  d.next();
+  d.cursor = CursorState{3, 2, true, 6, 7};
+  d.cells[2 * kCols] = console::Cell{'A', 0x17};
+  d.cells[20 * kCols] = console::Cell{'B', 0x17};
+  // Row 21 first, then back up to row 3, and the cursor is after the A.
+  EXPECT_EQ(d.next(), "\x1b[21dB\x1b[3d\bA");
+}
+
 TEST(Writer, EightColoursShowBrightAsBoldAndUnderline) {
   Drawn d(entry("xterm"));
   d.cells[0] = console::Cell{'a', 0x9E};  // yellow (bright brown) on bright blue
