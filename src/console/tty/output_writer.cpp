@@ -31,6 +31,9 @@ constexpr OutputWriter::ScrollWay kScrollWays[] = {
 // drawn anew.
 constexpr std::size_t kClearWorthTrying = 200;
 
+// The cursor shown again (DECTCEM), as an entry's "very visible" may do by itself.
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
 // DECSCUSR shapes: blinking block and blinking underline, as the PC cursor blinks.
 constexpr int kBlockShape = 1;
 constexpr int kUnderlineShape = 3;
@@ -525,8 +528,9 @@ void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState&
       out += caps_.civis;
     } else {
       // Some entries (tmux, screen) make "very visible" a mere shape change that does
-      // not show a hidden cursor: show it first.
-      if (visibility == 1 || visibility_ != 1) out += caps_.cnorm;
+      // not show a hidden cursor: show it first, unless it shows the cursor itself.
+      const bool shows_itself = caps_.cvvis.find(kShowCursor) != std::string::npos;
+      if (visibility == 1 || (visibility_ != 1 && !shows_itself)) out += caps_.cnorm;
       if (visibility == 2) out += caps_.cvvis;
     }
     visibility_ = visibility;
