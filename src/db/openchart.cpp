@@ -41,7 +41,7 @@ class UnreadCharter {
 // Without a charter there is nothing to work on; the caller knows where to get one.
 bool OPENCHARTER(state::SharedState& s) {
   s.current_path = s.data_dir + "CHARTER.DBR";
-  if (sys::FILEEXISTS(sys::host_path(s.current_path)) == 0) return false;
+  if (sys::FILEEXISTS(s.current_path) == 0) return false;
   s.file = state::CHARTER;
   UnreadCharter unread(s);
   LOADSPEC(s, state::CHARTER, s.data_dir);

@@ -66,7 +66,6 @@ TopicText HelpFile::topic(int t) const {
 std::optional<HelpFile> read_help_file(std::string_view help_file) {
   if (help_file.empty()) return std::nullopt;
   const std::string path = std::string(help_file) + ".DAT";
-  if (sys::FILEEXISTS(path) == 0) return std::nullopt;
   int handle = -1;
   int error = 0;
   sys::FOPEN(path, sys::kAccessRead, 0, handle, error);

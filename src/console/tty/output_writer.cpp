@@ -4,6 +4,8 @@
 #include "console/tty/output_writer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 
@@ -28,6 +30,9 @@ constexpr OutputWriter::ScrollWay kScrollWays[] = {
 // A frame that costs more than this many bytes is also tried as a cleared screen
 // drawn anew.
 constexpr std::size_t kClearWorthTrying = 200;
+
+// The cursor shown again (DECTCEM), as an entry's "very visible" may do by itself.
+constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // DECSCUSR shapes: blinking block and blinking underline, as the PC cursor blinks.
 constexpr int kBlockShape = 1;
@@ -236,9 +241,8 @@ void OutputWriter::put(std::string& out, Display& d, int row, int col, const Sho
 // The blank run from (row, col) erased, where the entry erases in the pen's colours and
 // that is cheaper than writing it: to the end of the screen, to the end of the row, or
 // so many characters. The run's length, or 0 when it is to be written.
-int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int row,
-                        int col) const {
-  const Look& look = wanted[row * kCols + col].look;
+int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int row, int col,
+                        const Look& look) const {
   if (!caps_.bce || !blank(wanted[row * kCols + col].ch) || !erasable(look)) return 0;
   auto same_blank = [&](int i) {
     return blank(wanted[i].ch) && erasable(wanted[i].look) && wanted[i].look.bg == look.bg;
@@ -288,16 +292,105 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
   return end - col;
 }
 
-// The cells that differ, each written or erased.
-std::string OutputWriter::paint(Display& d, const Cells& wanted) const {
+// A blank's look with the pen's foreground and bold, which it does not show (unless
+// reversed); the look itself when the pen is not known.
+Look OutputWriter::with_pen_ink(const Display& d, Look look) const {
+  if (!d.pen || look.reverse) return look;
+  look.fg = d.pen->fg;
+  look.bold = d.pen->bold;
+  return look;
+}
+
+// The pen for the blank wanted at i: its look, or that look with the pen's foreground
+// and bold, which a blank does not show, when that makes this change and the next one
+// (in this row or the next) shorter.
+Look OutputWriter::blank_pen(const Display& d, const Cells& wanted, int i) const {
+  const Look& look = wanted[i].look;
+  const Look kept = with_pen_ink(d, look);
+  if (kept == look) return look;
+  std::optional<Look> next;
+  const int end = std::min(kRows, i / kCols + 2) * kCols;
+  for (int j = i + 1; !next && j < end; ++j) {
+    if (!blank(wanted[j].ch) && !looks_same(d.cells[j], wanted[j].ch, wanted[j].look)) {
+      next = wanted[j].look;
+    }
+  }
+  const auto cost = [&](const Look& pen) {
+    return renditions_.change(d.pen, pen).size() +
+           (next ? renditions_.change(pen, *next).size() : 0);
+  };
+  return cost(kept) < cost(look) ? kept : look;
+}
+
+// The cell wanted at i, which differs, written or erased with the blanks after it; how
+// many cells that took.
+int OutputWriter::paint_cell(std::string& out, Display& d, const Cells& wanted, int i) const {
+  Shown want = wanted[i];
+  if (blank(want.ch)) want.look = blank_pen(d, wanted, i);
+  if (const int erased = erase(out, d, wanted, i / kCols, i % kCols, want.look); erased > 0) {
+    return erased;
+  }
+  put(out, d, i / kCols, i % kCols, want);
+  return 1;
+}
+
+// The cells that differ in reading order, from the start of `first_row` on and then
+// round from the top.
+std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row) const {
   std::string out;
+  for (int k = 0; k < kRows; ++k) {
+    const int row = (first_row + k) % kRows;
+    for (int i = row * kCols; i < (row + 1) * kCols;) {
+      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1
+                                                                 : paint_cell(out, d, wanted, i);
+    }
+  }
+  return out;
+}
+
+// The cells that differ, all of one look before the next (in the order the looks first
+// come), so that the pen changes once a look at the cost of more moves.
+std::string OutputWriter::paint_by_look(Display& d, const Cells& wanted) const {
+  std::vector<std::pair<Look, std::vector<int>>> by_look;
   for (int i = 0; i < kRows * kCols; ++i) {
     if (looks_same(d.cells[i], wanted[i].ch, wanted[i].look)) continue;
-    if (const int erased = erase(out, d, wanted, i / kCols, i % kCols); erased > 0) {
-      i += erased - 1;
-      continue;
+    auto it = std::find_if(by_look.begin(), by_look.end(),
+                           [&](const auto& entry) { return entry.first == wanted[i].look; });
+    if (it == by_look.end()) it = by_look.insert(by_look.end(), {wanted[i].look, {}});
+    it->second.push_back(i);
+  }
+  std::string out;
+  for (const auto& [look, cells] : by_look) {
+    for (int i : cells) {
+      // An erase of an earlier cell may have taken this one along.
+      if (!looks_same(d.cells[i], wanted[i].ch, wanted[i].look)) paint_cell(out, d, wanted, i);
     }
-    put(out, d, i / kCols, i % kCols, wanted[i]);
+  }
+  return out;
+}
+
+// The bytes and the move to where the cursor is shown at the end, if it is.
+std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
+                               const std::optional<Place>& cursor) const {
+  return bytes.size() + (cursor ? move(d, *cursor).size() : 0);
+}
+
+// The cheapest order of painting: reading order; one colour at a time; or reading order
+// from the row below the cursor's round to its own, so that painting ends near it.
+std::string OutputWriter::painted(Display& d, const Cells& wanted,
+                                  const std::optional<Place>& cursor) const {
+  const Display from = d;
+  std::string out = paint(d, wanted, 0);
+  const auto keep_cheaper = [&](Display& other_d, std::string other) {
+    if (cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
+    d = std::move(other_d);
+    out = std::move(other);
+  };
+  Display by_look = from;
+  keep_cheaper(by_look, paint_by_look(by_look, wanted));
+  if (cursor && cursor->row + 1 < kRows) {
+    Display ending_there = from;
+    keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1));
   }
   return out;
 }
@@ -400,8 +493,11 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
                                            ? first + 1
                                            : (first_exposed + n) * kCols);
     if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
-    out.insert(0, renditions_.change(d.pen, *fill));
-    d.pen = fill;
+    Look pen = *fill;
+    const Look kept = with_pen_ink(d, pen);
+    if (renditions_.change(d.pen, kept).size() < renditions_.change(d.pen, pen).size()) pen = kept;
+    out.insert(0, renditions_.change(d.pen, pen));
+    d.pen = pen;
   }
   const auto row_at = [&](int row) { return d.cells.begin() + row * kCols; };
   if (m.by > 0) {
@@ -417,6 +513,11 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   return out;
 }
 
+// The cell the cursor is shown in, kept on the screen.
+OutputWriter::Place OutputWriter::place_of(const CursorState& cursor) {
+  return Place{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
+}
+
 void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState& cursor) {
   const bool block = cursor.first_line <= 3;
   int visibility = cursor.visible ? 1 : 0;
@@ -427,8 +528,9 @@ void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState&
       out += caps_.civis;
     } else {
       // Some entries (tmux, screen) make "very visible" a mere shape change that does
-      // not show a hidden cursor: show it first.
-      if (visibility == 1 || visibility_ != 1) out += caps_.cnorm;
+      // not show a hidden cursor: show it first, unless it shows the cursor itself.
+      const bool shows_itself = caps_.cvvis.find(kShowCursor) != std::string::npos;
+      if (visibility == 1 || (visibility_ != 1 && !shows_itself)) out += caps_.cnorm;
       if (visibility == 2) out += caps_.cvvis;
     }
     visibility_ = visibility;
@@ -439,7 +541,7 @@ void OutputWriter::place_cursor(std::string& out, Display& d, const CursorState&
     out += expand(caps_.ss, shape);
     shape_ = shape;
   }
-  const Place want{std::clamp(cursor.row, 1, kRows) - 1, std::clamp(cursor.col, 1, kCols) - 1};
+  const Place want = place_of(cursor);
   out += move(d, want);
   d.at = want;
   d.wrap_row.reset();
@@ -453,14 +555,16 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   for (int i = 0; i < kRows * kCols; ++i) {
     wanted[i] = Shown{cells[i].ch, renditions_.look_of(cells[i].attr, blink_mode)};
   }
+  const std::optional<Place> at =
+      cursor.visible ? std::optional<Place>(place_of(cursor)) : std::nullopt;
   Display best = shown_;
   std::string out;
-  if (cleared_) out = paint(best, wanted);
+  if (cleared_) out = painted(best, wanted, at);
   if (!cleared_ || out.size() > kClearWorthTrying) {
     Display d = shown_;
     std::string bytes = cleared(d, wanted);
-    bytes += paint(d, wanted);
-    if (!cleared_ || bytes.size() < out.size()) {
+    bytes += painted(d, wanted, at);
+    if (!cleared_ || cost(d, bytes, at) < cost(best, out, at)) {
       best = std::move(d);
       out = std::move(bytes);
     }
@@ -473,8 +577,8 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
         Display d = shown_;
         std::string bytes = scrolled(d, m, way, wanted);
         if (bytes.empty()) continue;
-        bytes += paint(d, wanted);
-        if (bytes.size() >= out.size()) continue;
+        bytes += painted(d, wanted, at);
+        if (cost(d, bytes, at) >= cost(best, out, at)) continue;
         best = std::move(d);
         out = std::move(bytes);
       }

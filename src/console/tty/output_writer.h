@@ -85,13 +85,22 @@ class OutputWriter {
   std::string rewrite(const Display& d, int row, int from_col, int to_col) const;
   std::string by_tabs(const Display& d, int row, int from_col, int to_col) const;
   void put(std::string& out, Display& d, int row, int col, const Shown& want) const;
-  int erase(std::string& out, Display& d, const Cells& wanted, int row, int col) const;
-  std::string paint(Display& d, const Cells& wanted) const;
+  int erase(std::string& out, Display& d, const Cells& wanted, int row, int col,
+            const Look& look) const;
+  Look with_pen_ink(const Display& d, Look look) const;
+  Look blank_pen(const Display& d, const Cells& wanted, int i) const;
+  int paint_cell(std::string& out, Display& d, const Cells& wanted, int i) const;
+  std::string paint(Display& d, const Cells& wanted, int first_row) const;
+  std::string paint_by_look(Display& d, const Cells& wanted) const;
+  std::size_t cost(const Display& d, const std::string& bytes,
+                   const std::optional<Place>& cursor) const;
+  std::string painted(Display& d, const Cells& wanted, const std::optional<Place>& cursor) const;
   std::optional<Look> commonest_blank(const Cells& wanted, int first, int last) const;
   std::string cleared(Display& d, const Cells& wanted) const;
   std::string scrolled(Display& d, const ScrollMove& m, ScrollWay way, const Cells& wanted) const;
   std::string by_region(const ScrollMove& m) const;
   std::string by_lines(const Display& d, const ScrollMove& m) const;
+  static Place place_of(const CursorState& cursor);
   void place_cursor(std::string& out, Display& d, const CursorState& cursor);
 
   Capabilities caps_;

@@ -109,6 +109,11 @@ SignalWatch::SignalWatch() {
   read_fd_ = fds[0];
   write_fd_ = fds[1];
   g_wake_fd = write_fd_;
+  // Each handler is set at once and the one before put back where it must stay, so no
+  // signal may come between the two.
+  sigset_t every, before;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, &before);
   install(SIGWINCH, on_watched, SA_RESTART, Over::kAlways);
   install(SIGTERM, on_watched, SA_RESTART, Over::kAlways);
   install(SIGHUP, on_watched, SA_RESTART, Over::kAlways);
@@ -117,6 +122,7 @@ SignalWatch::SignalWatch() {
   // Someone else (a debugging runtime) may handle a crash already: that one stays.
   for (int signo : kEndingSignals)
     install(signo, on_ending, SA_RESETHAND | SA_NODEFER, Over::kOnlyDefault);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   old_terminate_ = std::set_terminate(on_terminate);
   g_old_terminate = old_terminate_;
 }
@@ -130,17 +136,23 @@ SignalWatch::~SignalWatch() {
   close(write_fd_);
 }
 
+// Called with every signal blocked: a handler that is not to take over is put back
+// before any signal can reach the one set for a moment (an ignored one pending meanwhile
+// is dropped as it would have been).
 void SignalWatch::install(int signo, void (*handler)(int), int flags, Over over) {
-  struct sigaction current {};
-  sigaction(signo, nullptr, &current);
-  if (over == Over::kUnlessIgnored && current.sa_handler == SIG_IGN) return;
-  if (over == Over::kOnlyDefault && current.sa_handler != SIG_DFL) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
   Installed entry{signo, {}};
-  if (sigaction(signo, &sa, &entry.old) == 0) installed_.push_back(entry);
+  if (sigaction(signo, &sa, &entry.old) != 0) return;
+  const bool stays = (over == Over::kUnlessIgnored && entry.old.sa_handler == SIG_IGN) ||
+                     (over == Over::kOnlyDefault && entry.old.sa_handler != SIG_DFL);
+  if (stays) {
+    sigaction(signo, &entry.old, nullptr);
+    return;
+  }
+  installed_.push_back(entry);
 }
 
 SignalWatch::Seen SignalWatch::take() {

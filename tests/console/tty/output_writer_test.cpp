@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 
@@ -373,6 +375,43 @@ TEST(Writer, APenChangeNamesOnlyWhatChanged) {
   d.cells[1] = console::Cell{'B', 0x1C};  // bright red on blue: the foreground again
   d.cells[2] = console::Cell{'G', 0x2C};  // bright red on green: the background
   EXPECT_EQ(d.next(), "\x1b[31mR\x1b[91mB\x1b[42mG\r");
+}
+
+// A blank shows no foreground, so the pen keeps the one it has where naming less is
+// shorter; and cells of one colour go out together where the moves between them cost
+// less than changing the pen back and forth.
+TEST(Writer, PenChangesAreFewWhereBlanksAndOrderAllow) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, console::Cell>> cells;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a blank in black on green after red on blue: only the background changes",
+       {{0, {'R', 0x14}}, {1, {' ', 0x20}}},
+       "\x1b[31mR\x1b[42m \r"},
+      {"red, green, red, green along a row: the reds first, then the greens",
+       {{0, {'a', 0x14}}, {1, {'b', 0x12}}, {2, {'c', 0x14}}, {3, {'d', 0x12}}},
+       "\x1b[31ma c\b\b\x1b[32mb\x1b[Cd\r"},
+  };
+  for (const Case& c : cases) {
+    Drawn d(entry("xterm-256color"));
+    for (const auto& [at, cell] : c.cells) d.cells[at] = cell;
+    EXPECT_EQ(d.next(), c.bytes) << c.what;
+  }
+}
+
+// Painting may start below the cursor's row and come round to it, so that the cursor
+// is already where it is shown.
+TEST(Writer, PaintingEndsWhereTheCursorIsShown) {
+  Drawn d(entry("xterm-256color"));
+  d.cursor = CursorState{1, 1, true, 6, 7};
+  d.next();
+  d.cursor = CursorState{3, 2, true, 6, 7};
+  d.cells[2 * kCols] = console::Cell{'A', 0x17};
+  d.cells[20 * kCols] = console::Cell{'B', 0x17};
+  // Row 21 first, then back up to row 3, and the cursor is after the A.
+  EXPECT_EQ(d.next(), "\x1b[21dB\x1b[3d\bA");
 }
 
 TEST(Writer, EightColoursShowBrightAsBoldAndUnderline) {
