@@ -40,6 +40,13 @@ constexpr int kUnderlineShape = 3;
 
 bool blank(int ch) { return ch == ' ' || ch == 0; }
 
+// What a blank shows of its look: its background, reverse, underline, and blink, which is a
+// bright background on the Linux console; its foreground and bold are unseen.
+bool blanks_look_same(const Look& a, const Look& b) {
+  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline &&
+         a.blink == b.blink;
+}
+
 std::string repeated(const std::string& s, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += s;
@@ -111,13 +118,9 @@ void OutputWriter::forget() {
   cleared_ = false;
 }
 
-// A blank shows only its background (and reverse, underline): its foreground is unseen.
 bool OutputWriter::looks_same(const Shown& shown, int ch, const Look& look) const {
   if (shown.ch < 0) return false;
-  if (blank(shown.ch) && blank(ch)) {
-    return shown.look.bg == look.bg && shown.look.reverse == look.reverse &&
-           shown.look.underline == look.underline;
-  }
+  if (blank(shown.ch) && blank(ch)) return blanks_look_same(shown.look, look);
   return shown.ch == ch && shown.look == look;
 }
 
@@ -218,8 +221,7 @@ void OutputWriter::put(std::string& out, Display& d, int row, int col, const Sho
   }
   out += move(d, Place{row, col});
   // A blank keeps any pen that shows its background the same.
-  const bool pen_serves = d.pen && blank(ch) && d.pen->bg == look.bg &&
-                          d.pen->reverse == look.reverse && d.pen->underline == look.underline;
+  const bool pen_serves = d.pen && blank(ch) && blanks_look_same(*d.pen, look);
   if (!pen_serves) {
     out += renditions_.change(d.pen, look);
     d.pen = look;

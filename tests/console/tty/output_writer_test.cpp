@@ -117,7 +117,8 @@ int colour(const VTermColor& c) {
 }
 
 // Whether the emulator shows the cell as the frame has it: the glyph exactly, and the
-// look (for a blank, only what a blank shows).
+// look (for a blank, only what a blank shows: its foreground and bold are unseen, its
+// blink is a bright background on the Linux console).
 testing::AssertionResult shows(const Emulator& vt, const Renditions& r, const ScreenCells& cells,
                                int blink_mode, int i) {
   const VTermScreenCell c = vt.cell(i / kCols, i % kCols);
@@ -128,8 +129,8 @@ testing::AssertionResult shows(const Emulator& vt, const Renditions& r, const Sc
   const bool same = got == want && colour(c.bg) == look.bg &&
                     (c.attrs.reverse != 0) == look.reverse &&
                     (c.attrs.underline != 0) == look.underline &&
-                    (blank || (colour(c.fg) == look.fg && (c.attrs.bold != 0) == look.bold &&
-                               (c.attrs.blink != 0) == look.blink));
+                    (c.attrs.blink != 0) == look.blink &&
+                    (blank || (colour(c.fg) == look.fg && (c.attrs.bold != 0) == look.bold));
   if (same) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "cell " << i / kCols + 1 << "," << i % kCols + 1 << ": glyph " << static_cast<int>(got)
@@ -412,6 +413,16 @@ TEST(Writer, PaintingEndsWhereTheCursorIsShown) {
   d.cells[20 * kCols] = console::Cell{'B', 0x17};
   // Row 21 first, then back up to row 3, and the cursor is after the A.
   EXPECT_EQ(d.next(), "\x1b[21dB\x1b[3d\bA");
+}
+
+// The Linux console shows a bright background as blink: a blank that gains one is a
+// change to draw.
+TEST(Writer, ABlankOnABrightBackgroundIsDrawnOnTheLinuxConsole) {
+  Drawn d(entry("linux"));
+  d.cells[0] = console::Cell{' ', 0x17};
+  d.next();
+  d.cells[0] = console::Cell{' ', 0x97};  // white on bright blue
+  EXPECT_NE(d.next(), "");
 }
 
 TEST(Writer, EightColoursShowBrightAsBoldAndUnderline) {
