@@ -10,15 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base/program_info.h"
 #include "command_line.h"
 #include "csv.h"
 #include "db/plan.h"
-#include "db/restore.h"
 #include "db/specs.h"
 #include "export_form.h"
+#include "plan_tool.h"
 #include "sheet_edits.h"
-#include "system/folder_lock.h"
 #include "system/shown_path.h"
 #include "system/sys_flags.h"
 #include "system/sys_io.h"
@@ -55,19 +53,8 @@ struct Failure {
   std::string message;
 };
 
-// Sheet texts and file names go to a terminal: control bytes are shown as "?".
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    out.push_back(code < 0x20 || code == 0x7F ? '?' : c);
-  }
-  return out;
-}
-
-void say(const std::string& line) { std::printf("%s\n", printable(line).c_str()); }
-
-void complain(const std::string& line) { std::fprintf(stderr, "%s\n", printable(line).c_str()); }
+using tools::complain;
+using tools::say;
 
 // The whole sheet, from a file or from standard input.
 std::string read_sheet(const std::string& path) {
@@ -87,45 +74,6 @@ std::string read_sheet(const std::string& path) {
   }
 }
 
-// The folder's lock for the run; "" when it may go on (a folder that keeps no locks is
-// written all the same, as the jobs write it).
-std::string lock_folder(const std::string& dir) {
-  sys::FolderLock& lock = sys::run_folder_lock();
-  lock = sys::FolderLock::take(dir, "kestrel-import");
-  switch (lock.status()) {
-    case sys::FolderLock::Status::Busy:
-      return lock.holder() + " is running on " + dir + "; leave it first";
-    case sys::FolderLock::Status::Refused:
-      return sys::in_folder(dir, sys::kLockName) +
-             " is not a plain file (a link or a special file)";
-    default: return "";
-  }
-}
-
-// A restore or a plan cut short is settled before the records are read; "" when the
-// folder is free of both.
-std::string settle_folder(const std::string& dir) {
-  if (db::restore_interrupted(dir))
-    return "a restore was cut short in " + dir + ": run " + base::command_name("kestrel-restore") + " " + dir + " first";
-  if (!db::plan_interrupted(dir)) return "";
-  if (sys::run_folder_lock().status() != sys::FolderLock::Status::Held) {
-    if (std::string why = lock_folder(dir); !why.empty()) return why;
-  }
-  const db::PlanRecovery recovery = db::finish_interrupted_plan(dir);
-  if (recovery.kind == db::PlanRecovery::Kind::Failed) return db::plan_recovery_text(recovery);
-  say(db::plan_recovery_text(recovery));
-  return "";
-}
-
-// Each problem on its line, then the verdict; the exit status of a refusal.
-int refuse(const std::vector<std::string>& problems) {
-  for (const std::string& p : problems) complain(p);
-  const std::size_t n = problems.size();
-  std::fprintf(stderr, "kestrel-import: refused (%zu %s); nothing written\n", n,
-               n == 1 ? "problem" : "problems");
-  return 1;
-}
-
 int import(const std::string& dir, int file, const std::string& sheet_path, bool apply) {
   const tools::CsvTable sheet = tools::read_csv(read_sheet(sheet_path));
   if (!sheet.problem.empty()) {
@@ -133,9 +81,9 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
                   sheet.problem + "; nothing written"};
   }
   if (apply) {
-    if (std::string why = lock_folder(dir); !why.empty()) throw Failure{why + "; nothing written"};
+    if (std::string why = tools::lock_folder(dir, "kestrel-import"); !why.empty()) throw Failure{why + "; nothing written"};
   }
-  if (std::string why = settle_folder(dir); !why.empty()) throw Failure{why + "; nothing written"};
+  if (std::string why = tools::settle_folder(dir, "kestrel-import"); !why.empty()) throw Failure{why + "; nothing written"};
 
   const tools::SheetEdits asked = tools::sheet_edits(
       file, sheet, [&](int record) { return db::record_values(dir, file, record); });
@@ -146,7 +94,7 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
                                       asked.edits);
   std::vector<std::string> problems = asked.problems;
   std::ranges::copy(db::problem_lines(plan), std::back_inserter(problems));
-  if (!problems.empty()) return refuse(problems);
+  if (!problems.empty()) return tools::refuse_plan("kestrel-import", problems);
   for (const std::string& line : db::preview_lines(plan)) say(line);
   if (plan.empty()) return 0;
   if (!apply) {
@@ -157,11 +105,6 @@ int import(const std::string& dir, int file, const std::string& sheet_path, bool
   if (!done.applied) throw Failure{done.problem};
   say("applied; the files as they were are in " + sys::in_folder(dir, done.backup));
   return 0;
-}
-
-bool is_directory(const std::string& path) {
-  struct stat st {};
-  return sys::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -192,12 +135,12 @@ int main(int argc, char** argv) {
   const int file = tools::file_number(words[1]);
   if (file < 0) {
     return tools::refuse_command_line("kestrel-import",
-                                      "unknown file " + printable(words[1]) +
+                                      "unknown file " + tools::printable_text(words[1]) +
                                           " (CHARTER, LEAGUE, TEAMS, ADULTS, PLAYER or SPONSORS)",
                                       kUsage);
   }
-  if (!is_directory(dir)) {
-    return tools::refuse_command_line("kestrel-import", printable(dir) + " is not a folder",
+  if (!tools::is_directory(dir)) {
+    return tools::refuse_command_line("kestrel-import", tools::printable_text(dir) + " is not a folder",
                                       kUsage);
   }
   try {
