@@ -1,8 +1,6 @@
 // kestrel-season DATA_DIR --cut-off MM/DD/YY [--apply]: the new season in one plan, after
 // an archive of the season ending that the automatic backups never prune.
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "db/plan.h"
 #include "db/specs.h"
 #include "plan_tool.h"
+#include "season_apply.h"
 #include "season_edits.h"
 #include "system/shown_path.h"
 
@@ -72,35 +71,6 @@ std::string cutoff_problem(const Arguments& args) {
   return "";
 }
 
-// The year of the season ending: the year of the cut-off date it had, or the year before
-// the new one when the charter had none.
-int season_ending(const db::Plan& plan) {
-  for (const db::PlanChange& c : plan.changes) {
-    if (c.file != state::CHARTER || c.field != db::field::kCharterAgeCutoff) continue;
-    const std::string& date = c.before.empty() ? c.after : c.before;
-    const int year = std::stoi(date.substr(6));
-    return c.before.empty() ? year - 1 : year;
-  }
-  const db::RecordValues charter = db::record_values(plan.data_dir, state::CHARTER, 0);
-  const std::string& date = charter.values[db::field::kCharterAgeCutoff];
-  return std::stoi(date.substr(6)) - 1;
-}
-
-// Every data file of the folder, archived and flushed; the archive's folder name.
-std::string make_archive(const std::string& dir, int year) {
-  std::vector<std::string> names{std::string(db::file_name(state::CHARTER)) + ".DBR"};
-  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) {
-    for (const char* ext : {".DBR", ".DBI", ".DEL"}) names.push_back(std::string(db::file_name(f)) + ext);
-  }
-  const db::BackupResult made =
-      db::make_backup(dir, db::season_archive_job(year), names, std::time(nullptr));
-  if (made.error != 0) {
-    throw Failure{"cannot make the season archive (" + sys::own_separators(made.where) + ": " +
-                  std::strerror(made.error) + "); nothing written"};
-  }
-  return made.info.folder;
-}
-
 void summarize(const tools::SeasonEdits& asked, const std::string& archive) {
   say("players: " + std::to_string(asked.players) + ", league ages changed: " +
       std::to_string(asked.ages_changed) +
@@ -132,16 +102,17 @@ int roll_over(const Arguments& args) {
   if (!problems.empty()) return tools::refuse_plan(kProgram, problems);
   for (const std::string& line : db::preview_lines(plan)) say(line);
 
-  const int year = season_ending(plan);
+  const int year = tools::season_ending(plan);
   if (!args.apply) {
     summarize(asked, "season archive: made in " + sys::in_folder(dir, db::kBackupDir) +
                          " as <date>_<time>_" + db::season_archive_job(year) + " when applied");
     say("nothing written: this is the plan; kestrel-season --apply writes it");
     return 0;
   }
-  const std::string archive = sys::in_folder(dir, std::string(db::kBackupDir) + "/" +
-                                                      make_archive(dir, year));
-  const db::Applied done = db::apply_plan(plan, kProgram);
+  const tools::SeasonApplied season = tools::apply_season(plan, year, kProgram);
+  const db::Applied& done = season.applied;
+  if (season.archive.empty()) throw Failure{done.problem};
+  const std::string archive = sys::in_folder(dir, season.archive);
   if (!done.applied) throw Failure{done.problem + " (the season archive stays: " + archive + ")"};
   summarize(asked, "season archive: " + archive);
   say("applied; the files the plan changed, as they were, are in " +
