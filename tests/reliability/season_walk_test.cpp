@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "db/backup.h"
-#include "db/integrity.h"
 #include "db/plan.h"
 #include "season_apply.h"
 #include "season_edits.h"
@@ -52,15 +51,6 @@ db::Plan season_plan(const std::string& dir) {
   db::Plan plan = db::make_plan(dir, "season", tools::season_edits(dir, kCutoff).edits);
   db::reindex_every_file(plan);
   return plan;
-}
-
-std::string problems(const std::string& dir) {
-  db::FolderBytes bytes;
-  db::read_folder(dir, bytes);
-  const db::Findings findings = db::check_folder(bytes, {});
-  std::string text;
-  for (const db::Finding& f : findings.kept()) text += f.file + ": " + f.problem + "\n";
-  return text;
 }
 
 class SeasonWalk : public ::testing::Test {
@@ -112,7 +102,7 @@ TEST_F(SeasonWalk, AKillAtEveryCallLeavesTheOldSeasonOrTheNewWholeAndTheArchiveI
     if (done.applied.applied) {
       EXPECT_EQ(now, after) << at << ": said applied, but is not";
     }
-    EXPECT_EQ(problems(dir.path()), "") << at;
+    EXPECT_EQ(reliability::folder_problems(dir.path()), "") << at;
     for (const std::string& folder : db::list_backups(dir.path())) {
       if (!db::is_season_archive(folder)) continue;
       db::BackupInfo info;

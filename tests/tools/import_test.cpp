@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,9 +23,11 @@
 namespace {
 
 using testing_support::DataSet;
+using testing_support::expect_same_files;
 using testing_support::Outcome;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::today_text;
 using testing_support::write_file;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -68,16 +69,6 @@ void build(DataSet& data) {
 // The record a sheet row names: its place in the file is the RECORD number + 1.
 testing_support::Record& record(DataSet& data, int file, int number) {
   return data.records(file)[static_cast<std::size_t>(number - 1)];
-}
-
-// Today as the charter's edit stamp holds it.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
 }
 
 Rows exported(const std::string& dir, const char* file) {
@@ -132,17 +123,6 @@ testing_support::Snapshot data_files(const std::string& dir) {
     return !f.first.ends_with(".DBR") && !f.first.ends_with(".DBI") && !f.first.ends_with(".DEL");
   });
   return files;
-}
-
-void expect_same_files(const testing_support::Snapshot& got,
-                       const testing_support::Snapshot& wanted) {
-  ASSERT_EQ(got.size(), wanted.size());
-  for (const auto& [name, bytes] : wanted) {
-    const std::string& now = got.at(name);
-    const auto differ = std::ranges::mismatch(now, bytes).in1 - now.begin();
-    EXPECT_TRUE(now == bytes) << name << " is not as expected from byte " << differ << " on ("
-                              << now.size() << " bytes, " << bytes.size() << " expected)";
-  }
 }
 
 struct Case {
@@ -260,7 +240,7 @@ const Case kCases[] = {
      [](Rows& rows) { set_cell(rows, 3, "TEAM", "CUBS"); },
      [](DataSet& data) {
        record(data, state::PLAYER, 3).set("TEAM", "CUBS");
-       data.charter().set("Last File Edit", today());  // the reindex stores the counters
+       data.charter().set("Last File Edit", today_text());  // the reindex stores the counters
      },
      0,
      {"PLAYER: index rebuilt"}},

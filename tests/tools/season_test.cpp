@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +18,10 @@
 namespace {
 
 using testing_support::DataSet;
+using testing_support::expect_same_files;
 using testing_support::Outcome;
 using testing_support::TempDir;
+using testing_support::today_text;
 
 // A sound folder: players with figures of the season, one deleted, one without a birth
 // date, one whose birthday is the cut-off day; a team with standings and one without.
@@ -66,23 +67,13 @@ void build(DataSet& data) {
   data.add(state::TEAMS).set("IDNO", "TB02").set("NAME", "BEARS");
 }
 
-// Today as the charter's edit stamp holds it.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
 // The fixture as the rollover to the cut-off date 07/31/97 should leave it, written out
 // by hand: the deleted record is no player and stays as it was.
 void build_rolled_over(DataSet& data) {
   data.charter()
       .set("CHARTER NAME", "RIVERTON YOUTH")
       .set("AGE-CUT-OFF-DATE", "07/31/97")
-      .set("Last File Edit", today());
+      .set("Last File Edit", today_text());
   data.add(state::PLAYER)
       .set("NAME", "ADAMS, TOM")
       .set("D.O.B", "03/15/85")
@@ -109,16 +100,6 @@ void build_rolled_over(DataSet& data) {
       .set("STATUS", "A");
   data.add(state::TEAMS).set("IDNO", "TB01").set("NAME", "CUBS");
   data.add(state::TEAMS).set("IDNO", "TB02").set("NAME", "BEARS");
-}
-
-void expect_same_files(const testing_support::Snapshot& got,
-                       const testing_support::Snapshot& wanted) {
-  ASSERT_EQ(got.size(), wanted.size());
-  for (const auto& [name, bytes] : wanted) {
-    const std::string& now = got.at(name);
-    const auto differ = std::ranges::mismatch(now, bytes).in1 - now.begin();
-    EXPECT_TRUE(now == bytes) << name << " is not as expected from byte " << differ;
-  }
 }
 
 bool says(const Outcome& r, const std::string& text) {
