@@ -46,7 +46,7 @@ SeasonApplied apply_season(const db::Plan& plan, int year, std::string_view prog
                            ": " + std::strerror(made.error) + "); nothing written";
     return done;
   }
-  done.archive = std::string(db::kBackupDir) + "/" + made.info.folder;
+  done.archive = sys::in_folder(db::kBackupDir, made.info.folder);
   done.applied = db::apply_plan(plan, program);
   return done;
 }

@@ -14,7 +14,8 @@ namespace tools {
 int season_ending(const db::Plan& plan);
 
 struct SeasonApplied {
-  std::string archive;  // "BACKUP/<folder>" of the season archive, "" when none was made
+  std::string archive;  // "BACKUP/<folder>" of the season archive (the system's separator),
+                        // "" when none was made
   db::Applied applied;  // the plan; when the archive could not be made, its problem
 };
 
