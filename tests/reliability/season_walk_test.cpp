@@ -45,6 +45,8 @@ void build_data(testing_support::DataSet& data) {
       .set("GAMES", 2.0)
       .set("PCT", 1.0);
   data.add(state::SPONSORS).set(0, "ACME HARDWARE");
+  // Small files: the walk copies them once for every call it fails.
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) data.max_records(f, 5);
 }
 
 db::Plan season_plan(const std::string& dir) {
