@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 # The programs; each with the manual page of the same name.
-set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export kestrel-import kestrel-rename kestrel-check)
+set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export kestrel-import kestrel-rename kestrel-check kestrel-season)
 set(kestrel_pages)
 foreach(program IN LISTS kestrel_programs)
   if(TARGET ${program})

@@ -1,7 +1,7 @@
 # The Windows ZIP (cpack -G ZIP in the cross build): one folder holding the programs, with a
 # README for Windows users, the help text, the licence and kestrel-check's manual page beside
 # them. The texts have CR LF line ends, as every Windows editor shows them.
-set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export kestrel-import kestrel-rename kestrel-check)
+set(kestrel_programs kestrel kestrel-sample kestrel-restore kestrel-export kestrel-import kestrel-rename kestrel-check kestrel-season)
 foreach(program IN LISTS kestrel_programs)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION .)

@@ -112,6 +112,17 @@ _kestrel_rename() {
   esac
 }
 
+_kestrel_season() {
+  # --cut-off takes a date, which nothing completes.
+  [[ ${COMP_WORDS[COMP_CWORD - 1]} == --cut-off ]] && return
+  _kestrel_begin "--cut-off --apply -- --help -h --version" || return
+  local k found=0
+  for ((k = 1; k < COMP_CWORD; k++)); do
+    [[ ${COMP_WORDS[k - 1]} == --cut-off ]] && found=$((found + 1))
+  done
+  ((${#_kestrel_found[@]} - found == 0)) && _kestrel_reply_folders "$_kestrel_cur"
+}
+
 _kestrel_restore() {
   _kestrel_begin "--yes -- --help -h --version" || return
   case ${#_kestrel_found[@]} in
@@ -127,3 +138,4 @@ complete -F _kestrel_export kestrel-export
 complete -F _kestrel_import kestrel-import
 complete -F _kestrel_rename kestrel-rename
 complete -F _kestrel_restore kestrel-restore
+complete -F _kestrel_season kestrel-season

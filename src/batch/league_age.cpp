@@ -74,25 +74,30 @@ std::string fit_field(std::string text, std::size_t length) {
 // counts as reached. Years are stored within their century and are taken in the same one;
 // only a cut-off year below the birth year needs a choice: up to 50 years below, the birth
 // lies after the cut-off; further below, the cut-off lies in the next century.
-AgeOutcome apply_age_rule(state::SharedState& st) {
-  state::RecordImage& record = st.image[state::PLAYER];
-  const std::string birth_text = toolkit::DATESTR(record[db::field::kPlayerDob].raw);
-  if (birth_text == kNoDate) return AgeOutcome::NoBirthDate;
+LeagueAge league_age_on(std::string_view birth_text, std::string_view cutoff_text) {
+  if (birth_text == kNoDate) return {AgeOutcome::NoBirthDate, ""};
   const DateParts birth = split_date(birth_text);
-  const DateParts cutoff = split_date(toolkit::DATESTR(st.age_cutoff));
+  const DateParts cutoff = split_date(cutoff_text);
 
   int age = cutoff.year - birth.year;
-  if (age < 0 && age >= -50) return AgeOutcome::BornAfterCutoff;
+  if (age < 0 && age >= -50) return {AgeOutcome::BornAfterCutoff, ""};
   if (age < -50) age += 100;
   if (cutoff.month < birth.month) --age;
   if (cutoff.month == birth.month && cutoff.day < birth.day) --age;
-  if (age < 0) return AgeOutcome::BornAfterCutoff;
+  if (age < 0) return {AgeOutcome::BornAfterCutoff, ""};
 
   std::string text = std::to_string(age);
   if (text.size() == 1) text = "0" + text;
-  state::FieldValue& league_age = record[db::field::kPlayerLgAge];
+  return {AgeOutcome::Set, text};
+}
+
+AgeOutcome apply_age_rule(state::SharedState& st) {
+  state::RecordImage& record = st.image[state::PLAYER];
+  const LeagueAge age = league_age_on(toolkit::DATESTR(record[db::field::kPlayerDob].raw),
+                                      toolkit::DATESTR(st.age_cutoff));
+  if (age.outcome != AgeOutcome::Set) return age.outcome;
   const int length = st.specs[state::PLAYER].fields[db::field::kPlayerLgAge].length;
-  league_age.raw = fit_field(text, static_cast<std::size_t>(length));
+  record[db::field::kPlayerLgAge].raw = fit_field(age.text, static_cast<std::size_t>(length));
   return AgeOutcome::Set;
 }
 

@@ -2,6 +2,9 @@
 // Recalculating every player's league age from the date of birth and the charter's
 // age cut-off date, followed by a reindex of all files.
 
+#include <string>
+#include <string_view>
+
 #include "state/shared_state.h"
 
 namespace batch {
@@ -12,6 +15,14 @@ enum class AgeOutcome {
   Set,              // LG.AGE holds the age on the cut-off date (it may be unchanged)
   BornAfterCutoff,  // the birth date lies after the cut-off date: LG.AGE untouched
 };
+
+// The age rule on two dates as the screens show them, MM/DD/YY ("MO/DY/YR": none); the
+// cut-off must be a date. `text` is the league age as LG.AGE holds it ("07") when Set.
+struct LeagueAge {
+  AgeOutcome outcome = AgeOutcome::NoBirthDate;
+  std::string text;
+};
+LeagueAge league_age_on(std::string_view birth, std::string_view cutoff);
 
 // Sets LG.AGE of the PLAYER record image to the whole years between D.O.B and the
 // cut-off date of the shared state, which must hold a date. Two-digit years: a cut-off

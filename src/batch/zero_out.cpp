@@ -21,32 +21,31 @@ namespace {
 // The game and season figures: fields BB .. YTD-LOSSES.
 constexpr int kFirstStatistic = 23;
 constexpr int kLastStatistic = 65;
-constexpr int kFieldWonLostRelieved = 44;
 
 struct ZeroJob {
   std::string_view first_line;
   std::string_view second_line;
   std::string_view title;  // after the file name
   bool whole_capacity;     // records 1 .. maximum records rather than 1 .. NX - 1
-  void (*clear)(state::RecordImage&);
+  ZeroOut fields;
 };
 
-void clear_statistics(state::RecordImage& record) {
-  for (int f = kFirstStatistic; f <= kLastStatistic; ++f) {
-    record[static_cast<std::size_t>(f)].integer = 0;
-    record[static_cast<std::size_t>(f)].real = 0.0;
+// Each field of the group to 0 or blanks; nothing paid any more, the whole of the dues
+// is owed.
+void clear_fields(state::RecordImage& record, ZeroOut job) {
+  const auto table = db::file_table(state::PLAYER).fields;
+  for (const int f : zeroed_fields(job)) {
+    const auto at = static_cast<std::size_t>(f);
+    if (table[at].type == state::kTypeText) {
+      record[at].raw = std::string(static_cast<std::size_t>(table[at].length), ' ');
+    } else {
+      record[at].integer = 0;
+      record[at].real = 0.0;
+    }
   }
-  record[kFieldWonLostRelieved].raw = " ";
-}
-
-void clear_fund_raiser(state::RecordImage& record) {
-  record[db::field::kPlayerFundRaiser].real = 0.0;
-}
-
-// Nothing is paid any more, so the whole of the dues is owed.
-void clear_paid(state::RecordImage& record) {
-  record[db::field::kPlayerPaid].real = 0.0;
-  record[db::field::kPlayerOwes].real = record[db::field::kPlayerDues].real;
+  if (job == ZeroOut::Paid) {
+    record[db::field::kPlayerOwes].real = record[db::field::kPlayerDues].real;
+  }
 }
 
 // Every record of the range is cleared and written, record 1 and deleted ones alike.
@@ -66,7 +65,7 @@ void run_zero_job(state::SharedState& st, const ZeroJob& job) {
   for (int r = 1; r <= last; ++r) {
     toolkit::CHECKSTOP(st);
     db::GETREC(st, st.channel, state::PLAYER, r);
-    job.clear(st.image[state::PLAYER]);
+    clear_fields(st.image[state::PLAYER], job.fields);
     ++changed;
     db::PUTREC(st, st.channel, state::PLAYER, r);
     console::SCRWRITE(" RECORD " + toolkit::number_text(r) + "   DONE ", 7, 1, st.attr.reverse);
@@ -84,7 +83,7 @@ constexpr ZeroJob kStatistics{
     "  It does NOT change Dues, Fund raiser, etc",
     " FILE TO `ZERO OUT' STATISTICS",
     true,
-    clear_statistics,
+    ZeroOut::Statistics,
 };
 
 constexpr ZeroJob kFundRaiser{
@@ -92,7 +91,7 @@ constexpr ZeroJob kFundRaiser{
     "  It does NOT change Dues, Statistics, etc",
     " FILE TO `ZERO OUT' FUND RAISER AMOUNTS",
     false,
-    clear_fund_raiser,
+    ZeroOut::FundRaiser,
 };
 
 constexpr ZeroJob kPaidAmount{
@@ -100,10 +99,23 @@ constexpr ZeroJob kPaidAmount{
     "  It does NOT change Dues amount, Statistics, etc",
     " FILE TO `ZERO OUT' PAID AMOUNTS",
     false,
-    clear_paid,
+    ZeroOut::Paid,
 };
 
 }  // namespace
+
+std::vector<int> zeroed_fields(ZeroOut job) {
+  switch (job) {
+    case ZeroOut::Statistics: {
+      std::vector<int> fields;
+      for (int f = kFirstStatistic; f <= kLastStatistic; ++f) fields.push_back(f);
+      return fields;
+    }
+    case ZeroOut::FundRaiser: return {db::field::kPlayerFundRaiser};
+    case ZeroOut::Paid: return {db::field::kPlayerPaid};
+  }
+  return {};
+}
 
 // The season's statistics go, over the whole capacity of the file.
 void zero_statistics(state::SharedState& st) {

@@ -363,6 +363,7 @@ BackupProblem prune_backups(const std::string& data_dir, int keep) {
     if (name.starts_with(kPartialPrefix) && is_leftover(name)) remove(name);
   }
   std::vector<std::string> finished = list_backups(data_dir);
+  std::erase_if(finished, is_season_archive);
   std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
   const PendingRestore restore = pending_restore(data_dir);
   for (std::size_t i = 0; i + kept < finished.size(); ++i) {
@@ -370,6 +371,20 @@ BackupProblem prune_backups(const std::string& data_dir, int keep) {
       remove(finished[i]);
   }
   return first;
+}
+
+std::string season_archive_job(int year) { return "season-" + std::to_string(year) + "-end"; }
+
+// The job part after the time stamp: "season-", four digits, "-end" (and any "-2" of a
+// name taken).
+bool is_season_archive(std::string_view folder) {
+  if (!is_backup_name(folder)) return false;
+  const std::string_view job = folder.substr(kStampLength + 1);
+  constexpr std::string_view kPrefix = "season-";
+  constexpr std::size_t kYear = 4;
+  return job.starts_with(kPrefix) && job.size() >= kPrefix.size() + kYear + 4 &&
+         all_digits(job.substr(kPrefix.size(), kYear)) &&
+         job.substr(kPrefix.size() + kYear).starts_with("-end");
 }
 
 // Finished backup folders, oldest first (their names begin with the time stamp); a

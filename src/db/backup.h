@@ -55,12 +55,17 @@ struct BackupProblem {
   std::string where;
 };
 
-// Removes all but the newest `keep` backups, and the unfinished folders this process
+// Removes all but the newest `keep` backups (season archives aside), and the unfinished folders this process
 // left or a process that no longer runs left (another copy of the program may still be
 // building its own). A backup that a restore or plan journal left in the folder names is
 // kept, and every backup while that journal cannot be read (db/restore.h, db/plan.h). A link in place of
 // a folder is refused, never followed. Returns the first removal that failed.
 BackupProblem prune_backups(const std::string& data_dir, int keep);
+
+// A season archive is a backup of every data file made before a new season, its job
+// "season-YYYY-end" (YYYY the year of the season ending); pruning never removes one.
+std::string season_archive_job(int year);
+bool is_season_archive(std::string_view folder);
 
 // The names of the finished backup folders, oldest first.
 std::vector<std::string> list_backups(const std::string& data_dir);

@@ -90,6 +90,10 @@ struct Plan {
 Plan make_plan(const std::string& data_dir, std::string_view job,
                const std::vector<EditRequest>& edits);
 
+// Has the plan rebuild the index and deleted-record list of every file (LEAGUE ..
+// SPONSORS), as Reindex All Files does, whatever keys it changes.
+void reindex_every_file(Plan& plan);
+
 // One line per change ("PLAYER record 41 PAID: 0 -> 45", texts in double quotes),
 // then the counts by file and field ("PLAYER PAID: 12 changes"), then a line per file
 // reindexed; a plan with nothing to change is the one line "nothing to change".

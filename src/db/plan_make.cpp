@@ -196,4 +196,9 @@ RecordValues record_values(const std::string& data_dir, int file, int record) {
   return values;
 }
 
+void reindex_every_file(Plan& plan) {
+  plan.reindexed.clear();
+  for (int f = state::LEAGUE; f <= state::SPONSORS; ++f) plan.reindexed.push_back(f);
+}
+
 }  // namespace db

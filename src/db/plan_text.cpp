@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/plan.h"
+#include "db/plan_fields.h"
 #include "db/specs.h"
 #include "state/file_spec.h"
 
@@ -60,7 +61,11 @@ std::vector<std::string> preview_lines(const Plan& plan) {
   }
   for (const auto& [name, n] : counts(plan)) lines.push_back(name + ": " + count_text(n, "change"));
   for (int f : plan.reindexed) {
-    lines.push_back(std::string(file_name(f)) + ": index rebuilt (a field of its key changes)");
+    const bool key_changes = std::ranges::any_of(plan.changes, [&](const PlanChange& c) {
+      return c.file == f && is_index_key_field(f, c.field);
+    });
+    lines.push_back(std::string(file_name(f)) + ": index rebuilt" +
+                    (key_changes ? " (a field of its key changes)" : ""));
   }
   lines.push_back(count_text(static_cast<int>(plan.changes.size()), "change") + " in " +
                   count_text(static_cast<int>(plan.records.size()), "record"));

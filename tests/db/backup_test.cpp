@@ -153,6 +153,31 @@ TEST(Backup, PruningKeepsTheNewestAndRemovesLeftovers) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("BACKUP/not-a-backup")));  // not ours
 }
 
+// Season archives are kept whatever their age and do not count among the backups kept;
+// a job merely named like one is pruned as any backup.
+TEST(Backup, PruningNeverRemovesASeasonArchive) {
+  TempDir dir;
+  write_file(dir.file("A.DBR"), "a");
+  const db::BackupResult archive =
+      db::make_backup(dir.path(), db::season_archive_job(1996), {"A.DBR"}, kNoon);
+  const db::BackupResult look_alike =
+      db::make_backup(dir.path(), "season-96-end", {"A.DBR"}, kNoon + 1);
+  ASSERT_EQ(archive.error, 0);
+  ASSERT_EQ(look_alike.error, 0);
+  EXPECT_TRUE(db::is_season_archive(archive.info.folder)) << archive.info.folder;
+  EXPECT_FALSE(db::is_season_archive(look_alike.info.folder));
+  std::vector<std::string> made;
+  for (int i = 1; i <= db::kBackupsKept + 2; ++i) {
+    db::BackupResult r = db::make_backup(dir.path(), "job", {"A.DBR"}, kNoon + 3600 * i);
+    ASSERT_EQ(r.error, 0);
+    made.push_back(r.info.folder);
+  }
+  ASSERT_EQ(db::prune_backups(dir.path(), db::kBackupsKept).error, 0);
+  std::vector<std::string> kept{archive.info.folder};
+  kept.insert(kept.end(), made.begin() + 2, made.end());
+  EXPECT_EQ(db::list_backups(dir.path()), kept);
+}
+
 // A restore journal left in the folder needs the backup it puts back and the one of the
 // files as they were, however old; while it cannot be read, it may need any of them.
 TEST(Backup, PruningKeepsEveryBackupAnUnfinishedRestoreMayNeed) {

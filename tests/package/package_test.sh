@@ -104,7 +104,7 @@ for program in "$root"/usr/bin/*; do
   [[ -x $program ]] || fail "$name is not executable"
   [[ -f $root/usr/share/man/man1/$name.1.gz ]] || fail "$name has no manual page"
 done
-[[ ${programs[*]} == "kestrel kestrel-check kestrel-export kestrel-import kestrel-rename kestrel-restore kestrel-sample" ]] ||
+[[ ${programs[*]} == "kestrel kestrel-check kestrel-export kestrel-import kestrel-rename kestrel-restore kestrel-sample kestrel-season" ]] ||
   fail "the package holds the programs '${programs[*]}'"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   name=$(basename "$page" .1.gz)
@@ -168,6 +168,8 @@ TEAMS|kestrel-import --apply $league te
 league|kestrel-rename $league le
 20260101_080000_reindex|kestrel-restore --yes $league 2026
 |kestrel-sample $league ${league%ague}
+$league|kestrel-season --cut-off 07/31/97 ${league%ague}
+|kestrel-season $league --cut-off 07/31/97 ${league%ague}
 CASES
 echo "bash completion: ${programs[*]}"
 

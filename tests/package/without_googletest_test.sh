@@ -33,7 +33,7 @@ configured() {
 configured unix -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$cmake" --build "$work/unix" -j4 </dev/null >"$work/unix-build.log" 2>&1 ||
   { tail -40 "$work/unix-build.log" >&2; fail "the programs do not build without GoogleTest"; }
-for program in kestrel kestrel-sample kestrel-export kestrel-import kestrel-rename kestrel-restore kestrel-check; do
+for program in kestrel kestrel-sample kestrel-export kestrel-import kestrel-rename kestrel-restore kestrel-check kestrel-season; do
   [[ -x $(find "$work/unix" -name "$program" -type f | head -1) ]] || fail "$program was not built"
 done
 echo "unix: configured with the tests off, and the programs built"

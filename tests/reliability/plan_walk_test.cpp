@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "db/integrity.h"
 #include "db/plan.h"
 #include "db/specs.h"
 #include "support/fault_fs.h"
@@ -52,15 +51,6 @@ std::vector<db::EditRequest> edits() {
           {state::TEAMS, 1, field(state::TEAMS, "LOST"), "2"},
           {state::SPONSORS, 1, 0, "ACME TOOLS"},
           {state::CHARTER, 0, db::field::kCharterName, "RIVER VALLEY LEAGUE"}};
-}
-
-std::string problems(const std::string& dir) {
-  db::FolderBytes bytes;
-  db::read_folder(dir, bytes);
-  const db::Findings findings = db::check_folder(bytes, {});
-  std::string text;
-  for (const db::Finding& f : findings.kept()) text += f.file + ": " + f.problem + "\n";
-  return text;
 }
 
 // The data set, and its data files before and after the plan applied without a fault.
@@ -116,7 +106,7 @@ TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
     if (applied.applied) {
       EXPECT_EQ(now, after) << at << ": said applied, but is not";
     }
-    EXPECT_EQ(problems(dir.path()), "") << at;
+    EXPECT_EQ(reliability::folder_problems(dir.path()), "") << at;
   }
   EXPECT_GT(walked, 20);
 }
@@ -143,7 +133,7 @@ TEST_F(PlanData, ARecoveryCutShortIsTakenUpByTheRunAfterIt) {
     EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
     const Snapshot now = testing_support::data_snapshot(dir.path());
     EXPECT_TRUE(now == before || now == after) << at << ": part of the plan is on disk";
-    EXPECT_EQ(problems(dir.path()), "") << at;
+    EXPECT_EQ(reliability::folder_problems(dir.path()), "") << at;
   }
   EXPECT_GT(walked, 20);
 }

@@ -8,6 +8,7 @@
 #include "base/control.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "db/integrity.h"
 #include "db/records.h"
 #include "shell/main_menu.h"
 #include "suite/state_file.h"
@@ -102,6 +103,15 @@ RunResult run_script(const JobScript& script, const std::string& pristine,
   if (expected != nullptr)
     result.damage = expected->damage(dir, fault.persistent && !fault.short_write);
   return result;
+}
+
+std::string folder_problems(const std::string& dir) {
+  db::FolderBytes bytes;
+  db::read_folder(dir, bytes);
+  const db::Findings findings = db::check_folder(bytes, {});
+  std::string text;
+  for (const db::Finding& f : findings.kept()) text += f.file + ": " + f.problem + "\n";
+  return text;
 }
 
 }  // namespace reliability

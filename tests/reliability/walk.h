@@ -42,6 +42,10 @@ struct RunResult {
 // Copies every file of `from` into `to`.
 void copy_files(const std::string& from, const std::string& to);
 
+// What kestrel-check's rules find in the folder, one "FILE: problem" line each; "" when
+// it is sound.
+std::string folder_problems(const std::string& dir);
+
 // Runs the script over a copy of the data set in `pristine` with the fault armed;
 // `recorder` (when given) is the file system used and keeps what was written; `host`
 // (when given) stands for the host's file system underneath. The copy is `run_dir`

@@ -1,6 +1,10 @@
 // Checking a data directory against the versions its files may have.
 #include "support/file_check.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "db/backup.h"
@@ -170,6 +174,24 @@ std::vector<std::string> Expectation::damage(const std::string& dir, bool copies
     if (!now.count(name)) found.push_back(name + ": missing");
   }
   return found;
+}
+
+void expect_same_files(const Snapshot& got, const Snapshot& wanted) {
+  ASSERT_EQ(got.size(), wanted.size());
+  for (const auto& [name, bytes] : wanted) {
+    ASSERT_TRUE(got.contains(name)) << name << " is missing";
+    const std::string& now = got.at(name);
+    const auto differ = std::ranges::mismatch(now, bytes).in1 - now.begin();
+    EXPECT_TRUE(now == bytes) << name << " is not as expected from byte " << differ << " on ("
+                              << now.size() << " bytes, " << bytes.size() << " expected)";
+  }
+}
+
+std::string today_text() {
+  const std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%m/%d/%y", std::localtime(&now));
+  return text;
 }
 
 }  // namespace testing_support

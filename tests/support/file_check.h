@@ -20,6 +20,13 @@ Snapshot snapshot(const std::string& dir);
 // files, without the log, the lock and the backups a writing run leaves beside them.
 Snapshot data_snapshot(const std::string& dir);
 
+// Each file of `wanted` is in `got` with the same bytes (where they first differ said
+// otherwise), and `got` holds no other.
+void expect_same_files(const Snapshot& got, const Snapshot& wanted);
+
+// Today as an edit stamp shows it: MM/DD/YY.
+std::string today_text();
+
 class Expectation {
  public:
   explicit Expectation(Snapshot old_files) : old_(std::move(old_files)) {}

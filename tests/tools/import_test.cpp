@@ -16,7 +16,6 @@
 #include "support/case_names.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
-#include "support/folder_compare.h"
 #include "support/plan_cut_short.h"
 #include "support/run_program.h"
 #include "system/folder_lock.h"
@@ -24,9 +23,11 @@
 namespace {
 
 using testing_support::DataSet;
+using testing_support::expect_same_files;
 using testing_support::Outcome;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::today_text;
 using testing_support::write_file;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -114,8 +115,6 @@ std::string sheet_text(const Rows& rows, Form form) {
   }
   return text;
 }
-
-using testing_support::expect_same_files;
 
 struct Case {
   const char* name;
@@ -232,7 +231,7 @@ const Case kCases[] = {
      [](Rows& rows) { set_cell(rows, 3, "TEAM", "CUBS"); },
      [](DataSet& data) {
        record(data, state::PLAYER, 3).set("TEAM", "CUBS");
-       data.charter().set("Last File Edit", testing_support::today_mmddyy());  // the reindex stores the counters
+       data.charter().set("Last File Edit", today_text());  // the reindex stores the counters
      },
      0,
      {"PLAYER: index rebuilt"}},

@@ -15,7 +15,6 @@
 #include "support/case_names.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
-#include "support/folder_compare.h"
 #include "support/run_program.h"
 #include "system/folder_lock.h"
 
@@ -200,7 +199,7 @@ TEST_P(Rename, GivesTheChangesOrTheRefusalItShould) {
   TempDir wanted;
   DataSet expected(wanted.path());
   build(expected, c.expected);
-  expected.charter().set("Last File Edit", testing_support::today_mmddyy());
+  expected.charter().set("Last File Edit", testing_support::today_text());
   expected.write();
   expect_same_files(data_snapshot(dir.path()), data_snapshot(wanted.path()));
 }
@@ -240,7 +239,7 @@ class Model {
     for (int file = state::LEAGUE; file < state::kFileCount; ++file) reindex(file);
     const db::FieldRow& stamp = db::file_table(state::CHARTER).fields[db::field::kCharterLastEdit];
     files_.at("CHARTER.DBR").replace(static_cast<std::size_t>(stamp.offset), 3,
-                                     testing_support::stored_date(testing_support::today_mmddyy()));
+                                     testing_support::stored_date(testing_support::today_text()));
   }
 
   const Snapshot& files() const { return files_; }

@@ -171,6 +171,30 @@ expect_status rename-apply 0
 expect_text rename-apply "applied; the files as they were are in rename/BACKUP/"
 compared=$(same_folders "$work/unix/rename" "$work/win/rename" "rename")
 echo "files equal to the Unix tools' after the rename: $compared"
+# kestrel-season, in copies of their own (season/): a cut-off that is no date, the
+# preview, the rollover, then its archive restored (the third backup: the reindex's,
+# the plan's, the archive, in the order of their names), which gives back the folder
+# as it was before.
+cp -r "$work/reindexed" "$work/unix/season"
+cp -r "$work/reindexed" "$work/win/season"
+both season-no-date "" kestrel-season season --cut-off 02/30/97 --apply
+expect_status season-no-date 2
+expect_text season-no-date "not a calendar date"
+both season-preview "" kestrel-season season --cut-off 07/31/97
+expect_status season-preview 0
+expect_text season-preview "nothing written"
+both --stamps season-apply "" kestrel-season season --cut-off 07/31/97 --apply
+expect_status season-apply 0
+expect_text season-apply "players: 450, league ages changed: 450"
+expect_windows_text season-apply "season archive: season\\BACKUP\\"
+compared=$(same_folders "$work/unix/season" "$work/win/season" "season")
+echo "files equal to the Unix tools' after the rollover: $compared"
+both --stamps season-restore "" kestrel-restore --yes season 3
+expect_status season-restore 0
+expect_text season-restore "season-1996-end"
+for f in $(cd "$work/reindexed" && ls | grep -E '\.(DBR|DBI|DEL)$'); do
+  cmp "$work/reindexed/$f" "$work/win/season/$f" >&2 || fail "$f is not as it was before the rollover after the archive's restore"
+done
 
 # kestrel-check on the sound folder, then with the teams' index cut short, then with
 # the charter cut too: its remedy names the reindex's backup, read from BACKUP/.

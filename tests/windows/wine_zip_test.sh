@@ -30,7 +30,7 @@ tops=("$work"/unpacked/*)
 [[ ${#tops[@]} == 1 && -d ${tops[0]} ]] || fail "the ZIP does not hold one folder at its top"
 kit=${tops[0]}
 folder=$(basename "$kit")
-expected="KESTREL.DAT LICENSE.TXT README.TXT kestrel-check.exe kestrel-check.txt kestrel-export.exe kestrel-import.exe kestrel-rename.exe kestrel-restore.exe kestrel-sample.exe kestrel.exe"
+expected="KESTREL.DAT LICENSE.TXT README.TXT kestrel-check.exe kestrel-check.txt kestrel-export.exe kestrel-import.exe kestrel-rename.exe kestrel-restore.exe kestrel-sample.exe kestrel-season.exe kestrel.exe"
 [[ $(cd "$kit" && LC_ALL=C ls | xargs) == "$expected" ]] ||
   fail "the ZIP holds $(cd "$kit" && LC_ALL=C ls | xargs), not $expected"
 cmp "$kit/KESTREL.DAT" "$win/share/KESTREL.DAT" >&2 || fail "the ZIP's KESTREL.DAT is not the built help text"
