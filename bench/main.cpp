@@ -1,5 +1,6 @@
 // The benchmark runner: Google Benchmark's own output, then the table of ratios. With
-// --figures=FILE the table also goes into FILE.
+// --figures=FILE the table also goes into FILE; with --former=PATH the program built at
+// PATH is measured beside this one wherever a benchmark can run both.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "pty_session.h"
 
 int main(int argc, char** argv) {
   std::string figures_file;
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--figures=", 10) == 0) {
       figures_file = argv[i] + 10;
+    } else if (std::strncmp(argv[i], "--former=", 9) == 0) {
+      bench::set_former_binary(argv[i] + 9);
     } else {
       args.push_back(argv[i]);
     }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -52,6 +53,20 @@ e2e::PtyScreen::Options program_in(const std::string& folder, const std::string&
 }
 
 std::string kestrel_binary() { return KESTREL_BINARY; }
+
+namespace {
+std::string& former_path() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+const std::string& former_binary() { return former_path(); }
+
+// Absolute, because each program starts in its data folder.
+void set_former_binary(std::string path) {
+  former_path() = path.empty() ? path : std::filesystem::absolute(path).string();
+}
 
 bool main_menu_shown(const e2e::PtyScreen& pty) {
   return pty.row_text(2).find("  Reindex  GlobalEdit  Quit") != std::string::npos &&

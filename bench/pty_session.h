@@ -19,6 +19,11 @@ e2e::PtyScreen::Options program_in(const std::string& folder, const std::string&
                                    const std::string& term = "xterm-256color");
 std::string kestrel_binary();
 
+// The former build of the program, measured beside it on the same paths ("" when the run
+// was given none: --former=PATH).
+const std::string& former_binary();
+void set_former_binary(std::string path);
+
 // Whether the main menu is shown whole: bar, highlighted first title, status line and
 // the frame's last corner.
 bool main_menu_shown(const e2e::PtyScreen& pty);

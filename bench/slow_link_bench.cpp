@@ -2,7 +2,8 @@
 // program and the emulator paced at 9,600 and 56,000 baud): how long after the last key
 // the screen settles, against the target of half a second, and the bytes the same keys
 // make over a fast line, which a writer that queued every frame would send. The screen
-// then must show what the fast line shows.
+// then must show what the fast line shows. The former build, when the run has one, is
+// held to the same keys beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@ constexpr int kSlowTimeoutMs = 60000;
 constexpr double kTargetSeconds = 0.5;
 
 struct Held {
-  double settled_s = -1;        // from the last key to the last byte of output
-  std::size_t bytes = 0;        // what the held keys made the program send
+  double settled_s = -1;                // from the last key to the last byte of output
+  std::size_t bytes = 0;                // what the held keys made the program send
   std::vector<e2e::ScreenCell> screen;  // the screen once settled
 };
 
@@ -49,13 +50,13 @@ Clock::time_point last_output(e2e::PtyScreen& pty) {
   return last;
 }
 
-Held hold_downs(const CapacityFolder& folder, int baud) {
-  e2e::PtyScreen::Options o = program_in(folder.path(), kestrel_binary());
+Held hold_downs(const CapacityFolder& folder, int baud, const std::string& binary) {
+  e2e::PtyScreen::Options o = program_in(folder.path(), binary);
   o.baud = baud;
   e2e::PtyScreen pty(o);
   if (!pty.wait_until([&] { return main_menu_shown(pty); }, kSlowTimeoutMs)) return {};
-  for (std::string_view step : {std::string_view("G"), std::string_view("P"),
-                                std::string_view("x"), keys::kEnter}) {
+  for (std::string_view step :
+       {std::string_view("G"), std::string_view("P"), std::string_view("x"), keys::kEnter}) {
     pty.send(step);
     last_output(pty);
   }
@@ -87,12 +88,26 @@ bool same_screen(const std::vector<e2e::ScreenCell>& a, const std::vector<e2e::S
   return true;
 }
 
+// The former build held to the same keys on the same line, when the run has one: this
+// build's settling time against its.
+void add_former_figure(const CapacityFolder& folder, int baud, const Held& ours) {
+  if (former_binary().empty()) return;
+  const Held former = hold_downs(folder, baud, former_binary());
+  if (former.settled_s <= 0) return;
+  char measured[96];
+  std::snprintf(measured, sizeof measured, "%.2f s vs %.2f s (%zu B vs %zu B sent)", ours.settled_s,
+                former.settled_s, ours.bytes, former.bytes);
+  add_figure({std::to_string(kHeldDowns) + " Downs held on a " + std::to_string(baud) +
+                  "-baud line: the screen settled after the last key vs the former build",
+              measured, ours.settled_s / former.settled_s, 1, false});
+}
+
 void BM_HeldDownsOnASlowLine(benchmark::State& state) {
   CapacityFolder folder;
   for (auto _ : state) {
-    const Held fast = hold_downs(folder, 0);
+    const Held fast = hold_downs(folder, 0, kestrel_binary());
     for (int baud : {9600, 56000}) {
-      const Held slow = hold_downs(folder, baud);
+      const Held slow = hold_downs(folder, baud, kestrel_binary());
       if (slow.settled_s < 0 || fast.settled_s < 0) {
         state.SkipWithError("the tag browser did not come up");
         return;
@@ -109,6 +124,7 @@ void BM_HeldDownsOnASlowLine(benchmark::State& state) {
       add_figure({std::to_string(kHeldDowns) + " Downs held on a " + std::to_string(baud) +
                       "-baud line: the screen settled after the last key vs its target",
                   measured, slow.settled_s / kTargetSeconds, 1, false});
+      add_former_figure(folder, baud, slow);
     }
   }
 }

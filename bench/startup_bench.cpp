@@ -1,6 +1,7 @@
 // Start-up of the real program in a pty to its first complete main-menu frame, against
 // a minimal ncurses program that starts and draws one 80x25 screen; and the peak
-// memory of each at that point. Runs alternate between the two.
+// memory of each at that point; and the former build's start, when the run has one.
+// Runs alternate between the programs.
 
 #include <benchmark/benchmark.h>
 
@@ -46,13 +47,17 @@ bool minimal_drawn(const e2e::PtyScreen& pty) {
 
 void BM_StartUpVsMinimalProgram(benchmark::State& state) {
   CapacityFolder folder;
-  std::vector<double> ours, minimal, ours_kb, minimal_kb;
+  std::vector<double> ours, minimal, former, ours_kb, minimal_kb;
   for (auto _ : state) {
     const Start a = start(folder, kestrel_binary(), main_menu_shown);
     const Start b = start(folder, MINIMAL_SCREEN, minimal_drawn);
     if (a.ms <= 0 || b.ms <= 0) {
       state.SkipWithError("a program did not draw its screen");
       return;
+    }
+    if (!former_binary().empty()) {
+      const Start c = start(folder, former_binary(), main_menu_shown);
+      if (c.ms > 0) former.push_back(c.ms);
     }
     ours.push_back(a.ms);
     minimal.push_back(b.ms);
@@ -64,6 +69,11 @@ void BM_StartUpVsMinimalProgram(benchmark::State& state) {
   std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", median(ours), median(minimal));
   add_figure({"start-up to the first complete main-menu frame vs a minimal ncurses program",
               measured, median(ours) / median(minimal), 1.2, false});
+  if (!former.empty()) {
+    std::snprintf(measured, sizeof measured, "%.1f ms vs %.1f ms", median(ours), median(former));
+    add_figure({"start-up to the first complete main-menu frame vs the former build", measured,
+                median(ours) / median(former), 0, false});
+  }
   std::snprintf(measured, sizeof measured, "%.0f kB vs %.0f kB", median(ours_kb),
                 median(minimal_kb));
   add_figure({"peak memory (VmHWM) at that frame vs the minimal program's", measured,
