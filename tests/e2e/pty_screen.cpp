@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "erase_colours.h"
 
 extern char** environ;
 
@@ -99,8 +100,9 @@ struct PtyScreen::Emulator {
   bool cursor_visible = true;
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   VTermScreenCallbacks callbacks{};
+  EraseColours erase;
 
-  Emulator(int rows, int cols) {
+  Emulator(int rows, int cols, bool bce) : erase(bce) {
     vt = vterm_new(rows, cols);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Emulator::reply, this);
@@ -126,7 +128,7 @@ struct PtyScreen::Emulator {
 };
 
 PtyScreen::PtyScreen(const Options& options)
-    : vt_(std::make_unique<Emulator>(options.rows, options.cols)) {
+    : vt_(std::make_unique<Emulator>(options.rows, options.cols, entry_has_bce(options.term))) {
   if (options.argv.empty()) throw std::invalid_argument("no program to run");
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> envp;
@@ -179,9 +181,7 @@ PtyScreen::~PtyScreen() {
 
 void PtyScreen::send(std::string_view bytes) { write_all(master_, bytes); }
 
-void PtyScreen::show_others_output(std::string_view bytes) {
-  vterm_input_write(vt_->vt, bytes.data(), bytes.size());
-}
+void PtyScreen::show_others_output(std::string_view bytes) { vt_->erase.feed(vt_->vt, bytes); }
 
 void PtyScreen::read_available(int wait_ms) {
   pollfd p{master_, POLLIN, 0};
@@ -207,7 +207,8 @@ void PtyScreen::feed_whole_characters(const std::string& chunk) {
   std::string bytes = std::exchange(cut_character_, std::string()) + chunk;
   std::size_t end = bytes.size();
   std::size_t lead = end;
-  while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+  while (lead > 0 && end - lead < 4 &&
+         (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
     --lead;
   }
   if (lead > 0) {
@@ -216,7 +217,7 @@ void PtyScreen::feed_whole_characters(const std::string& chunk) {
     if (length > end - (lead - 1)) end = lead - 1;
   }
   cut_character_ = bytes.substr(end);
-  vterm_input_write(vt_->vt, bytes.data(), end);
+  vt_->erase.feed(vt_->vt, std::string_view(bytes).substr(0, end));
 }
 
 // How many bytes a paced line takes now: a hundredth of a second's worth once it has

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "erase_colours.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Capabilities entry(const char* term) {
 class Emulator {
  public:
   explicit Emulator(bool bce, int rows = kRows, int cols = kCols)
-      : vt_(vterm_new(rows, cols)), bce_(bce) {
+      : vt_(vterm_new(rows, cols)), erase_(bce) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -51,19 +52,7 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void feed(const std::string& bytes) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < bytes.size() && !bce_;) {
-      const std::size_t length = blanking_at(bytes, i);
-      if (length == 0) {
-        ++i;
-        continue;
-      }
-      write(bytes.substr(from, i - from));
-      blank_in_default_colours(bytes.substr(i, length));
-      i += length;
-      from = i;
-    }
-    write(bytes.substr(from));
+    erase_.feed(vt_, bytes);
     vterm_screen_flush_damage(screen_);
   }
   VTermScreenCell cell(int row, int col) const {
@@ -78,37 +67,9 @@ class Emulator {
   }
 
  private:
-  // The length of a control at `i` that may blank cells: an erase, a scroll, a line
-  // inserted or deleted, a line feed (at the bottom of a region); 0 for anything else.
-  static std::size_t blanking_at(const std::string& bytes, std::size_t i) {
-    if (bytes[i] == '\n') return 1;
-    if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) return 0;
-    if (bytes[i + 1] == 'M' || bytes[i + 1] == 'D' || bytes[i + 1] == 'E') return 2;
-    if (bytes[i + 1] != '[') return 0;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 ||
-                                  bytes[end] == ';' || bytes[end] == '?')) {
-      ++end;
-    }
-    if (end == bytes.size()) return 0;
-    return std::string_view("JKLMSTX@").find(bytes[end]) != std::string_view::npos
-               ? end + 1 - i
-               : 0;
-  }
-  void blank_in_default_colours(const std::string& control) {
-    VTermValue bg{};
-    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &bg);
-    if (VTERM_COLOR_IS_DEFAULT_BG(&bg.color) || !VTERM_COLOR_IS_INDEXED(&bg.color)) {
-      write(control);
-      return;
-    }
-    write("\x1b[49m" + control + "\x1b[48;5;" + std::to_string(bg.color.indexed.idx) + "m");
-  }
-  void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
   VTerm* vt_;
   VTermScreen* screen_;
-  bool bce_;
+  e2e::EraseColours erase_;
 };
 
 int colour(const VTermColor& c) {
@@ -290,8 +251,8 @@ ScreenCells browser(int first, int highlighted) {
     cells[row * kCols + 66] = console::Cell{0xBA, 0x1F};
     for (int col = 12; col < 66; ++col) {
       const std::size_t k = static_cast<std::size_t>(col - 12);
-      cells[row * kCols + col] =
-          console::Cell{static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '), attr};
+      cells[row * kCols + col] = console::Cell{
+          static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '), attr};
     }
   }
   return cells;
@@ -349,7 +310,8 @@ TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
   for (auto& c : cells) c = console::Cell{' ', 0x17};
   cells[0] = console::Cell{'K', 0x17};
   OutputWriter writer(entry("xterm-256color"));
-  EXPECT_EQ(writer.frame(cells, CursorState{}, 0), "\x1b[0;37;44m\x1b[H\x1b[2JK\x1b[?12l\x1b[?25h\x1b[3 q\b");
+  EXPECT_EQ(writer.frame(cells, CursorState{}, 0),
+            "\x1b[0;37;44m\x1b[H\x1b[2JK\x1b[?12l\x1b[?25h\x1b[3 q\b");
 }
 
 TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
