@@ -19,6 +19,8 @@
 
 namespace {
 
+using tools::printable;
+
 constexpr std::string_view kUsage =
     "usage: kestrel-restore DATA_DIR             list the backups\n"
     "       kestrel-restore [--yes] DATA_DIR BACKUP  restore one\n"
@@ -43,13 +45,6 @@ constexpr std::string_view kUsage =
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kIndent = "     ";
 constexpr std::size_t kDateWidth = 19;  // YYYY-MM-DD HH:MM:SS
-
-// Texts from the backup folder go to a terminal: control bytes are shown as "?".
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
-  return out;
-}
 
 std::string fitted(std::string text, std::size_t room) {
   if (text.size() > room) text = text.substr(0, room > 3 ? room - 3 : 0) + "...";
