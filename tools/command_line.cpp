@@ -10,16 +10,12 @@
 #include "system/sys_io.h"
 
 namespace tools {
-namespace {
 
-// An argument goes to a terminal: control bytes are shown as "?".
 std::string printable(std::string_view text) {
   std::string out;
   for (const char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
   return out;
 }
-
-}  // namespace
 
 std::optional<int> answer_help_or_version(std::string_view program, std::string_view usage,
                                           int argc, char** argv) {

@@ -1,6 +1,6 @@
 #pragma once
-// The command-line handling every tool of the suite shares: --help and --version, and
-// the refusal of a command line that is wrong.
+// The command-line handling every tool of the suite shares: --help and --version, texts
+// made fit for a terminal, and the refusal of a command line that is wrong.
 
 #include <initializer_list>
 #include <optional>
@@ -15,6 +15,10 @@ namespace tools {
 // them nothing is printed and nothing comes back; no file is touched either way.
 std::optional<int> answer_help_or_version(std::string_view program, std::string_view usage,
                                           int argc, char** argv);
+
+// Text from the command line or a data folder as it may go to a terminal: every byte
+// but printable ASCII (control bytes, UTF-8) shown as "?".
+std::string printable(std::string_view text);
 
 // The first argument before a "--" that has the form of an option (a "-" and more) but is
 // none of the known ones, with control bytes shown as "?"; nothing when there is none.

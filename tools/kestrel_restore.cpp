@@ -13,11 +13,14 @@
 #include "db/backup.h"
 #include "db/plan.h"
 #include "db/restore.h"
+#include "db/running_job.h"
 #include "system/folder_lock.h"
 #include "system/shown_path.h"
 #include "system/sys_io.h"
 
 namespace {
+
+using tools::printable;
 
 constexpr std::string_view kUsage =
     "usage: kestrel-restore DATA_DIR             list the backups\n"
@@ -35,7 +38,9 @@ constexpr std::string_view kUsage =
     "journal BACKUP/RESTORE.JNL cannot be used, the message says what to check and\n"
     "how to set it aside, the list is still shown, and nothing is restored until then.\n"
     "A plan of changes that was cut short (journal BACKUP/PLAN.JNL) is finished, or\n"
-    "undone from its backup, the same way.\n"
+    "undone from its backup, the same way. A job of KESTREL cut short leaves its\n"
+    "entry BACKUP/RUNNING.JNL; a restore that puts back every file it may have\n"
+    "written settles it (logged, removed) and says so.\n"
     "Restore asks for y on standard input; --yes skips the question. Options may\n"
     "stand anywhere. Nothing is restored while KESTREL runs on the folder.\n"
     "Options: --help this text, --version the program's version.\n";
@@ -43,13 +48,6 @@ constexpr std::string_view kUsage =
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kIndent = "     ";
 constexpr std::size_t kDateWidth = 19;  // YYYY-MM-DD HH:MM:SS
-
-// Texts from the backup folder go to a terminal: control bytes are shown as "?".
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
-  return out;
-}
 
 std::string fitted(std::string text, std::size_t room) {
   if (text.size() > room) text = text.substr(0, room > 3 ? room - 3 : 0) + "...";
@@ -185,6 +183,24 @@ void tell_way_out(const std::string& dir) {
                journal.c_str());
 }
 
+// A job cut short leaves its entry in BACKUP/ for the next start to tell; a restore
+// that put back whole every file it may have written settles it, as a start does.
+void settle_job_cut_short(const std::string& dir, const db::BackupInfo& restored) {
+  const db::RestoredJob done = db::settle_restored_job(dir, restored);
+  if (!done.entry.found) return;
+  const std::string job = done.entry.job.empty()
+                              ? "a job cut short before"
+                              : "the job " + printable(done.entry.job) + ", cut short before,";
+  if (done.settled) {
+    std::printf("%s is settled: every file it may have written is back whole\n", job.c_str());
+  } else {
+    std::printf(
+        "%s is not settled: this backup may not hold every file it wrote; the next "
+        "start of KESTREL tells of it\n",
+        job.c_str());
+  }
+}
+
 // A restore left unfinished is finished (or undone) first, then a plan of changes cut
 // short; false, with the way out told, when it cannot be.
 bool finish_interrupted(const std::string& dir) {
@@ -197,6 +213,10 @@ bool finish_interrupted(const std::string& dir) {
       return false;
     }
     std::printf("%s\n", text.c_str());
+    db::BackupInfo finished;
+    if (recovery.kind == db::Recovery::Kind::Finished &&
+        db::check_backup(dir, recovery.backup, finished).empty())
+      settle_job_cut_short(dir, finished);
   }
   if (db::plan_interrupted(dir)) {
     const db::PlanRecovery recovery = db::finish_interrupted_plan(dir);
@@ -255,6 +275,7 @@ int restore(const std::string& dir, const std::string& choice, bool yes) {
   }
   std::printf("restored %s; the files as they were are in %s\n",
               file_count(info.files.size()).c_str(), kept.c_str());
+  settle_job_cut_short(dir, info);
   return 0;
 }
 

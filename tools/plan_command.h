@@ -1,6 +1,6 @@
 #pragma once
-// What the tools that write a plan share: the folder lock taken for the run, a restore
-// or a plan cut short settled before the records are read, and the problems of a
+// What the tools that write a plan share: the folder lock taken for the run, a restore,
+// a job or a plan cut short settled before the records are read, and the problems of a
 // refused plan written with the verdict.
 
 #include <string>
@@ -23,9 +23,10 @@ void complain(const std::string& line);
 // that keeps no locks is written all the same, as the jobs write it).
 std::string lock_folder(const std::string& dir, std::string_view program);
 
-// Settles a restore or a plan cut short before the records are read: a plan is
-// finished or undone (said on standard output), a restore is left to kestrel-restore.
-// "" when the folder is free of both.
+// Settles a restore, a job or a plan cut short before the records are read: a plan is
+// finished or undone (said on standard output); a restore is left to kestrel-restore,
+// and a job to kestrel-restore or a start of KESTREL, with what to run. "" when the
+// folder is free of them.
 std::string settle_folder(const std::string& dir, std::string_view program);
 
 // The last lines of a plan applied: where the backup is, and on standard error what the

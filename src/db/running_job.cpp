@@ -1,6 +1,7 @@
 // The entry of a writing job in BACKUP/ and what a start does with one left behind.
 #include "db/running_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <sstream>
@@ -52,8 +53,35 @@ RunningJob parse_entry(const std::string& text) {
   return entry;
 }
 
-std::string in_backups(const std::string& folder) {
-  return std::string(kBackupDir) + "/" + folder;
+std::string in_backups(const std::string& folder) { return std::string(kBackupDir) + "/" + folder; }
+
+constexpr std::string_view kCutShort =
+    "cut short: the program or the machine stopped while the job wrote";
+
+void log_and_clear(const std::string& data_dir, const RunningJob& entry, const std::string& text) {
+  ChangeLog log(data_dir + "/" + std::string(kLogName));
+  log.append(log_time(std::time(nullptr)) + " | " + (entry.job.empty() ? "job" : entry.job) +
+             " | " + text);
+  clear_running_job(data_dir);
+}
+
+bool holds(const BackupInfo& backup, const std::string& name) {
+  return std::ranges::any_of(backup.files, [&](const BackupFile& f) { return f.name == name; });
+}
+
+// Whether every file of the job's backups is among those put back: a file the job may
+// have written and the restore did not replace may still hold a torn record.
+bool all_put_back(const std::string& data_dir, const RunningJob& entry,
+                  const BackupInfo& restored) {
+  for (const std::string& folder : entry.backups) {
+    if (folder == restored.folder) continue;
+    BackupInfo info;
+    if (!check_backup(data_dir, folder, info).empty()) return false;
+    for (const BackupFile& f : info.files) {
+      if (!holds(restored, f.name)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -86,16 +114,24 @@ RunningJob running_job_left(const std::string& data_dir) {
 RunningJob settle_running_job(const std::string& data_dir) {
   RunningJob entry = running_job_left(data_dir);
   if (!entry.found) return entry;
-  std::string text = "cut short: the program or the machine stopped while the job wrote, and "
-                     "a record it wrote may be torn; ";
+  std::string text = std::string(kCutShort) + ", and a record it wrote may be torn; ";
   if (entry.backups.empty()) text += "no backup is named";
   for (std::size_t k = 0; k < entry.backups.size(); ++k)
     text += (k == 0 ? "the files as they were are in " : " and ") + in_backups(entry.backups[k]);
-  ChangeLog log(data_dir + "/" + std::string(kLogName));
-  log.append(log_time(std::time(nullptr)) + " | " + (entry.job.empty() ? "job" : entry.job) +
-             " | " + text);
-  clear_running_job(data_dir);
+  log_and_clear(data_dir, entry, text);
   return entry;
+}
+
+RestoredJob settle_restored_job(const std::string& data_dir, const BackupInfo& restored) {
+  RestoredJob found{running_job_left(data_dir)};
+  const RunningJob& entry = found.entry;
+  if (!entry.readable || entry.backups.empty() || !all_put_back(data_dir, entry, restored))
+    return found;
+  log_and_clear(data_dir, entry,
+                std::string(kCutShort) + "; the restore of " + in_backups(restored.folder) +
+                    " put back whole every file it may have written");
+  found.settled = true;
+  return found;
 }
 
 }  // namespace db

@@ -4,11 +4,14 @@
 // a start finds was left by a job that the program or the machine stopped part way:
 // a record it was writing may be torn across a disk sector, which no check can tell
 // from a right value, so the start says so and names the backup of the files as they
-// were, and logs it in KESTREL.LOG.
+// were, and logs it in KESTREL.LOG. A restore that puts back whole every file the job
+// may have written settles it too.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "db/backup.h"
 
 namespace db {
 
@@ -35,5 +38,17 @@ RunningJob running_job_left(const std::string& data_dir);
 // At a start: an entry left behind is logged as a job cut short and removed; what it
 // said is returned (found false when there was none).
 RunningJob settle_running_job(const std::string& data_dir);
+
+// What a restore did with an entry left behind.
+struct RestoredJob {
+  RunningJob entry;      // found false when there was none
+  bool settled = false;  // it was logged and removed
+};
+
+// After a restore put the files of `restored` back whole: an entry whose job's backups
+// hold only files the restore put back is logged as put right and removed. One that
+// cannot be read, or names a backup that does not check or a file the restore did not
+// put back, is left for the next start to tell.
+RestoredJob settle_restored_job(const std::string& data_dir, const BackupInfo& restored);
 
 }  // namespace db

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apply_walk.h"
 #include "db/plan.h"
 #include "db/specs.h"
 #include "support/fault_fs.h"
@@ -78,37 +79,15 @@ class PlanData : public ::testing::Test {
 class PlanWalk : public PlanData, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(PlanWalk, EveryFailingCallLeavesAllOfThePlanOrNoneAfterTheNextRun) {
-  Fault fault = GetParam();
-  int walked = 0;
-  for (fault.nth = 1;; ++fault.nth) {
-    const std::string at = testing_support::describe(fault);
-    testing_support::TempDir dir;
-    reliability::copy_files(pristine.path(), dir.path());
-    const db::Plan plan = db::make_plan(dir.path(), "walk", edits());
-    testing_support::FaultFileSystem files;
-    files.arm(fault);
-    db::Applied applied;
-    {
-      sys::ScopedFileSystem installed(files);
-      applied = db::apply_plan(plan, "test");
-    }
-    if (!files.fired()) {
-      EXPECT_TRUE(applied.applied) << at << ": " << applied.problem;
-      break;
-    }
-    ++walked;
-    // The next run finds what was left and settles it.
-    const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
-    EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
-    EXPECT_FALSE(db::plan_interrupted(dir.path())) << at;
-    const Snapshot now = testing_support::data_snapshot(dir.path());
-    EXPECT_TRUE(now == before || now == after) << at << ": part of the plan is on disk";
-    if (applied.applied) {
-      EXPECT_EQ(now, after) << at << ": said applied, but is not";
-    }
-    EXPECT_EQ(reliability::folder_problems(dir.path()), "") << at;
-  }
-  EXPECT_GT(walked, 20);
+  const reliability::ApplyWalk walk{
+      pristine.path(),
+      before,
+      after,
+      "plan",
+      [](const std::string& dir) { return db::make_plan(dir, "walk", edits()); },
+      [](const db::Plan& plan) { return db::apply_plan(plan, "test"); },
+      nullptr};
+  EXPECT_GT(reliability::walk_apply(walk, GetParam()), 20);
 }
 
 // The next run killed in turn as it finishes the plan, at every call, then the run after

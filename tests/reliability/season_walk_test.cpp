@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apply_walk.h"
 #include "db/backup.h"
 #include "db/plan.h"
 #include "season_apply.h"
@@ -75,44 +76,28 @@ class SeasonWalk : public ::testing::Test {
   Snapshot after;
 };
 
-TEST_F(SeasonWalk, AKillAtEveryCallLeavesTheOldSeasonOrTheNewWholeAndTheArchiveIntact) {
-  Fault fault{FsCall::Any, 0, EIO, true, false, false};
-  int walked = 0;
-  for (fault.nth = 1;; ++fault.nth) {
-    const std::string at = testing_support::describe(fault);
-    testing_support::TempDir dir;
-    reliability::copy_files(pristine.path(), dir.path());
-    const db::Plan plan = season_plan(dir.path());
-    testing_support::FaultFileSystem files;
-    files.arm(fault);
-    tools::SeasonApplied done;
-    {
-      sys::ScopedFileSystem installed(files);
-      done = tools::apply_season(plan, 1996, "test");
-    }
-    if (!files.fired()) {
-      EXPECT_TRUE(done.applied.applied) << at << ": " << done.applied.problem;
-      break;
-    }
-    ++walked;
-    // The next run settles a plan cut short before it reads anything.
-    const db::PlanRecovery recovery = db::finish_interrupted_plan(dir.path());
-    EXPECT_NE(recovery.kind, db::PlanRecovery::Kind::Failed) << at << ": " << recovery.problem;
-    EXPECT_FALSE(db::plan_interrupted(dir.path())) << at;
-    const Snapshot now = testing_support::data_snapshot(dir.path());
-    EXPECT_TRUE(now == before || now == after) << at << ": part of the rollover is on disk";
-    if (done.applied.applied) {
-      EXPECT_EQ(now, after) << at << ": said applied, but is not";
-    }
-    EXPECT_EQ(reliability::folder_problems(dir.path()), "") << at;
-    for (const std::string& folder : db::list_backups(dir.path())) {
-      if (!db::is_season_archive(folder)) continue;
-      db::BackupInfo info;
-      EXPECT_EQ(db::check_backup(dir.path(), folder, info), "") << at;
-      EXPECT_EQ(testing_support::data_snapshot(dir.file("BACKUP/" + folder)), before) << at;
-    }
+// A season archive that was finished holds the old season.
+void expect_archives_of(const std::string& dir, const Snapshot& before, const std::string& at) {
+  for (const std::string& folder : db::list_backups(dir)) {
+    if (!db::is_season_archive(folder)) continue;
+    db::BackupInfo info;
+    EXPECT_EQ(db::check_backup(dir, folder, info), "") << at;
+    EXPECT_EQ(testing_support::data_snapshot(dir + "/BACKUP/" + folder), before) << at;
   }
-  EXPECT_GT(walked, 20);
+}
+
+TEST_F(SeasonWalk, AKillAtEveryCallLeavesTheOldSeasonOrTheNewWholeAndTheArchiveIntact) {
+  const reliability::ApplyWalk walk{
+      pristine.path(),
+      before,
+      after,
+      "rollover",
+      season_plan,
+      [](const db::Plan& plan) { return tools::apply_season(plan, 1996, "test").applied; },
+      [this](const std::string& dir, const std::string& at) {
+        expect_archives_of(dir, before, at);
+      }};
+  EXPECT_GT(reliability::walk_apply(walk, Fault{FsCall::Any, 0, EIO, true, false, false}), 20);
 }
 
 }  // namespace

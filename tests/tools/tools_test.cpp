@@ -1,4 +1,5 @@
-// kestrel-export and kestrel-restore run as programs: arguments, exit codes, output.
+// kestrel-export and kestrel-restore run as programs: arguments, exit codes, output; and
+// the tools that write a plan over a folder a job was cut short in.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +16,9 @@
 
 #include "db/backup.h"
 #include "db/restore.h"
+#include "db/running_job.h"
 #include "db/specs.h"
+#include "support/fault_fs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
@@ -282,7 +285,11 @@ TEST(Tools, HelpBadArgumentsAndUnreadableFiles) {
       {IMPORT_PROGRAM, {missing, "PLAYER", "a.csv"}, 2, "", "is not a folder"},
       {IMPORT_PROGRAM, {dir.path(), "PLAYER", missing, "--apply"}, 1, "", "cannot open"},
       {RENAME_PROGRAM, {"--help"}, 0, "usage: kestrel-rename", ""},
-      {RENAME_PROGRAM, {dir.path(), "team", "CUBS"}, 2, "", "too few arguments\nusage: kestrel-rename"},
+      {RENAME_PROGRAM,
+       {dir.path(), "team", "CUBS"},
+       2,
+       "",
+       "too few arguments\nusage: kestrel-rename"},
       {RENAME_PROGRAM, {dir.path(), "team", "A", "B", "C"}, 2, "", "too many arguments"},
       {RENAME_PROGRAM, {dir.path(), "squad", "A", "B"}, 2, "", "unknown kind squad"},
       {RENAME_PROGRAM, {dir.path(), "team", " ", "B"}, 2, "", "must not be blank"},
@@ -578,6 +585,177 @@ TEST_F(Restore, AnsweredYesPutsBackTheOldBytesAndKeepsTheCurrentOnes) {
   EXPECT_EQ(before.job, "before-restore");
   EXPECT_EQ(read_file(dir.file("BACKUP/" + backups[1] + "/PLAYER.DBR")), new_bytes);
   EXPECT_NE(r.out.find("restored 2 files"), std::string::npos) << r.out;
+}
+
+// A job cut short leaves its entry in BACKUP/ naming its backups. A restore that puts
+// back every file the job may have written settles it as a start does (logged, removed)
+// and says so; one that misses a file of the job, is refused or is answered no leaves
+// it for the next start to tell.
+TEST_F(Restore, ARestoreOfAllAJobCutShortMayHaveWrittenSettlesItsEntry) {
+  write_file(dir.file("TEAMS.DBR"), "teams");
+  const db::BackupResult teams = db::make_backup(dir.path(), "zero-paid", {"TEAMS.DBR"},
+                                                 1700000100);
+  const db::BackupResult all = db::make_backup(
+      dir.path(), "reindex", {"PLAYER.DBR", "PLAYER.DEL", "TEAMS.DBR"}, 1700000200);
+  const db::BackupResult damaged = db::make_backup(dir.path(), "reindex", {"PLAYER.DBR"},
+                                                   1700000300);
+  ASSERT_EQ(teams.error + all.error + damaged.error, 0);
+  write_file(dir.file("BACKUP/" + damaged.info.folder + "/PLAYER.DBR"), "not the copy");
+  const std::string& own = made.info.folder;
+  struct Case {
+    const char* name;
+    std::vector<std::string> job_backups;  // none: an entry that cannot be read
+    std::string restored;
+    std::string answer;
+    int status;
+    std::string said;  // "" when nothing is said of the job
+  } cases[] = {
+      {"its own backup",
+       {own},
+       own,
+       "y\n",
+       0,
+       "the job zero-paid, cut short before, is settled: every file it may have written is "
+       "back whole\n"},
+      {"a backup missing a file of the job",
+       {own, teams.info.folder},
+       own,
+       "y\n",
+       0,
+       "the job zero-paid, cut short before, is not settled: this backup may not hold every "
+       "file it wrote; the next start of KESTREL tells of it\n"},
+      {"a backup of every file of the job",
+       {own, teams.info.folder},
+       all.info.folder,
+       "y\n",
+       0,
+       "the job zero-paid, cut short before, is settled"},
+      {"an entry that cannot be read",
+       {},
+       all.info.folder,
+       "y\n",
+       0,
+       "a job cut short before is not settled"},
+      {"a damaged backup", {own}, damaged.info.folder, "y\n", 1, ""},
+      {"answered no", {own}, own, "n\n", 1, ""},
+  };
+  const std::string entry = dir.file("BACKUP/RUNNING.JNL");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.job_backups.empty()) {
+      write_file(entry, "KESTREL JOB 1\n");
+    } else {
+      ASSERT_EQ(db::note_running_job(dir.path(), "zero-paid", c.job_backups), 0);
+    }
+    const std::size_t logged = std::filesystem::exists(dir.file("KESTREL.LOG"))
+                                   ? read_file(dir.file("KESTREL.LOG")).size()
+                                   : 0;
+    const Outcome r = run(RESTORE_PROGRAM, {dir.path(), c.restored}, c.answer);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const bool settled = c.said.find(" is settled") != std::string::npos;
+    EXPECT_EQ(std::filesystem::exists(entry), !settled);
+    const std::string log = std::filesystem::exists(dir.file("KESTREL.LOG"))
+                                ? read_file(dir.file("KESTREL.LOG")).substr(logged)
+                                : "";
+    EXPECT_EQ(log.find(" | zero-paid | cut short: the program or the machine stopped while the "
+                       "job wrote; the restore of BACKUP/" +
+                       c.restored + " put back whole every file it may have written\n") !=
+                  std::string::npos,
+              settled)
+        << log;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.out.find("cut short before"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find("restored "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    }
+    std::filesystem::remove(entry);
+  }
+}
+
+// A restore cut short after its journal is finished by the next run, which settles the
+// entry of a job whose files it put back.
+TEST_F(Restore, AnInterruptedRestoreFinishedSettlesTheJobCutShort) {
+  ASSERT_EQ(db::note_running_job(dir.path(), "zero-paid", {made.info.folder}), 0);
+  const db::BackupResult before = db::make_backup(dir.path(), "before-restore", {"PLAYER.DBR"},
+                                                  1700000100);
+  ASSERT_EQ(before.error, 0);
+  {
+    // The journal is renamed into place; the first file put back is not.
+    testing_support::FaultFileSystem fs;
+    fs.arm({testing_support::FsCall::Rename, 2, EIO, true});
+    sys::ScopedFileSystem installed(fs);
+    EXPECT_NE(db::restore_with_journal(dir.path(), made.info, before.info.folder), "");
+  }
+  ASSERT_TRUE(db::restore_interrupted(dir.path()));
+  const Outcome r = run(RESTORE_PROGRAM, {dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the job zero-paid, cut short before, is settled"), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("BACKUP/RUNNING.JNL")));
+  EXPECT_EQ(read_file(dir.file("PLAYER.DBR")), old_bytes);
+}
+
+// The tools that write a plan do not read or write a folder a job was cut short in: they
+// say how to settle it, write nothing and leave the entry for that.
+TEST(PlanTools, AFolderAJobWasCutShortInIsRefusedWithWhatToRun) {
+  TempDir dir;
+  ASSERT_EQ(run(SAMPLE_PROGRAM, {dir.path()}).status, 0);
+  const db::BackupResult made = db::make_backup(dir.path(), "global-edit-PLAYER", {"PLAYER.DBR"},
+                                                1700000000);
+  ASSERT_EQ(made.error, 0);
+  write_file(dir.file("sheet.csv"), "RECORD,SHIRTSIZE\r\n1,YL\r\n");
+  const std::string folder = made.info.folder;
+  const std::string named = "the job global-edit-PLAYER was cut short in " + dir.path() +
+                            " and a record it wrote may be torn (its backup: BACKUP/" + folder +
+                            "): first put that backup back with kestrel-restore " + dir.path() +
+                            " " + folder + ", or start KESTREL there to keep what the job " +
+                            "wrote; nothing written\n";
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    bool readable;
+    std::string said;
+  } cases[] = {
+      {IMPORT_PROGRAM,
+       {dir.path(), "PLAYER", dir.file("sheet.csv"), "--apply"},
+       true,
+       "kestrel-import: " + named},
+      {IMPORT_PROGRAM,
+       {dir.path(), "PLAYER", dir.file("sheet.csv")},
+       true,
+       "kestrel-import: " + named},
+      {RENAME_PROGRAM,
+       {dir.path(), "team", "CUBS", "BRUINS", "--apply"},
+       true,
+       "kestrel-rename: " + named},
+      {SEASON_PROGRAM,
+       {dir.path(), "--cut-off", "07/31/97", "--apply"},
+       true,
+       "kestrel-season: " + named},
+      {RENAME_PROGRAM,
+       {dir.path(), "team", "CUBS", "BRUINS", "--apply"},
+       false,
+       "kestrel-rename: a job was cut short in " + dir.path() +
+           " (BACKUP/RUNNING.JNL): start KESTREL there first, which says what to do; nothing "
+           "written\n"},
+  };
+  const auto before = testing_support::snapshot(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    if (c.readable) {
+      ASSERT_EQ(db::note_running_job(dir.path(), "global-edit-PLAYER", {folder}), 0);
+    } else {
+      write_file(dir.file("BACKUP/RUNNING.JNL"), "KESTREL JOB 1\n");
+    }
+    const auto with_entry = testing_support::snapshot(dir.path());
+    const Outcome r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_TRUE(testing_support::snapshot(dir.path()) == with_entry) << "the folder changed";
+    std::filesystem::remove(dir.file("BACKUP/RUNNING.JNL"));
+  }
+  EXPECT_TRUE(testing_support::snapshot(dir.path()) == before) << "the folder changed";
 }
 
 TEST_F(Restore, ADamagedBackupIsRefusedAndNothingChanges) {
