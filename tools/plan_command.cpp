@@ -49,8 +49,9 @@ std::string job_cut_short(const std::string& dir) {
   const db::RunningJob left = db::running_job_left(dir);
   if (!left.found) return "";
   if (left.backups.empty()) {
-    return "a job was cut short in " + dir + " (" + std::string(db::kBackupDir) + "/" +
-           std::string(db::kRunningJobName) + "): start KESTREL there first, which says what to do";
+    return "a job was cut short in " + dir + " (" +
+           sys::in_folder(db::kBackupDir, db::kRunningJobName) +
+           "): start KESTREL there first, which says what to do";
   }
   return "the job " + left.job + " was cut short in " + dir +
          " and a record it wrote may be torn (its backup: " +

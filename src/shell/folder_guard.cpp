@@ -57,6 +57,13 @@ bool files_handed_over(const state::SharedState& s) {
   return false;
 }
 
+// A restore finished here that put back whole every file a job cut short may have
+// written settles that job's entry, as kestrel-restore does, so that it is not told too.
+void settle_job_put_back(const std::string& dir, const std::string& backup) {
+  db::BackupInfo restored;
+  if (db::check_backup(dir, backup, restored).empty()) db::settle_restored_job(dir, restored);
+}
+
 // Files handed over open would keep the old bytes after a restore replaced them, so a
 // restore is finished only by a start that opens the files itself.
 void finish_restore(const state::SharedState& s, const std::string& dir) {
@@ -67,6 +74,7 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
   switch (recovery.kind) {
     case db::Recovery::Kind::None: return;
     case db::Recovery::Kind::Finished:
+      settle_job_put_back(dir, recovery.backup);
       return tell(s, " INTERRUPTED RESTORE FINISHED: " + recovery.backup + " ");
     case db::Recovery::Kind::RolledBack:
       return tell(s, " INTERRUPTED RESTORE UNDONE, FILES AS BEFORE IT - SEE KESTREL.LOG ");
@@ -111,8 +119,8 @@ void guard_data_folder(state::SharedState& s) {
   s.lock_fd = -1;
   switch (lock.status()) {
     case sys::FolderLock::Status::Busy:
-      throw FolderInUse(holder_text(lock) + " is running on the data folder " + sys::shown_path(dir) +
-                        "; this copy ends without changing anything");
+      throw FolderInUse(holder_text(lock) + " is running on the data folder " +
+                        sys::shown_path(dir) + "; this copy ends without changing anything");
     case sys::FolderLock::Status::Refused:
       throw FolderInUse(sys::shown_path(dir, sys::kLockName) +
                         (lock.error() == EMLINK

@@ -16,6 +16,7 @@
 
 #include "db/backup.h"
 #include "db/restore.h"
+#include "db/running_job.h"
 #include "inherited_files.h"
 #include "pty_screen.h"
 #include "state/shared_state.h"
@@ -168,13 +169,16 @@ TEST(FolderLockEndToEnd, ARefusedHandOverDoesNotBarTheFolder) {
   for (int c = 1; c <= state::kFileCount; ++c) close(s.channels[c].fd);
 }
 
-TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
+// The restore was of the backup of a job cut short: once it is finished, that job is
+// settled too and not told of.
+TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStartAndSettlesTheJobItUndid) {
   TempDir dir;
   make_folder(dir);
   const std::string data = dir.file("DATA");
   db::BackupResult backup = db::make_backup(data, "global-edit-PLAYER",
                                             {"PLAYER.DBR", "PLAYER.DBI"}, 1700000000);
   ASSERT_EQ(backup.error, 0);
+  ASSERT_EQ(db::note_running_job(data, "global-edit-PLAYER", {backup.info.folder}), 0);
   const std::string backed_up = read_file(data + "/PLAYER.DBR");
   std::string edited = backed_up;
   edited.replace(edited.find("ADAMS"), 5, "EVANS");
@@ -197,6 +201,8 @@ TEST(FolderLockEndToEnd, ARestoreCutShortIsFinishedByTheNextStart) {
   EXPECT_FALSE(db::restore_interrupted(data));
   pty.send(e2e::keys::kEnter);
   ASSERT_TRUE(pty.wait_for_text("Players: 2")) << pty.dump();
+  EXPECT_EQ(pty.dump().find("CUT SHORT"), std::string::npos) << pty.dump();
+  EXPECT_FALSE(db::running_job_left(data).found);
   pty.send("QQ");
   EXPECT_EQ(pty.wait_for_exit(), 0) << pty.dump();
 }
