@@ -31,7 +31,8 @@ bool FramePacer::may_write(Clock::time_point now) {
 }
 
 bool FramePacer::ask_after(std::size_t bytes, Clock::time_point now) {
-  if (asked_ || bytes == 0 || (!slow_ && bytes < kMeasuredFrame)) return false;
+  const bool measured = bytes_per_second_ > 0;
+  if (asked_ || bytes == 0 || (!slow_ && measured && bytes < kMeasuredFrame)) return false;
   asked_ = now;
   asked_bytes_ = bytes;
   return true;
@@ -40,8 +41,13 @@ bool FramePacer::ask_after(std::size_t bytes, Clock::time_point now) {
 void FramePacer::answered(Clock::time_point now) {
   if (!asked_) return;
   const std::chrono::duration<double> took = now - *asked_;
-  slow_ = took > kFrameTime;
-  if (took.count() > 0) bytes_per_second_ = static_cast<double>(asked_bytes_) / took.count();
+  const bool late = took > kFrameTime;
+  // On time, a frame small enough for the slow link to carry within a frame's time
+  // anyway says nothing of its speed.
+  if (late || !slow_ || carried_in(asked_bytes_) > kFrameTime) slow_ = late;
+  // An answer within the same tick of the clock still measures the link (as very fast).
+  constexpr double kTick = 1e-6;
+  bytes_per_second_ = static_cast<double>(asked_bytes_) / std::max(took.count(), kTick);
   asked_.reset();
 }
 
@@ -52,9 +58,12 @@ std::optional<FramePacer::Clock::time_point> FramePacer::deadline() const {
 std::optional<FramePacer::Clock::time_point> FramePacer::answer_due() const {
   if (!asked_) return std::nullopt;
   if (bytes_per_second_ <= 0) return *asked_ + kLongestWait;
-  const auto twice = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(2 * static_cast<double>(asked_bytes_) / bytes_per_second_));
+  const auto twice = std::chrono::duration_cast<Clock::duration>(2 * carried_in(asked_bytes_));
   return *asked_ + std::clamp<Clock::duration>(twice, kShortestWait, kLongestWait);
+}
+
+std::chrono::duration<double> FramePacer::carried_in(std::size_t bytes) const {
+  return std::chrono::duration<double>(static_cast<double>(bytes) / bytes_per_second_);
 }
 
 void FramePacer::reset() {

@@ -3,10 +3,11 @@
 // to report once it has taken everything written (a device status question); where its
 // answers come later than a frame's time, the link is slow, and while an answer is
 // awaited the next frame is held, each newer one replacing it, so that the screen
-// settles within a frame of the last change instead of playing back a backlog. A
-// terminal that never answers is never held up: frames wait only once answers came
-// late, and an answer awaited longer than twice what the last answers took (the
-// program may not be reading them while it works) stops the waiting.
+// settles within a frame of the last change instead of playing back a backlog. Only a
+// frame that the slow link would take longer than a frame's time to carry can show it
+// fast again. A terminal that never answers is never held up: frames wait only once
+// answers came late, and an answer awaited longer than twice what the last answers
+// took (the program may not be reading them while it works) stops the waiting.
 
 #include <chrono>
 #include <cstddef>
@@ -27,7 +28,9 @@ class FramePacer {
   // last one.
   bool may_write(Clock::time_point now);
 
-  // A frame of `bytes` is written at `now`; true when the question is to follow it.
+  // A frame of `bytes` is written at `now`; true when the question is to follow it:
+  // after the first frame on a link not yet measured, after a big frame, and after
+  // every frame while the link is slow.
   bool ask_after(std::size_t bytes, Clock::time_point now);
 
   // The terminal answered at `now`.
@@ -45,7 +48,10 @@ class FramePacer {
   void reset();
 
  private:
-  bool slow_ = false;  // the last answer came later than a frame's time
+  // How long `bytes` take at the speed last measured (only once one was).
+  std::chrono::duration<double> carried_in(std::size_t bytes) const;
+
+  bool slow_ = false;                       // the last answer came later than a frame's time
   std::optional<Clock::time_point> asked_;  // the question awaiting its answer
   std::size_t asked_bytes_ = 0;             // the frame it followed
   double bytes_per_second_ = 0;             // how fast the last answered frame went
