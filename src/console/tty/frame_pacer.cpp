@@ -41,13 +41,13 @@ bool FramePacer::ask_after(std::size_t bytes, Clock::time_point now) {
 void FramePacer::answered(Clock::time_point now) {
   if (!asked_) return;
   const std::chrono::duration<double> took = now - *asked_;
-  const bool late = took > kFrameTime;
-  // On time, a frame small enough for the slow link to carry within a frame's time
-  // anyway says nothing of its speed.
-  if (late || !slow_ || carried_in(asked_bytes_) > kFrameTime) slow_ = late;
   // An answer within the same tick of the clock still measures the link (as very fast).
   constexpr double kTick = 1e-6;
   bytes_per_second_ = static_cast<double>(asked_bytes_) / std::max(took.count(), kTick);
+  const bool late = took > kFrameTime;
+  // A slow link is fast again only where a big frame would now be on time: a small
+  // frame's answer is on time on a slow link too.
+  if (late || !slow_ || carried_in(kMeasuredFrame) <= kFrameTime) slow_ = late;
   asked_.reset();
 }
 

@@ -3,11 +3,11 @@
 // to report once it has taken everything written (a device status question); where its
 // answers come later than a frame's time, the link is slow, and while an answer is
 // awaited the next frame is held, each newer one replacing it, so that the screen
-// settles within a frame of the last change instead of playing back a backlog. Only a
-// frame that the slow link would take longer than a frame's time to carry can show it
-// fast again. A terminal that never answers is never held up: frames wait only once
-// answers came late, and an answer awaited longer than twice what the last answers
-// took (the program may not be reading them while it works) stops the waiting.
+// settles within a frame of the last change instead of playing back a backlog. A slow
+// link is fast again once an answer shows that a big frame would be on time. A
+// terminal that never answers is never held up: frames wait only once answers came
+// late, and an answer awaited longer than twice what the last answers took (the
+// program may not be reading them while it works) stops the waiting.
 
 #include <chrono>
 #include <cstddef>
