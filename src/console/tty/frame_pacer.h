@@ -36,8 +36,9 @@ class FramePacer {
   // The terminal answered at `now`.
   void answered(Clock::time_point now);
 
-  // When the answer to the question awaited should have come (twice the time its frame
-  // takes at the speed last measured); none when none is awaited.
+  // When the answer awaited should have come (twice the time its frame takes at the
+  // speed last measured; once the waiting stopped, the longest wait after the last
+  // question); none when no answer is to come.
   std::optional<Clock::time_point> answer_due() const;
 
   // When a held frame goes out even without an answer; none while none is awaited.
@@ -48,12 +49,18 @@ class FramePacer {
   void reset();
 
  private:
+  // An answer awaited too long: frames go out unheld, the link is measured again, and
+  // the answers still to come are still counted.
+  void stop_waiting();
+
   // How long `bytes` take at the speed last measured (only once one was).
   std::chrono::duration<double> carried_in(std::size_t bytes) const;
 
   bool slow_ = false;                       // the last answer came later than a frame's time
-  std::optional<Clock::time_point> asked_;  // the question awaiting its answer
+  std::optional<Clock::time_point> asked_;  // the question timed by its answer
   std::size_t asked_bytes_ = 0;             // the frame it followed
+  Clock::time_point last_question_{};       // the last question asked
+  int owed_ = 0;                            // questions whose answers are still to come
   double bytes_per_second_ = 0;             // how fast the last answered frame went
 };
 

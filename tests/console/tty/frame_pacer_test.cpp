@@ -58,6 +58,26 @@ TEST(FramePacer, AnAnswerThatDoesNotComeStopsTheWaiting) {
   EXPECT_TRUE(p.may_write(kStart + 2s + 100ms)) << "not held before an answer came late";
 }
 
+// Once the waiting stopped, the next frame asks again while the first answer is still to
+// come: both answers are waited for (neither may reach the shell), and the first one
+// does not time the second question.
+TEST(FramePacer, AnAnswerStillToComeWhenTheWaitingStoppedIsAwaitedToo) {
+  FramePacer p;
+  ASSERT_TRUE(p.ask_after(1200, kStart));
+  p.answered(kStart + 1250ms);  // 960 bytes a second
+  ASSERT_TRUE(p.ask_after(150, kStart + 1260ms));
+  ASSERT_TRUE(p.may_write(kStart + 1600ms)) << "the waiting stopped";
+  ASSERT_TRUE(p.ask_after(150, kStart + 1600ms));
+  p.answered(kStart + 1650ms);
+  EXPECT_TRUE(p.answer_due()) << "the second answer is still to come";
+  EXPECT_TRUE(p.may_write(kStart + 1660ms)) << "not known slow again by the first answer";
+  p.answered(kStart + 1770ms);
+  EXPECT_FALSE(p.answer_due());
+  EXPECT_TRUE(p.may_write(kStart + 1780ms));
+  EXPECT_TRUE(p.ask_after(150, kStart + 1780ms)) << "timed by its own answer: slow";
+  EXPECT_FALSE(p.may_write(kStart + 1800ms));
+}
+
 // A timeline of frames and answers: each frame is written or held, and each written one
 // is or is not followed by the question.
 struct Step {
@@ -141,6 +161,7 @@ TEST(FramePacer, TimelinesOfFramesAndAnswers) {
         {1260, S::Frame, 150, true, true},
         {1290, S::Frame, 150, false},
         {1580, S::Frame, 150, true, true},
+        {1700, S::Answer},
         {1750, S::Answer},
         {1760, S::Frame, 150, true, true},
         {1790, S::Frame, 150, false}}},
