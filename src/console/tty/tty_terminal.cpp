@@ -240,10 +240,12 @@ void TtyTerminal::read_input() {
   }
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now());
   if (decoder_.ready_answers() != answers_seen_) {
-    answers_seen_ = decoder_.ready_answers();
     {
+      // Each answer, so that the pacer knows which question the last one answers.
       std::lock_guard lock(output_mutex_);
-      pacer_.answered(Clock::now());
+      for (; answers_seen_ < decoder_.ready_answers(); ++answers_seen_) {
+        pacer_.answered(Clock::now());
+      }
     }
     write_held();
   }
