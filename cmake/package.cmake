@@ -25,8 +25,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, with the lowest versions that provide every symbol
 # they use (the package test checks these against what the binaries need).
-set(kestrel_depends "libc6 (>= 2.34)" "libgcc-s1 (>= 3.0)"
-    "libstdc++6 (>= 12)" "libtinfo6 (>= 6)")
+if(KESTREL_STATIC_LIBSTDCXX)
+  # The C++ run-time linked in calls newer C library entries (arc4random, _dl_find_object).
+  set(kestrel_depends "libc6 (>= 2.36)" "libtinfo6 (>= 6)")
+else()
+  set(kestrel_depends "libc6 (>= 2.34)" "libgcc-s1 (>= 3.0)"
+      "libstdc++6 (>= 12)" "libtinfo6 (>= 6)")
+endif()
 if(KESTREL_SANITIZE)
   # A sanitizer build's programs need the sanitizer run-times as well.
   list(APPEND kestrel_depends "libasan8" "libubsan1 (>= 8)")
