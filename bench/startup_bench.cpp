@@ -1,7 +1,8 @@
 // Start-up of the real program in a pty to its first complete main-menu frame, against
 // a minimal ncurses program that starts and draws one 80x25 screen; and the peak
 // memory of each at that point; and the former build's start, when the run has one.
-// Runs alternate between the programs.
+// Runs alternate between the programs; a start takes a few milliseconds and varies
+// with the machine's load, so the medians are of many.
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ void BM_StartUpVsMinimalProgram(benchmark::State& state) {
               median(ours_kb) / median(minimal_kb), 2, false});
 }
 BENCHMARK(BM_StartUpVsMinimalProgram)
-    ->Iterations(15)
+    ->Iterations(51)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
