@@ -22,10 +22,12 @@ constexpr int kLongestRewrite = 8;
 constexpr std::size_t kScrollsTried = 3;
 
 using ExposedPen = OutputWriter::ExposedPen;
-constexpr OutputWriter::ScrollWay kScrollWays[] = {
-    {true, ExposedPen::kAsItIs},  {true, ExposedPen::kOfTheRowsEnd},
-    {true, ExposedPen::kOfTheirCommonestBlank},  {false, ExposedPen::kAsItIs},
-    {false, ExposedPen::kOfTheRowsEnd}, {false, ExposedPen::kOfTheirCommonestBlank}};
+constexpr OutputWriter::ScrollWay kScrollWays[] = {{true, ExposedPen::kAsItIs},
+                                                   {true, ExposedPen::kOfTheRowsEnd},
+                                                   {true, ExposedPen::kOfTheirCommonestBlank},
+                                                   {false, ExposedPen::kAsItIs},
+                                                   {false, ExposedPen::kOfTheRowsEnd},
+                                                   {false, ExposedPen::kOfTheirCommonestBlank}};
 
 // A frame that costs more than this many bytes is also tried as a cleared screen
 // drawn anew.
@@ -43,8 +45,7 @@ bool blank(int ch) { return ch == ' ' || ch == 0; }
 // What a blank shows of its look: its background, reverse, underline, and blink, which is a
 // bright background on the Linux console; its foreground and bold are unseen.
 bool blanks_look_same(const Look& a, const Look& b) {
-  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline &&
-         a.blink == b.blink;
+  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline && a.blink == b.blink;
 }
 
 std::string repeated(const std::string& s, int times) {
@@ -275,8 +276,7 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
     return 0;
   }
   // The cursor stays where the erasing began, and the row's next change is further on.
-  const std::size_t erasing =
-      how.size() + (end < kCols ? across(d, row, col, end).size() : 0);
+  const std::size_t erasing = how.size() + (end < kCols ? across(d, row, col, end).size() : 0);
   const bool more_below = erased_to > row * kCols + end;
   if (!more_below && erasing >= static_cast<std::size_t>(last_changed - col + 1)) return 0;
   // An erase needs the cursor exactly there, not waiting to wrap onto the row.
@@ -343,8 +343,7 @@ std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row) 
   for (int k = 0; k < kRows; ++k) {
     const int row = (first_row + k) % kRows;
     for (int i = row * kCols; i < (row + 1) * kCols;) {
-      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1
-                                                                 : paint_cell(out, d, wanted, i);
+      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
     }
   }
   return out;
@@ -399,8 +398,7 @@ std::string OutputWriter::painted(Display& d, const Cells& wanted,
 
 // The look, as erased cells take it, of the commonest erasable blank among the wanted
 // cells from `first` to before `last`; none when there is none.
-std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first,
-                                                  int last) const {
+std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first, int last) const {
   std::map<int, int> blanks_by_bg;
   std::optional<Look> commonest;
   int most = 0;
@@ -490,10 +488,9 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   if (way.pen != ExposedPen::kAsItIs && caps_.bce) {
     const int first = way.pen == ExposedPen::kOfTheRowsEnd ? (first_exposed + 1) * kCols - 1
                                                            : first_exposed * kCols;
-    const std::optional<Look> fill =
-        commonest_blank(wanted, first, way.pen == ExposedPen::kOfTheRowsEnd
-                                           ? first + 1
-                                           : (first_exposed + n) * kCols);
+    const std::optional<Look> fill = commonest_blank(
+        wanted, first,
+        way.pen == ExposedPen::kOfTheRowsEnd ? first + 1 : (first_exposed + n) * kCols);
     if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
     Look pen = *fill;
     const Look kept = with_pen_ink(d, pen);
@@ -510,7 +507,8 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   const Shown exposed = caps_.bce && d.pen && erasable(*d.pen) ? Shown{' ', erased_look(*d.pen)}
                                                                : Shown{};
   std::fill(row_at(first_exposed), row_at(first_exposed + n), exposed);
-  d.at.reset();
+  // Setting the ANSI region, as giving it back does, homes the cursor.
+  d.at = way.by_region ? std::optional<Place>(Place{0, 0}) : std::nullopt;
   d.wrap_row.reset();
   return out;
 }
@@ -557,8 +555,8 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   for (int i = 0; i < kRows * kCols; ++i) {
     wanted[i] = Shown{cells[i].ch, renditions_.look_of(cells[i].attr, blink_mode)};
   }
-  const std::optional<Place> at =
-      cursor.visible ? std::optional<Place>(place_of(cursor)) : std::nullopt;
+  const std::optional<Place> at = cursor.visible ? std::optional<Place>(place_of(cursor))
+                                                 : std::nullopt;
   Display best = shown_;
   std::string out;
   if (cleared_) out = painted(best, wanted, at);

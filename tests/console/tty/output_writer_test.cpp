@@ -91,9 +91,8 @@ class Emulator {
       ++end;
     }
     if (end == bytes.size()) return 0;
-    return std::string_view("JKLMSTX@").find(bytes[end]) != std::string_view::npos
-               ? end + 1 - i
-               : 0;
+    return std::string_view("JKLMSTX@").find(bytes[end]) != std::string_view::npos ? end + 1 - i
+                                                                                   : 0;
   }
   void blank_in_default_colours(const std::string& control) {
     VTermValue bg{};
@@ -290,8 +289,8 @@ ScreenCells browser(int first, int highlighted) {
     cells[row * kCols + 66] = console::Cell{0xBA, 0x1F};
     for (int col = 12; col < 66; ++col) {
       const std::size_t k = static_cast<std::size_t>(col - 12);
-      cells[row * kCols + col] =
-          console::Cell{static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '), attr};
+      cells[row * kCols + col] = console::Cell{
+          static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '), attr};
     }
   }
   return cells;
@@ -342,6 +341,31 @@ TEST(Writer, ScrollsAndErasesWhereTheEntryAllows) {
   }
 }
 
+// Bytes of one frame after another, replayed through the emulator with and without
+// background-colour erase as the entry declares: the screen after must be exact.
+std::string replayed(const char* term, const ScreenCells& before, const ScreenCells& after) {
+  const Capabilities caps = entry(term);
+  const Renditions renditions(caps);
+  OutputWriter writer(caps);
+  Emulator vt(caps.bce);
+  vt.feed(writer.frame(before, CursorState{}, 0));
+  const std::string bytes = writer.frame(after, CursorState{}, 0);
+  vt.feed(bytes);
+  for (int i = 0; i < kRows * kCols; ++i) {
+    EXPECT_TRUE(shows(vt, renditions, after, 0, i)) << term;
+  }
+  return bytes;
+}
+
+// Giving the scroll region back homes the cursor: where the rows a scroll exposes are
+// written whole (no erasing), they are reached by a row move alone.
+TEST(Writer, AfterAScrollRegionTheCursorIsAtHome) {
+  for (const char* term : {"tmux-256color", "screen-256color"}) {
+    const std::string bytes = replayed(term, browser(1, 16), browser(2, 17));
+    EXPECT_TRUE(std::regex_search(bytes, std::regex("\x1b\\[r\x1b\\[[0-9]+d"))) << term;
+  }
+}
+
 // The first frame clears the screen in the colour most of its blanks have, where
 // erased cells take it, and writes only the rest.
 TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
@@ -349,7 +373,8 @@ TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
   for (auto& c : cells) c = console::Cell{' ', 0x17};
   cells[0] = console::Cell{'K', 0x17};
   OutputWriter writer(entry("xterm-256color"));
-  EXPECT_EQ(writer.frame(cells, CursorState{}, 0), "\x1b[0;37;44m\x1b[H\x1b[2JK\x1b[?12l\x1b[?25h\x1b[3 q\b");
+  EXPECT_EQ(writer.frame(cells, CursorState{}, 0),
+            "\x1b[0;37;44m\x1b[H\x1b[2JK\x1b[?12l\x1b[?25h\x1b[3 q\b");
 }
 
 TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
