@@ -336,15 +336,71 @@ int OutputWriter::paint_cell(std::string& out, Display& d, const Cells& wanted, 
   return 1;
 }
 
+// The cells of one row from `from` to before `to` that differ, in reading order.
+void OutputWriter::paint_span(std::string& out, Display& d, const Cells& wanted, int row, int from,
+                              int to) const {
+  for (int i = row * kCols + from; i < row * kCols + to;) {
+    i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
+  }
+}
+
+// One row that differs, begun at column `split` and come round to its start: a row
+// entered from its end, as the row above left the cursor, need not move back first.
+std::string OutputWriter::paint_row_from(Display& d, const Cells& wanted, int row,
+                                         int split) const {
+  std::string out;
+  paint_span(out, d, wanted, row, split, kCols);
+  paint_span(out, d, wanted, row, 0, split);
+  return out;
+}
+
+// Where a row may be begun other than at its start: at the changed cells nearest the
+// column the cursor is in, and at the start of the run of changed cells before it.
+std::vector<int> OutputWriter::row_splits(const Display& d, const Cells& wanted, int row) const {
+  std::vector<int> splits;
+  if (!d.at) return splits;
+  const auto changed = [&](int col) {
+    const int i = row * kCols + col;
+    return !looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
+  };
+  const int x = std::min(d.at->col, kCols - 1);
+  int before = x;
+  while (before > 0 && !changed(before)) --before;
+  int run_start = before;
+  while (run_start > 0 && changed(run_start - 1)) --run_start;
+  int after = x;
+  while (after < kCols && !changed(after)) ++after;
+  for (int split : {before, run_start, after}) {
+    if (split > 0 && split < kCols && changed(split) &&
+        std::find(splits.begin(), splits.end(), split) == splits.end()) {
+      splits.push_back(split);
+    }
+  }
+  return splits;
+}
+
 // The cells that differ in reading order, from the start of `first_row` on and then
-// round from the top.
-std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row) const {
+// round from the top; with `rotating`, each row begun where it costs least.
+std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row,
+                                bool rotating) const {
   std::string out;
   for (int k = 0; k < kRows; ++k) {
     const int row = (first_row + k) % kRows;
-    for (int i = row * kCols; i < (row + 1) * kCols;) {
-      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
+    const std::vector<int> splits = rotating ? row_splits(d, wanted, row) : std::vector<int>{};
+    if (splits.empty()) {
+      paint_span(out, d, wanted, row, 0, kCols);
+      continue;
     }
+    const Display before = d;
+    std::string best = paint_row_from(d, wanted, row, 0);
+    for (int split : splits) {
+      Display tried = before;
+      std::string bytes = paint_row_from(tried, wanted, row, split);
+      if (bytes.size() >= best.size()) continue;
+      best = std::move(bytes);
+      d = std::move(tried);
+    }
+    out += best;
   }
   return out;
 }
@@ -377,11 +433,12 @@ std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
 }
 
 // The cheapest order of painting: reading order; one colour at a time; or reading order
-// from the row below the cursor's round to its own, so that painting ends near it.
+// from the row below the cursor's round to its own, so that painting ends near it. The
+// orders by rows are also tried with each row begun where it costs least.
 std::string OutputWriter::painted(Display& d, const Cells& wanted,
                                   const std::optional<Place>& cursor) const {
   const Display from = d;
-  std::string out = paint(d, wanted, 0);
+  std::string out = paint(d, wanted, 0, false);
   const auto keep_cheaper = [&](Display& other_d, std::string other) {
     if (cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
     d = std::move(other_d);
@@ -389,9 +446,15 @@ std::string OutputWriter::painted(Display& d, const Cells& wanted,
   };
   Display by_look = from;
   keep_cheaper(by_look, paint_by_look(by_look, wanted));
-  if (cursor && cursor->row + 1 < kRows) {
-    Display ending_there = from;
-    keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1));
+  for (bool rotating : {false, true}) {
+    if (rotating) {
+      Display by_rows = from;
+      keep_cheaper(by_rows, paint(by_rows, wanted, 0, true));
+    }
+    if (cursor && cursor->row + 1 < kRows) {
+      Display ending_there = from;
+      keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1, rotating));
+    }
   }
   return out;
 }

@@ -357,12 +357,58 @@ std::string replayed(const char* term, const ScreenCells& before, const ScreenCe
   return bytes;
 }
 
+constexpr const char* kFourTerms[] = {"xterm-256color", "linux", "tmux-256color",
+                                      "screen-256color"};
+
 // Giving the scroll region back homes the cursor: where the rows a scroll exposes are
 // written whole (no erasing), they are reached by a row move alone.
 TEST(Writer, AfterAScrollRegionTheCursorIsAtHome) {
   for (const char* term : {"tmux-256color", "screen-256color"}) {
     const std::string bytes = replayed(term, browser(1, 16), browser(2, 17));
     EXPECT_TRUE(std::regex_search(bytes, std::regex("\x1b\\[r\x1b\\[[0-9]+d"))) << term;
+  }
+}
+
+// A box drawn over the screen, as a message box opens: edges and a blank inside in
+// its colour, a line of text in the middle.
+ScreenCells boxed(int top, int left, int width) {
+  ScreenCells cells = browser(1, 1);
+  for (int row = top; row < top + 5; ++row) {
+    for (int col = left; col < left + width; ++col) {
+      const bool edge = row == top || row == top + 4 || col == left || col == left + width - 1;
+      cells[row * kCols + col] = console::Cell{static_cast<std::uint8_t>(edge ? 0xCD : ' '), 0x4F};
+    }
+  }
+  const std::string text = "CAN ONLY CHANGE 0 TO 70";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    cells[(top + 2) * kCols + left + 1 + static_cast<int>(k)] = console::Cell{
+        static_cast<std::uint8_t>(text[k]), 0x4F};
+  }
+  return cells;
+}
+
+// A row entered from the right, as the row above leaves the cursor, is begun at its
+// right edge and comes round to its start where the blanks inside are erased: no move
+// back first. At the right margin and on the last row too the screen is exact.
+TEST(Writer, ARowIsBegunWhereTheCursorEntersIt) {
+  struct Case {
+    const char* what;
+    ScreenCells box;
+    bool begun_at_the_right;
+  };
+  const Case cases[] = {
+      {"a box in the middle", boxed(15, 21, 33), true},
+      {"a box at the right margin on the last rows", boxed(20, 47, 33), false},
+  };
+  const std::string edge(base::cp437::to_utf8(0xCD));
+  for (const Case& c : cases) {
+    for (const char* term : kFourTerms) {
+      SCOPED_TRACE(std::string(term) + ": " + c.what);
+      const std::string bytes = replayed(term, browser(1, 1), c.box);
+      if (c.begun_at_the_right && entry(term).bce) {
+        EXPECT_NE(bytes.find("\n\b" + edge), std::string::npos);
+      }
+    }
   }
 }
 
