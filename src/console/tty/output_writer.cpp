@@ -405,6 +405,18 @@ std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row,
   return out;
 }
 
+// The cells that differ and that the pen shows as they are, in reading order.
+std::string OutputWriter::paint_served(Display& d, const Cells& wanted) const {
+  std::string out;
+  for (int i = 0; i < kRows * kCols && d.pen; ++i) {
+    const Shown& w = wanted[i];
+    if (looks_same(d.cells[i], w.ch, w.look)) continue;
+    const bool served = blank(w.ch) ? blanks_look_same(*d.pen, w.look) : *d.pen == w.look;
+    if (served) paint_cell(out, d, wanted, i);
+  }
+  return out;
+}
+
 // The cells that differ, all of one look before the next (in the order the looks first
 // come), so that the pen changes once a look at the cost of more moves.
 std::string OutputWriter::paint_by_look(Display& d, const Cells& wanted) const {
@@ -434,28 +446,39 @@ std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
 
 // The cheapest order of painting: reading order; one colour at a time; or reading order
 // from the row below the cursor's round to its own, so that painting ends near it. The
-// orders by rows are also tried with each row begun where it costs least.
+// orders by rows are also tried with each row begun where it costs least, and every
+// order also after the cells that the pen shows as it is.
 std::string OutputWriter::painted(Display& d, const Cells& wanted,
                                   const std::optional<Place>& cursor) const {
   const Display from = d;
-  std::string out = paint(d, wanted, 0, false);
+  std::string out;
+  bool any = false;
   const auto keep_cheaper = [&](Display& other_d, std::string other) {
-    if (cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
+    if (any && cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
     d = std::move(other_d);
     out = std::move(other);
+    any = true;
   };
-  Display by_look = from;
-  keep_cheaper(by_look, paint_by_look(by_look, wanted));
-  for (bool rotating : {false, true}) {
-    if (rotating) {
-      Display by_rows = from;
-      keep_cheaper(by_rows, paint(by_rows, wanted, 0, true));
+  const auto each_order = [&](const Display& start, const std::string& before) {
+    Display by_rows = start;
+    keep_cheaper(by_rows, before + paint(by_rows, wanted, 0, false));
+    Display by_look = start;
+    keep_cheaper(by_look, before + paint_by_look(by_look, wanted));
+    for (bool rotating : {false, true}) {
+      if (rotating) {
+        Display by_rotated_rows = start;
+        keep_cheaper(by_rotated_rows, before + paint(by_rotated_rows, wanted, 0, true));
+      }
+      if (cursor && cursor->row + 1 < kRows) {
+        Display ending_there = start;
+        keep_cheaper(ending_there, before + paint(ending_there, wanted, cursor->row + 1, rotating));
+      }
     }
-    if (cursor && cursor->row + 1 < kRows) {
-      Display ending_there = from;
-      keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1, rotating));
-    }
-  }
+  };
+  each_order(from, std::string());
+  Display served_d = from;
+  const std::string served = paint_served(served_d, wanted);
+  if (!served.empty()) each_order(served_d, served);
   return out;
 }
 

@@ -96,6 +96,7 @@ class OutputWriter {
   std::string paint_row_from(Display& d, const Cells& wanted, int row, int split) const;
   std::vector<int> row_splits(const Display& d, const Cells& wanted, int row) const;
   std::string paint(Display& d, const Cells& wanted, int first_row, bool rotating) const;
+  std::string paint_served(Display& d, const Cells& wanted) const;
   std::string paint_by_look(Display& d, const Cells& wanted) const;
   std::size_t cost(const Display& d, const std::string& bytes,
                    const std::optional<Place>& cursor) const;

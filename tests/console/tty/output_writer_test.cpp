@@ -412,6 +412,30 @@ TEST(Writer, ARowIsBegunWhereTheCursorEntersIt) {
   }
 }
 
+// The cells that the pen shows as it is go first: a highlight moved down the list in
+// the pen the last frame left costs one pen change, not two.
+TEST(Writer, CellsInThePenAsItIsGoFirst) {
+  static const std::regex kPenChange("\x1b\\[[0-9;]*m");
+  for (const char* term : kFourTerms) {
+    const Capabilities caps = entry(term);
+    const Renditions renditions(caps);
+    OutputWriter writer(caps);
+    Emulator vt(caps.bce);
+    std::string bytes;
+    for (int highlighted : {3, 4, 5}) {
+      const ScreenCells cells = browser(1, highlighted);
+      bytes = writer.frame(cells, CursorState{}, 0);
+      vt.feed(bytes);
+      for (int i = 0; i < kRows * kCols; ++i) {
+        ASSERT_TRUE(shows(vt, renditions, cells, 0, i)) << term;
+      }
+    }
+    const auto changes = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), kPenChange),
+                                       std::sregex_iterator());
+    EXPECT_EQ(changes, 1) << term << ": " << bytes;
+  }
+}
+
 // The first frame clears the screen in the colour most of its blanks have, where
 // erased cells take it, and writes only the rest.
 TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
