@@ -18,6 +18,10 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 // Writing over unchanged cells is a way to move right; past this many it never pays.
 constexpr int kLongestRewrite = 8;
 
+// Single steps (back, up, down) are a way to move; past this many a counted move is
+// shorter.
+constexpr int kMostSteps = 4;
+
 // The scrolls tried for one frame: the blocks that put the most rows in place.
 constexpr std::size_t kScrollsTried = 3;
 
@@ -151,37 +155,44 @@ std::string OutputWriter::across(const Display& d, int row, int from_col, int to
     std::string tabs = by_tabs(d, row, from_col, to_col);
     keep_shorter(best, tabs, !tabs.empty());
   } else {
-    keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= 4 && !caps_.cub1.empty());
+    keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= kMostSteps && !caps_.cub1.empty());
     keep_shorter(best, expanded(caps_.cub, -dist), !caps_.cub.empty());
   }
   if (!caps_.cr.empty() && to_col < from_col) {
-    std::string from_start = caps_.cr;
-    if (to_col > 0) {
-      std::string rest;
-      keep_shorter(rest, caps_.cuf1, to_col == 1 && !caps_.cuf1.empty());
-      keep_shorter(rest, expanded(caps_.cuf, to_col), !caps_.cuf.empty());
-      from_start = rest.empty() ? std::string() : from_start + rest;
-    }
-    keep_shorter(best, from_start, !from_start.empty());
+    // To the row's start, then right as from there (a step, tab stops, writing over).
+    const std::string rest = across(d, row, 0, to_col);
+    keep_shorter(best, caps_.cr + rest, to_col == 0 || !rest.empty());
   }
   return best;
 }
 
-// Right by tab stops, the rest by a step or writing over; empty when no stop is on
-// the way or they are not known. Tab stops stay where the terminal set them at start.
+// Right by tab stops, the rest by a step or writing over, or to the stop just past the
+// column and back a few steps; empty when no stop is on the way or they are not known.
+// Tab stops stay where the terminal set them at start.
 std::string OutputWriter::by_tabs(const Display& d, int row, int from_col, int to_col) const {
   const int every = caps_.tabs_every;
   if (caps_.ht.empty() || every <= 0) return {};
+  const auto tabs_to = [&](int stop) {
+    return repeated(caps_.ht, stop / every - from_col / every);
+  };
+  std::string best;
+  const int next_stop = (to_col / every + 1) * every;
+  const int back = next_stop - to_col;
+  keep_shorter(best, tabs_to(next_stop) + repeated(caps_.cub1, back),
+               next_stop < kCols && back <= kMostSteps && !caps_.cub1.empty());
   const int last_stop = to_col / every * every;
-  if (last_stop <= from_col) return {};
-  std::string out = repeated(caps_.ht, last_stop / every - from_col / every);
-  if (last_stop == to_col) return out;
+  if (last_stop <= from_col) return best;
+  if (last_stop == to_col) {
+    keep_shorter(best, tabs_to(last_stop));
+    return best;
+  }
   std::string rest;
   keep_shorter(rest, caps_.cuf1, to_col - last_stop == 1 && !caps_.cuf1.empty());
   keep_shorter(rest, expanded(caps_.cuf, to_col - last_stop), !caps_.cuf.empty());
   std::string over = rewrite(d, row, last_stop, to_col);
   keep_shorter(rest, over, !over.empty());
-  return rest.empty() ? std::string() : out + rest;
+  keep_shorter(best, tabs_to(last_stop) + rest, !rest.empty());
+  return best;
 }
 
 std::string OutputWriter::move(const Display& d, Place to) const {
@@ -195,10 +206,10 @@ std::string OutputWriter::move(const Display& d, Place to) const {
   if (dist != 0) {
     keep_shorter(down, expanded(caps_.vpa, to.row), !caps_.vpa.empty());
     if (dist > 0) {
-      keep_shorter(down, repeated(caps_.cud1, dist), dist <= 4 && !caps_.cud1.empty());
+      keep_shorter(down, repeated(caps_.cud1, dist), dist <= kMostSteps && !caps_.cud1.empty());
       keep_shorter(down, expanded(caps_.cud, dist), !caps_.cud.empty());
     } else {
-      keep_shorter(down, repeated(caps_.cuu1, -dist), -dist <= 4 && !caps_.cuu1.empty());
+      keep_shorter(down, repeated(caps_.cuu1, -dist), -dist <= kMostSteps && !caps_.cuu1.empty());
       keep_shorter(down, expanded(caps_.cuu, -dist), !caps_.cuu.empty());
     }
     if (down.empty()) return best;

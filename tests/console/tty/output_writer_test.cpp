@@ -465,6 +465,16 @@ TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
   EXPECT_EQ(d.next(), " a b\b\b\b\b");
 }
 
+// Tab stops also take the cursor to a column just before one (past it and a step back),
+// and from the row's start when that is shorter than moving back.
+TEST(Writer, TabStopsAreUsedPastTheColumnAndFromTheRowsStart) {
+  Drawn d(entry("xterm-256color"));
+  d.cells[4 * kCols + 60] = console::Cell{'A', 0x17};
+  d.cells[5 * kCols + 15] = console::Cell{'B', 0x17};
+  d.cells[5 * kCols + 39] = console::Cell{'C', 0x17};
+  EXPECT_EQ(d.next(), "\x1b[5;61HA\n\r\t\t\bB\t\t\t\bC\x1b[H");
+}
+
 TEST(Writer, APenChangeNamesOnlyWhatChanged) {
   Drawn d(entry("xterm-256color"));
   d.cells[0] = console::Cell{'R', 0x14};  // red on blue: the foreground changes
