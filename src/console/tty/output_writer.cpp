@@ -33,6 +33,10 @@ constexpr OutputWriter::ScrollWay kScrollWays[] = {{true, ExposedPen::kAsItIs},
                                                    {false, ExposedPen::kOfTheRowsEnd},
                                                    {false, ExposedPen::kOfTheirCommonestBlank}};
 
+// The ways of beginning a frame (as it is, cleared, scrolled) that are painted in every
+// order, the cheapest in the plain orders first.
+constexpr std::size_t kWaysPaintedInEveryOrder = 3;
+
 // A frame that costs more than this many bytes is also tried as a cleared screen
 // drawn anew.
 constexpr std::size_t kClearWorthTrying = 200;
@@ -381,8 +385,11 @@ std::vector<int> OutputWriter::row_splits(const Display& d, const Cells& wanted,
   while (run_start > 0 && changed(run_start - 1)) --run_start;
   int after = x;
   while (after < kCols && !changed(after)) ++after;
+  int first = 0;
+  while (first < kCols && !changed(first)) ++first;
+  // Begun at its first change, the row is painted as from its start.
   for (int split : {before, run_start, after}) {
-    if (split > 0 && split < kCols && changed(split) &&
+    if (split > first && split < kCols && changed(split) &&
         std::find(splits.begin(), splits.end(), split) == splits.end()) {
       splits.push_back(split);
     }
@@ -456,11 +463,11 @@ std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
 }
 
 // The cheapest order of painting: reading order; one colour at a time; or reading order
-// from the row below the cursor's round to its own, so that painting ends near it. The
-// orders by rows are also tried with each row begun where it costs least, and every
-// order also after the cells that the pen shows as it is.
+// from the row below the cursor's round to its own, so that painting ends near it. With
+// `every_order`, the orders by rows are also tried with each row begun where it costs
+// least, and every order also after the cells that the pen shows as it is.
 std::string OutputWriter::painted(Display& d, const Cells& wanted,
-                                  const std::optional<Place>& cursor) const {
+                                  const std::optional<Place>& cursor, bool every_order) const {
   const Display from = d;
   std::string out;
   bool any = false;
@@ -476,6 +483,7 @@ std::string OutputWriter::painted(Display& d, const Cells& wanted,
     Display by_look = start;
     keep_cheaper(by_look, before + paint_by_look(by_look, wanted));
     for (bool rotating : {false, true}) {
+      if (rotating && !every_order) break;
       if (rotating) {
         Display by_rotated_rows = start;
         keep_cheaper(by_rotated_rows, before + paint(by_rotated_rows, wanted, 0, true));
@@ -487,6 +495,7 @@ std::string OutputWriter::painted(Display& d, const Cells& wanted,
     }
   };
   each_order(from, std::string());
+  if (!every_order) return out;
   Display served_d = from;
   const std::string served = paint_served(served_d, wanted);
   if (!served.empty()) each_order(served_d, served);
@@ -654,17 +663,36 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   }
   const std::optional<Place> at = cursor.visible ? std::optional<Place>(place_of(cursor))
                                                  : std::nullopt;
+  // Each way of beginning is painted in the few plain orders; only the cheapest few are
+  // then painted in every order, as painting them all every way costs too much time.
+  struct Way {
+    Display begun;
+    std::string beginning;
+    std::size_t cost;
+  };
+  std::vector<Way> cheapest;
   Display best = shown_;
   std::string out;
-  if (cleared_) out = painted(best, wanted, at);
-  if (!cleared_ || out.size() > kClearWorthTrying) {
-    Display d = shown_;
-    std::string bytes = cleared(d, wanted);
-    bytes += painted(d, wanted, at);
-    if (!cleared_ || cost(d, bytes, at) < cost(best, out, at)) {
+  const auto keep_cheaper = [&](Display begun, std::string beginning, bool must) {
+    Display d = begun;
+    std::string bytes = beginning + painted(d, wanted, at, false);
+    const std::size_t c = cost(d, bytes, at);
+    if (must) cheapest.clear();
+    if (must || c < cost(best, out, at)) {
       best = std::move(d);
       out = std::move(bytes);
     }
+    const auto place = std::find_if(cheapest.begin(), cheapest.end(),
+                                    [&](const Way& w) { return c < w.cost; });
+    if (place - cheapest.begin() >= static_cast<std::ptrdiff_t>(kWaysPaintedInEveryOrder)) return;
+    cheapest.insert(place, Way{std::move(begun), std::move(beginning), c});
+    if (cheapest.size() > kWaysPaintedInEveryOrder) cheapest.pop_back();
+  };
+  if (cleared_) keep_cheaper(shown_, std::string(), true);
+  if (!cleared_ || out.size() > kClearWorthTrying) {
+    Display d = shown_;
+    std::string bytes = cleared(d, wanted);
+    keep_cheaper(std::move(d), std::move(bytes), !cleared_);
   }
   if (cleared_ && exact_width_ && exact_height_ && !out.empty()) {
     const RowHashes shown_rows = row_hashes(shown_.cells);
@@ -673,13 +701,22 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
       for (ScrollWay way : kScrollWays) {
         Display d = shown_;
         std::string bytes = scrolled(d, m, way, wanted);
-        if (bytes.empty()) continue;
-        bytes += painted(d, wanted, at);
-        if (cost(d, bytes, at) >= cost(best, out, at)) continue;
-        best = std::move(d);
-        out = std::move(bytes);
+        if (!bytes.empty()) keep_cheaper(std::move(d), std::move(bytes), false);
       }
     }
+  }
+  for (Way& way : cheapest) {
+    // Every order saves a few bytes in a hundred: a way much dearer in the plain ones is
+    // not painted in them all, and in a large frame only the cheapest is.
+    const std::size_t least = cheapest.front().cost;
+    const bool large = least > kClearWorthTrying;
+    if (out.empty() || way.cost > least + least / 8 || (large && &way != &cheapest.front())) {
+      break;
+    }
+    std::string bytes = way.beginning + painted(way.begun, wanted, at, true);
+    if (cost(way.begun, bytes, at) >= cost(best, out, at)) continue;
+    best = std::move(way.begun);
+    out = std::move(bytes);
   }
   shown_ = std::move(best);
   cleared_ = true;

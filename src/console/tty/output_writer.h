@@ -100,7 +100,8 @@ class OutputWriter {
   std::string paint_by_look(Display& d, const Cells& wanted) const;
   std::size_t cost(const Display& d, const std::string& bytes,
                    const std::optional<Place>& cursor) const;
-  std::string painted(Display& d, const Cells& wanted, const std::optional<Place>& cursor) const;
+  std::string painted(Display& d, const Cells& wanted, const std::optional<Place>& cursor,
+                      bool every_order) const;
   std::optional<Look> commonest_blank(const Cells& wanted, int first, int last) const;
   std::string cleared(Display& d, const Cells& wanted) const;
   std::string scrolled(Display& d, const ScrollMove& m, ScrollWay way, const Cells& wanted) const;
