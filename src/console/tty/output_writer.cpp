@@ -477,20 +477,22 @@ std::string OutputWriter::painted(Display& d, const Cells& wanted,
     out = std::move(other);
     any = true;
   };
+  // One display for every order tried: a frame is painted in little memory.
+  Display tried;
   const auto each_order = [&](const Display& start, const std::string& before) {
-    Display by_rows = start;
-    keep_cheaper(by_rows, before + paint(by_rows, wanted, 0, false));
-    Display by_look = start;
-    keep_cheaper(by_look, before + paint_by_look(by_look, wanted));
+    tried = start;
+    keep_cheaper(tried, before + paint(tried, wanted, 0, false));
+    tried = start;
+    keep_cheaper(tried, before + paint_by_look(tried, wanted));
     for (bool rotating : {false, true}) {
       if (rotating && !every_order) break;
       if (rotating) {
-        Display by_rotated_rows = start;
-        keep_cheaper(by_rotated_rows, before + paint(by_rotated_rows, wanted, 0, true));
+        tried = start;
+        keep_cheaper(tried, before + paint(tried, wanted, 0, true));
       }
       if (cursor && cursor->row + 1 < kRows) {
-        Display ending_there = start;
-        keep_cheaper(ending_there, before + paint(ending_there, wanted, cursor->row + 1, rotating));
+        tried = start;
+        keep_cheaper(tried, before + paint(tried, wanted, cursor->row + 1, rotating));
       }
     }
   };
