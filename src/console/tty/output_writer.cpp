@@ -279,6 +279,7 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
     changed_below = changed_below || !looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
   }
   std::string how;
+  bool by_count = false;
   int erased_to = row * kCols + end;
   if (blank_below && changed_below && !caps_.ed.empty()) {
     how = caps_.ed;
@@ -287,6 +288,7 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
     how = caps_.el;
   } else if (!caps_.ech.empty()) {
     how = expanded(caps_.ech, end - col);
+    by_count = true;
   } else {
     return 0;
   }
@@ -296,15 +298,32 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
   if (!more_below && erasing >= static_cast<std::size_t>(last_changed - col + 1)) return 0;
   // An erase needs the cursor exactly there, not waiting to wrap onto the row.
   if (!d.at) d.wrap_row.reset();
-  out += move(d, Place{row, col});
+  // Where the row up to the run is blank alike already, the erase may begin at the row's
+  // start, where a move is often shorter.
+  int from = col;
+  std::string to_start = move(d, Place{row, col});
+  bool blank_before = true;
+  for (int i = row * kCols; blank_before && i < row * kCols + col; ++i) {
+    blank_before = same_blank(i) && looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
+  }
+  if (blank_before && col > 0) {
+    const std::string from_start = by_count ? expanded(caps_.ech, end) : how;
+    std::string to_row_start = move(d, Place{row, 0});
+    if (to_row_start.size() + from_start.size() < to_start.size() + how.size()) {
+      from = 0;
+      to_start = std::move(to_row_start);
+      how = from_start;
+    }
+  }
+  out += to_start;
   if (!(d.pen && erasable(*d.pen) && d.pen->bg == look.bg)) {
     out += renditions_.change(d.pen, look);
     d.pen = look;
   }
   out += how;
-  std::fill(d.cells.begin() + row * kCols + col, d.cells.begin() + erased_to,
+  std::fill(d.cells.begin() + row * kCols + from, d.cells.begin() + erased_to,
             Shown{' ', erased_look(*d.pen)});
-  d.at = Place{row, col};
+  d.at = Place{row, from};
   d.wrap_row.reset();
   return end - col;
 }

@@ -475,6 +475,21 @@ TEST(Writer, TabStopsAreUsedPastTheColumnAndFromTheRowsStart) {
   EXPECT_EQ(d.next(), "\x1b[5;61HA\n\r\t\t\bB\t\t\t\bC\x1b[H");
 }
 
+// A blank run erased after blanks alike at the row's start may begin there, where a
+// carriage return is shorter than a move back.
+TEST(Writer, AnEraseMayBeginAtTheRowsStart) {
+  Drawn d(entry("xterm-256color"));
+  d.cursor = CursorState{6, 31, true, 6, 7};
+  const std::string text = "ABCDEFGH";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    d.cells[5 * kCols + 10 + static_cast<int>(k)] = console::Cell{
+        static_cast<std::uint8_t>(text[k]), 0x17};
+  }
+  d.next();
+  for (int col = 10; col < 18; ++col) d.cells[5 * kCols + col] = console::Cell{' ', 0x17};
+  EXPECT_EQ(d.next(), "\r\x1b[K\x1b[31G");
+}
+
 TEST(Writer, APenChangeNamesOnlyWhatChanged) {
   Drawn d(entry("xterm-256color"));
   d.cells[0] = console::Cell{'R', 0x14};  // red on blue: the foreground changes
