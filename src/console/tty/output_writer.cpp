@@ -309,7 +309,20 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
   if (blank_before && col > 0) {
     const std::string from_start = by_count ? expanded(caps_.ech, end) : how;
     std::string to_row_start = move(d, Place{row, 0});
-    if (to_row_start.size() + from_start.size() < to_start.size() + how.size()) {
+    // Weighed with the move on from there to the next cell that differs.
+    int next = erased_to;
+    while (next < kRows * kCols && looks_same(d.cells[next], wanted[next].ch, wanted[next].look)) {
+      ++next;
+    }
+    const auto on_from = [&](int start) -> std::size_t {
+      if (next == kRows * kCols) return 0;
+      const std::optional<Place> at = std::exchange(d.at, Place{row, start});
+      const std::size_t bytes = move(d, Place{next / kCols, next % kCols}).size();
+      d.at = at;
+      return bytes;
+    };
+    if (to_row_start.size() + from_start.size() + on_from(0) <
+        to_start.size() + how.size() + on_from(col)) {
       from = 0;
       to_start = std::move(to_row_start);
       how = from_start;
