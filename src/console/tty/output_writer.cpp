@@ -18,14 +18,24 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 // Writing over unchanged cells is a way to move right; past this many it never pays.
 constexpr int kLongestRewrite = 8;
 
+// Single steps (back, up, down) are a way to move; past this many a counted move is
+// shorter.
+constexpr int kMostSteps = 4;
+
 // The scrolls tried for one frame: the blocks that put the most rows in place.
 constexpr std::size_t kScrollsTried = 3;
 
 using ExposedPen = OutputWriter::ExposedPen;
-constexpr OutputWriter::ScrollWay kScrollWays[] = {
-    {true, ExposedPen::kAsItIs},  {true, ExposedPen::kOfTheRowsEnd},
-    {true, ExposedPen::kOfTheirCommonestBlank},  {false, ExposedPen::kAsItIs},
-    {false, ExposedPen::kOfTheRowsEnd}, {false, ExposedPen::kOfTheirCommonestBlank}};
+constexpr OutputWriter::ScrollWay kScrollWays[] = {{true, ExposedPen::kAsItIs},
+                                                   {true, ExposedPen::kOfTheRowsEnd},
+                                                   {true, ExposedPen::kOfTheirCommonestBlank},
+                                                   {false, ExposedPen::kAsItIs},
+                                                   {false, ExposedPen::kOfTheRowsEnd},
+                                                   {false, ExposedPen::kOfTheirCommonestBlank}};
+
+// The ways of beginning a frame (as it is, cleared, scrolled) that are painted in every
+// order, the cheapest in the plain orders first.
+constexpr std::size_t kWaysPaintedInEveryOrder = 3;
 
 // A frame that costs more than this many bytes is also tried as a cleared screen
 // drawn anew.
@@ -43,8 +53,7 @@ bool blank(int ch) { return ch == ' ' || ch == 0; }
 // What a blank shows of its look: its background, reverse, underline, and blink, which is a
 // bright background on the Linux console; its foreground and bold are unseen.
 bool blanks_look_same(const Look& a, const Look& b) {
-  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline &&
-         a.blink == b.blink;
+  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline && a.blink == b.blink;
 }
 
 std::string repeated(const std::string& s, int times) {
@@ -150,37 +159,44 @@ std::string OutputWriter::across(const Display& d, int row, int from_col, int to
     std::string tabs = by_tabs(d, row, from_col, to_col);
     keep_shorter(best, tabs, !tabs.empty());
   } else {
-    keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= 4 && !caps_.cub1.empty());
+    keep_shorter(best, repeated(caps_.cub1, -dist), -dist <= kMostSteps && !caps_.cub1.empty());
     keep_shorter(best, expanded(caps_.cub, -dist), !caps_.cub.empty());
   }
   if (!caps_.cr.empty() && to_col < from_col) {
-    std::string from_start = caps_.cr;
-    if (to_col > 0) {
-      std::string rest;
-      keep_shorter(rest, caps_.cuf1, to_col == 1 && !caps_.cuf1.empty());
-      keep_shorter(rest, expanded(caps_.cuf, to_col), !caps_.cuf.empty());
-      from_start = rest.empty() ? std::string() : from_start + rest;
-    }
-    keep_shorter(best, from_start, !from_start.empty());
+    // To the row's start, then right as from there (a step, tab stops, writing over).
+    const std::string rest = across(d, row, 0, to_col);
+    keep_shorter(best, caps_.cr + rest, to_col == 0 || !rest.empty());
   }
   return best;
 }
 
-// Right by tab stops, the rest by a step or writing over; empty when no stop is on
-// the way or they are not known. Tab stops stay where the terminal set them at start.
+// Right by tab stops, the rest by a step or writing over, or to the stop just past the
+// column and back a few steps; empty when no stop is on the way or they are not known.
+// Tab stops stay where the terminal set them at start.
 std::string OutputWriter::by_tabs(const Display& d, int row, int from_col, int to_col) const {
   const int every = caps_.tabs_every;
   if (caps_.ht.empty() || every <= 0) return {};
+  const auto tabs_to = [&](int stop) {
+    return repeated(caps_.ht, stop / every - from_col / every);
+  };
+  std::string best;
+  const int next_stop = (to_col / every + 1) * every;
+  const int back = next_stop - to_col;
+  keep_shorter(best, tabs_to(next_stop) + repeated(caps_.cub1, back),
+               next_stop < kCols && back <= kMostSteps && !caps_.cub1.empty());
   const int last_stop = to_col / every * every;
-  if (last_stop <= from_col) return {};
-  std::string out = repeated(caps_.ht, last_stop / every - from_col / every);
-  if (last_stop == to_col) return out;
+  if (last_stop <= from_col) return best;
+  if (last_stop == to_col) {
+    keep_shorter(best, tabs_to(last_stop));
+    return best;
+  }
   std::string rest;
   keep_shorter(rest, caps_.cuf1, to_col - last_stop == 1 && !caps_.cuf1.empty());
   keep_shorter(rest, expanded(caps_.cuf, to_col - last_stop), !caps_.cuf.empty());
   std::string over = rewrite(d, row, last_stop, to_col);
   keep_shorter(rest, over, !over.empty());
-  return rest.empty() ? std::string() : out + rest;
+  keep_shorter(best, tabs_to(last_stop) + rest, !rest.empty());
+  return best;
 }
 
 std::string OutputWriter::move(const Display& d, Place to) const {
@@ -194,10 +210,10 @@ std::string OutputWriter::move(const Display& d, Place to) const {
   if (dist != 0) {
     keep_shorter(down, expanded(caps_.vpa, to.row), !caps_.vpa.empty());
     if (dist > 0) {
-      keep_shorter(down, repeated(caps_.cud1, dist), dist <= 4 && !caps_.cud1.empty());
+      keep_shorter(down, repeated(caps_.cud1, dist), dist <= kMostSteps && !caps_.cud1.empty());
       keep_shorter(down, expanded(caps_.cud, dist), !caps_.cud.empty());
     } else {
-      keep_shorter(down, repeated(caps_.cuu1, -dist), -dist <= 4 && !caps_.cuu1.empty());
+      keep_shorter(down, repeated(caps_.cuu1, -dist), -dist <= kMostSteps && !caps_.cuu1.empty());
       keep_shorter(down, expanded(caps_.cuu, -dist), !caps_.cuu.empty());
     }
     if (down.empty()) return best;
@@ -263,6 +279,7 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
     changed_below = changed_below || !looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
   }
   std::string how;
+  bool by_count = false;
   int erased_to = row * kCols + end;
   if (blank_below && changed_below && !caps_.ed.empty()) {
     how = caps_.ed;
@@ -271,25 +288,55 @@ int OutputWriter::erase(std::string& out, Display& d, const Cells& wanted, int r
     how = caps_.el;
   } else if (!caps_.ech.empty()) {
     how = expanded(caps_.ech, end - col);
+    by_count = true;
   } else {
     return 0;
   }
   // The cursor stays where the erasing began, and the row's next change is further on.
-  const std::size_t erasing =
-      how.size() + (end < kCols ? across(d, row, col, end).size() : 0);
+  const std::size_t erasing = how.size() + (end < kCols ? across(d, row, col, end).size() : 0);
   const bool more_below = erased_to > row * kCols + end;
   if (!more_below && erasing >= static_cast<std::size_t>(last_changed - col + 1)) return 0;
   // An erase needs the cursor exactly there, not waiting to wrap onto the row.
   if (!d.at) d.wrap_row.reset();
-  out += move(d, Place{row, col});
+  // Where the row up to the run is blank alike already, the erase may begin at the row's
+  // start, where a move is often shorter.
+  int from = col;
+  std::string to_start = move(d, Place{row, col});
+  bool blank_before = true;
+  for (int i = row * kCols; blank_before && i < row * kCols + col; ++i) {
+    blank_before = same_blank(i) && looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
+  }
+  if (blank_before && col > 0) {
+    const std::string from_start = by_count ? expanded(caps_.ech, end) : how;
+    std::string to_row_start = move(d, Place{row, 0});
+    // Weighed with the move on from there to the next cell that differs.
+    int next = erased_to;
+    while (next < kRows * kCols && looks_same(d.cells[next], wanted[next].ch, wanted[next].look)) {
+      ++next;
+    }
+    const auto on_from = [&](int start) -> std::size_t {
+      if (next == kRows * kCols) return 0;
+      const std::optional<Place> at = std::exchange(d.at, Place{row, start});
+      const std::size_t bytes = move(d, Place{next / kCols, next % kCols}).size();
+      d.at = at;
+      return bytes;
+    };
+    if (to_row_start.size() + from_start.size() + on_from(0) <
+        to_start.size() + how.size() + on_from(col)) {
+      from = 0;
+      to_start = std::move(to_row_start);
+      how = from_start;
+    }
+  }
+  out += to_start;
   if (!(d.pen && erasable(*d.pen) && d.pen->bg == look.bg)) {
     out += renditions_.change(d.pen, look);
     d.pen = look;
   }
   out += how;
-  std::fill(d.cells.begin() + row * kCols + col, d.cells.begin() + erased_to,
+  std::fill(d.cells.begin() + row * kCols + from, d.cells.begin() + erased_to,
             Shown{' ', erased_look(*d.pen)});
-  d.at = Place{row, col};
+  d.at = Place{row, from};
   d.wrap_row.reset();
   return end - col;
 }
@@ -336,16 +383,86 @@ int OutputWriter::paint_cell(std::string& out, Display& d, const Cells& wanted, 
   return 1;
 }
 
+// The cells of one row from `from` to before `to` that differ, in reading order.
+void OutputWriter::paint_span(std::string& out, Display& d, const Cells& wanted, int row, int from,
+                              int to) const {
+  for (int i = row * kCols + from; i < row * kCols + to;) {
+    i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1 : paint_cell(out, d, wanted, i);
+  }
+}
+
+// One row that differs, begun at column `split` and come round to its start: a row
+// entered from its end, as the row above left the cursor, need not move back first.
+std::string OutputWriter::paint_row_from(Display& d, const Cells& wanted, int row,
+                                         int split) const {
+  std::string out;
+  paint_span(out, d, wanted, row, split, kCols);
+  paint_span(out, d, wanted, row, 0, split);
+  return out;
+}
+
+// Where a row may be begun other than at its start: at the changed cells nearest the
+// column the cursor is in, and at the start of the run of changed cells before it.
+std::vector<int> OutputWriter::row_splits(const Display& d, const Cells& wanted, int row) const {
+  std::vector<int> splits;
+  if (!d.at) return splits;
+  const auto changed = [&](int col) {
+    const int i = row * kCols + col;
+    return !looks_same(d.cells[i], wanted[i].ch, wanted[i].look);
+  };
+  const int x = std::min(d.at->col, kCols - 1);
+  int before = x;
+  while (before > 0 && !changed(before)) --before;
+  int run_start = before;
+  while (run_start > 0 && changed(run_start - 1)) --run_start;
+  int after = x;
+  while (after < kCols && !changed(after)) ++after;
+  int first = 0;
+  while (first < kCols && !changed(first)) ++first;
+  // Begun at its first change, the row is painted as from its start.
+  for (int split : {before, run_start, after}) {
+    if (split > first && split < kCols && changed(split) &&
+        std::find(splits.begin(), splits.end(), split) == splits.end()) {
+      splits.push_back(split);
+    }
+  }
+  return splits;
+}
+
 // The cells that differ in reading order, from the start of `first_row` on and then
-// round from the top.
-std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row) const {
+// round from the top; with `rotating`, each row begun where it costs least.
+std::string OutputWriter::paint(Display& d, const Cells& wanted, int first_row,
+                                bool rotating) const {
   std::string out;
   for (int k = 0; k < kRows; ++k) {
     const int row = (first_row + k) % kRows;
-    for (int i = row * kCols; i < (row + 1) * kCols;) {
-      i += looks_same(d.cells[i], wanted[i].ch, wanted[i].look) ? 1
-                                                                 : paint_cell(out, d, wanted, i);
+    const std::vector<int> splits = rotating ? row_splits(d, wanted, row) : std::vector<int>{};
+    if (splits.empty()) {
+      paint_span(out, d, wanted, row, 0, kCols);
+      continue;
     }
+    const Display before = d;
+    std::string best = paint_row_from(d, wanted, row, 0);
+    for (int split : splits) {
+      Display tried = before;
+      std::string bytes = paint_row_from(tried, wanted, row, split);
+      if (bytes.size() >= best.size()) continue;
+      best = std::move(bytes);
+      d = std::move(tried);
+    }
+    out += best;
+  }
+  return out;
+}
+
+// The cells that differ and that the pen shows as they are, in reading order.
+std::string OutputWriter::paint_served(Display& d, const Cells& wanted) const {
+  std::string out;
+  for (int i = 0; i < kRows * kCols && d.pen; ++i) {
+    const Shown& w = wanted[i];
+    if (looks_same(d.cells[i], w.ch, w.look)) continue;
+    const bool served = blank(w.ch) ? blanks_look_same(*d.pen, w.look) : *d.pen == w.look;
+    if (served) paint_cell(out, d, wanted, i);
   }
   return out;
 }
@@ -378,29 +495,50 @@ std::size_t OutputWriter::cost(const Display& d, const std::string& bytes,
 }
 
 // The cheapest order of painting: reading order; one colour at a time; or reading order
-// from the row below the cursor's round to its own, so that painting ends near it.
+// from the row below the cursor's round to its own, so that painting ends near it. With
+// `every_order`, the orders by rows are also tried with each row begun where it costs
+// least, and every order also after the cells that the pen shows as it is.
 std::string OutputWriter::painted(Display& d, const Cells& wanted,
-                                  const std::optional<Place>& cursor) const {
+                                  const std::optional<Place>& cursor, bool every_order) const {
   const Display from = d;
-  std::string out = paint(d, wanted, 0);
+  std::string out;
+  bool any = false;
   const auto keep_cheaper = [&](Display& other_d, std::string other) {
-    if (cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
+    if (any && cost(other_d, other, cursor) >= cost(d, out, cursor)) return;
     d = std::move(other_d);
     out = std::move(other);
+    any = true;
   };
-  Display by_look = from;
-  keep_cheaper(by_look, paint_by_look(by_look, wanted));
-  if (cursor && cursor->row + 1 < kRows) {
-    Display ending_there = from;
-    keep_cheaper(ending_there, paint(ending_there, wanted, cursor->row + 1));
-  }
+  // One display for every order tried: a frame is painted in little memory.
+  Display tried;
+  const auto each_order = [&](const Display& start, const std::string& before) {
+    tried = start;
+    keep_cheaper(tried, before + paint(tried, wanted, 0, false));
+    tried = start;
+    keep_cheaper(tried, before + paint_by_look(tried, wanted));
+    for (bool rotating : {false, true}) {
+      if (rotating && !every_order) break;
+      if (rotating) {
+        tried = start;
+        keep_cheaper(tried, before + paint(tried, wanted, 0, true));
+      }
+      if (cursor && cursor->row + 1 < kRows) {
+        tried = start;
+        keep_cheaper(tried, before + paint(tried, wanted, cursor->row + 1, rotating));
+      }
+    }
+  };
+  each_order(from, std::string());
+  if (!every_order) return out;
+  Display served_d = from;
+  const std::string served = paint_served(served_d, wanted);
+  if (!served.empty()) each_order(served_d, served);
   return out;
 }
 
 // The look, as erased cells take it, of the commonest erasable blank among the wanted
 // cells from `first` to before `last`; none when there is none.
-std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first,
-                                                  int last) const {
+std::optional<Look> OutputWriter::commonest_blank(const Cells& wanted, int first, int last) const {
   std::map<int, int> blanks_by_bg;
   std::optional<Look> commonest;
   int most = 0;
@@ -490,10 +628,9 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   if (way.pen != ExposedPen::kAsItIs && caps_.bce) {
     const int first = way.pen == ExposedPen::kOfTheRowsEnd ? (first_exposed + 1) * kCols - 1
                                                            : first_exposed * kCols;
-    const std::optional<Look> fill =
-        commonest_blank(wanted, first, way.pen == ExposedPen::kOfTheRowsEnd
-                                           ? first + 1
-                                           : (first_exposed + n) * kCols);
+    const std::optional<Look> fill = commonest_blank(
+        wanted, first,
+        way.pen == ExposedPen::kOfTheRowsEnd ? first + 1 : (first_exposed + n) * kCols);
     if (!fill || (d.pen && erasable(*d.pen) && d.pen->bg == fill->bg)) return {};
     Look pen = *fill;
     const Look kept = with_pen_ink(d, pen);
@@ -510,7 +647,8 @@ std::string OutputWriter::scrolled(Display& d, const ScrollMove& m, ScrollWay wa
   const Shown exposed = caps_.bce && d.pen && erasable(*d.pen) ? Shown{' ', erased_look(*d.pen)}
                                                                : Shown{};
   std::fill(row_at(first_exposed), row_at(first_exposed + n), exposed);
-  d.at.reset();
+  // Setting the ANSI region, as giving it back does, homes the cursor.
+  d.at = way.by_region ? std::optional<Place>(Place{0, 0}) : std::nullopt;
   d.wrap_row.reset();
   return out;
 }
@@ -557,19 +695,38 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
   for (int i = 0; i < kRows * kCols; ++i) {
     wanted[i] = Shown{cells[i].ch, renditions_.look_of(cells[i].attr, blink_mode)};
   }
-  const std::optional<Place> at =
-      cursor.visible ? std::optional<Place>(place_of(cursor)) : std::nullopt;
+  const std::optional<Place> at = cursor.visible ? std::optional<Place>(place_of(cursor))
+                                                 : std::nullopt;
+  // Each way of beginning is painted in the few plain orders; only the cheapest few are
+  // then painted in every order, as painting them all every way costs too much time.
+  struct Way {
+    Display begun;
+    std::string beginning;
+    std::size_t cost;
+  };
+  std::vector<Way> cheapest;
   Display best = shown_;
   std::string out;
-  if (cleared_) out = painted(best, wanted, at);
-  if (!cleared_ || out.size() > kClearWorthTrying) {
-    Display d = shown_;
-    std::string bytes = cleared(d, wanted);
-    bytes += painted(d, wanted, at);
-    if (!cleared_ || cost(d, bytes, at) < cost(best, out, at)) {
+  const auto keep_cheaper = [&](Display begun, std::string beginning, bool must) {
+    Display d = begun;
+    std::string bytes = beginning + painted(d, wanted, at, false);
+    const std::size_t c = cost(d, bytes, at);
+    if (must) cheapest.clear();
+    if (must || c < cost(best, out, at)) {
       best = std::move(d);
       out = std::move(bytes);
     }
+    const auto place = std::find_if(cheapest.begin(), cheapest.end(),
+                                    [&](const Way& w) { return c < w.cost; });
+    if (place - cheapest.begin() >= static_cast<std::ptrdiff_t>(kWaysPaintedInEveryOrder)) return;
+    cheapest.insert(place, Way{std::move(begun), std::move(beginning), c});
+    if (cheapest.size() > kWaysPaintedInEveryOrder) cheapest.pop_back();
+  };
+  if (cleared_) keep_cheaper(shown_, std::string(), true);
+  if (!cleared_ || out.size() > kClearWorthTrying) {
+    Display d = shown_;
+    std::string bytes = cleared(d, wanted);
+    keep_cheaper(std::move(d), std::move(bytes), !cleared_);
   }
   if (cleared_ && exact_width_ && exact_height_ && !out.empty()) {
     const RowHashes shown_rows = row_hashes(shown_.cells);
@@ -578,13 +735,22 @@ std::string OutputWriter::frame(const ScreenCells& cells, const CursorState& cur
       for (ScrollWay way : kScrollWays) {
         Display d = shown_;
         std::string bytes = scrolled(d, m, way, wanted);
-        if (bytes.empty()) continue;
-        bytes += painted(d, wanted, at);
-        if (cost(d, bytes, at) >= cost(best, out, at)) continue;
-        best = std::move(d);
-        out = std::move(bytes);
+        if (!bytes.empty()) keep_cheaper(std::move(d), std::move(bytes), false);
       }
     }
+  }
+  for (Way& way : cheapest) {
+    // Every order saves a few bytes in a hundred: a way much dearer in the plain ones is
+    // not painted in them all, and in a large frame only the cheapest is.
+    const std::size_t least = cheapest.front().cost;
+    const bool large = least > kClearWorthTrying;
+    if (out.empty() || way.cost > least + least / 8 || (large && &way != &cheapest.front())) {
+      break;
+    }
+    std::string bytes = way.beginning + painted(way.begun, wanted, at, true);
+    if (cost(way.begun, bytes, at) >= cost(best, out, at)) continue;
+    best = std::move(way.begun);
+    out = std::move(bytes);
   }
   shown_ = std::move(best);
   cleared_ = true;

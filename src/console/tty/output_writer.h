@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "console/cursor.h"
 #include "console/screen.h"
@@ -90,11 +91,17 @@ class OutputWriter {
   Look with_pen_ink(const Display& d, Look look) const;
   Look blank_pen(const Display& d, const Cells& wanted, int i) const;
   int paint_cell(std::string& out, Display& d, const Cells& wanted, int i) const;
-  std::string paint(Display& d, const Cells& wanted, int first_row) const;
+  void paint_span(std::string& out, Display& d, const Cells& wanted, int row, int from,
+                  int to) const;
+  std::string paint_row_from(Display& d, const Cells& wanted, int row, int split) const;
+  std::vector<int> row_splits(const Display& d, const Cells& wanted, int row) const;
+  std::string paint(Display& d, const Cells& wanted, int first_row, bool rotating) const;
+  std::string paint_served(Display& d, const Cells& wanted) const;
   std::string paint_by_look(Display& d, const Cells& wanted) const;
   std::size_t cost(const Display& d, const std::string& bytes,
                    const std::optional<Place>& cursor) const;
-  std::string painted(Display& d, const Cells& wanted, const std::optional<Place>& cursor) const;
+  std::string painted(Display& d, const Cells& wanted, const std::optional<Place>& cursor,
+                      bool every_order) const;
   std::optional<Look> commonest_blank(const Cells& wanted, int first, int last) const;
   std::string cleared(Display& d, const Cells& wanted) const;
   std::string scrolled(Display& d, const ScrollMove& m, ScrollWay way, const Cells& wanted) const;
@@ -107,9 +114,9 @@ class OutputWriter {
   Renditions renditions_;
   std::string region_reset_;  // the scroll region back to the whole window
   Display shown_;
-  int visibility_ = -1;      // 0 hidden, 1 normal, 2 very visible; -1 not known
-  int shape_ = -1;           // the last shape sent with Ss; -1 not known
-  bool cleared_ = false;     // the screen was cleared since forget()
+  int visibility_ = -1;   // 0 hidden, 1 normal, 2 very visible; -1 not known
+  int shape_ = -1;        // the last shape sent with Ss; -1 not known
+  bool cleared_ = false;  // the screen was cleared since forget()
   bool synchronised_ = false;
   bool exact_width_ = true;
   bool exact_height_ = true;

@@ -303,6 +303,101 @@ TEST(Writer, ScrollsAndErasesWhereTheEntryAllows) {
   }
 }
 
+// Bytes of one frame after another, replayed through the emulator with and without
+// background-colour erase as the entry declares: the screen after must be exact.
+std::string replayed(const char* term, const ScreenCells& before, const ScreenCells& after) {
+  const Capabilities caps = entry(term);
+  const Renditions renditions(caps);
+  OutputWriter writer(caps);
+  Emulator vt(caps.bce);
+  vt.feed(writer.frame(before, CursorState{}, 0));
+  const std::string bytes = writer.frame(after, CursorState{}, 0);
+  vt.feed(bytes);
+  for (int i = 0; i < kRows * kCols; ++i) {
+    EXPECT_TRUE(shows(vt, renditions, after, 0, i)) << term;
+  }
+  return bytes;
+}
+
+constexpr const char* kFourTerms[] = {"xterm-256color", "linux", "tmux-256color",
+                                      "screen-256color"};
+
+// Giving the scroll region back homes the cursor: where the rows a scroll exposes are
+// written whole (no erasing), they are reached by a row move alone.
+TEST(Writer, AfterAScrollRegionTheCursorIsAtHome) {
+  for (const char* term : {"tmux-256color", "screen-256color"}) {
+    const std::string bytes = replayed(term, browser(1, 16), browser(2, 17));
+    EXPECT_TRUE(std::regex_search(bytes, std::regex("\x1b\\[r\x1b\\[[0-9]+d"))) << term;
+  }
+}
+
+// A box drawn over the screen, as a message box opens: edges and a blank inside in
+// its colour, a line of text in the middle.
+ScreenCells boxed(int top, int left, int width) {
+  ScreenCells cells = browser(1, 1);
+  for (int row = top; row < top + 5; ++row) {
+    for (int col = left; col < left + width; ++col) {
+      const bool edge = row == top || row == top + 4 || col == left || col == left + width - 1;
+      cells[row * kCols + col] = console::Cell{static_cast<std::uint8_t>(edge ? 0xCD : ' '), 0x4F};
+    }
+  }
+  const std::string text = "CAN ONLY CHANGE 0 TO 70";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    cells[(top + 2) * kCols + left + 1 + static_cast<int>(k)] = console::Cell{
+        static_cast<std::uint8_t>(text[k]), 0x4F};
+  }
+  return cells;
+}
+
+// A row entered from the right, as the row above leaves the cursor, is begun at its
+// right edge and comes round to its start where the blanks inside are erased: no move
+// back first. At the right margin and on the last row too the screen is exact.
+TEST(Writer, ARowIsBegunWhereTheCursorEntersIt) {
+  struct Case {
+    const char* what;
+    ScreenCells box;
+    bool begun_at_the_right;
+  };
+  const Case cases[] = {
+      {"a box in the middle", boxed(15, 21, 33), true},
+      {"a box at the right margin on the last rows", boxed(20, 47, 33), false},
+  };
+  const std::string edge(base::cp437::to_utf8(0xCD));
+  for (const Case& c : cases) {
+    for (const char* term : kFourTerms) {
+      SCOPED_TRACE(std::string(term) + ": " + c.what);
+      const std::string bytes = replayed(term, browser(1, 1), c.box);
+      if (c.begun_at_the_right && entry(term).bce) {
+        EXPECT_NE(bytes.find("\n\b" + edge), std::string::npos);
+      }
+    }
+  }
+}
+
+// The cells that the pen shows as it is go first: a highlight moved down the list in
+// the pen the last frame left costs one pen change, not two.
+TEST(Writer, CellsInThePenAsItIsGoFirst) {
+  static const std::regex kPenChange("\x1b\\[[0-9;]*m");
+  for (const char* term : kFourTerms) {
+    const Capabilities caps = entry(term);
+    const Renditions renditions(caps);
+    OutputWriter writer(caps);
+    Emulator vt(caps.bce);
+    std::string bytes;
+    for (int highlighted : {3, 4, 5}) {
+      const ScreenCells cells = browser(1, highlighted);
+      bytes = writer.frame(cells, CursorState{}, 0);
+      vt.feed(bytes);
+      for (int i = 0; i < kRows * kCols; ++i) {
+        ASSERT_TRUE(shows(vt, renditions, cells, 0, i)) << term;
+      }
+    }
+    const auto changes = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), kPenChange),
+                                       std::sregex_iterator());
+    EXPECT_EQ(changes, 1) << term << ": " << bytes;
+  }
+}
+
 // The first frame clears the screen in the colour most of its blanks have, where
 // erased cells take it, and writes only the rest.
 TEST(Writer, TheFirstFrameIsClearedInTheCommonestColour) {
@@ -330,6 +425,31 @@ TEST(Writer, CostsNothingForAnUnchangedFrameAndLittleForASmallChange) {
   d.cells[4 * kCols + 13] = console::Cell{'a', 0x17};
   d.cells[4 * kCols + 15] = console::Cell{'b', 0x17};
   EXPECT_EQ(d.next(), " a b\b\b\b\b");
+}
+
+// Tab stops also take the cursor to a column just before one (past it and a step back),
+// and from the row's start when that is shorter than moving back.
+TEST(Writer, TabStopsAreUsedPastTheColumnAndFromTheRowsStart) {
+  Drawn d(entry("xterm-256color"));
+  d.cells[4 * kCols + 60] = console::Cell{'A', 0x17};
+  d.cells[5 * kCols + 15] = console::Cell{'B', 0x17};
+  d.cells[5 * kCols + 39] = console::Cell{'C', 0x17};
+  EXPECT_EQ(d.next(), "\x1b[5;61HA\n\r\t\t\bB\t\t\t\bC\x1b[H");
+}
+
+// A blank run erased after blanks alike at the row's start may begin there, where a
+// carriage return is shorter than a move back.
+TEST(Writer, AnEraseMayBeginAtTheRowsStart) {
+  Drawn d(entry("xterm-256color"));
+  d.cursor = CursorState{6, 31, true, 6, 7};
+  const std::string text = "ABCDEFGH";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    d.cells[5 * kCols + 10 + static_cast<int>(k)] = console::Cell{
+        static_cast<std::uint8_t>(text[k]), 0x17};
+  }
+  d.next();
+  for (int col = 10; col < 18; ++col) d.cells[5 * kCols + col] = console::Cell{' ', 0x17};
+  EXPECT_EQ(d.next(), "\r\x1b[K\x1b[31G");
 }
 
 TEST(Writer, APenChangeNamesOnlyWhatChanged) {
