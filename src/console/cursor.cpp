@@ -27,7 +27,7 @@ void SETCURSOR(std::optional<int> row, std::optional<int> col, std::optional<int
   if (visible) g_cursor.visible = *visible != 0;
   if (first_line) g_cursor.first_line = *first_line;
   if (last_line) g_cursor.last_line = *last_line;
-  mark_dirty();
+  mark_dirty(0, 0);
 }
 
 CursorPos GETCURSOR() { return {g_cursor.row, g_cursor.col}; }

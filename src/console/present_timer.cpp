@@ -2,6 +2,8 @@
 
 #include "console/present_timer.h"
 
+#include <algorithm>
+
 #include "system/quiet_thread.h"
 
 namespace console {
@@ -19,12 +21,17 @@ PresentTimer::~PresentTimer() {
   thread_.join();
 }
 
-void PresentTimer::note(const ScreenCells& cells, const CursorState& cursor, int blink_mode,
-                        Clock::time_point due) {
+void PresentTimer::note(const ScreenCells& cells, int first, int last, const CursorState& cursor,
+                        int blink_mode, Clock::time_point due) {
   bool sooner = false;
   {
     std::lock_guard lock(mutex_);
-    cells_ = cells;
+    if (!copied_whole_) {
+      first = 0;
+      last = kRows * kCols;
+      copied_whole_ = true;
+    }
+    std::copy(cells.begin() + first, cells.begin() + last, cells_.begin() + first);
     cursor_ = cursor;
     blink_mode_ = blink_mode;
     sooner = !due_ || due < *due_;

@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -35,14 +36,16 @@ Cell& cell_at(int row, int col) { return g_cells[offset_of(row, col)]; }
 
 void SCRWRITE(std::string_view text, int row, int col, int attr) {
   if (text.empty()) return;
-  int at = offset_of(row, col);
+  const int start = offset_of(row, col);
+  int at = start;
   for (char ch : text) {
     if (at >= 0 && at < kRows * kCols) {
       g_cells[at] = Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr)};
     }
     ++at;
   }
-  mark_dirty();
+  const int first = std::clamp(start, 0, kRows * kCols);
+  mark_dirty(first, std::clamp(at, first, kRows * kCols));
 }
 
 int MAKEATTR(int fg, int bg) { return ((bg & 15) * 16 | (fg & 16) * 8 | (fg & 15)) & 0xFF; }

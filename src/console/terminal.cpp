@@ -56,7 +56,7 @@ void attach_terminal(Terminal* terminal) {
 
 Terminal* attached_terminal() { return g_terminal; }
 
-void mark_dirty() {
+void mark_dirty(int first, int last) {
   g_dirty = true;
   if (g_terminal == nullptr) return;
   const Clock::time_point now = Clock::now();
@@ -64,7 +64,7 @@ void mark_dirty() {
   if (now - *g_first_change >= kFrame) {
     present();
   } else if (g_timer) {
-    g_timer->note(screen(), cursor(), blink_mode(), *g_first_change + kFrame);
+    g_timer->note(screen(), first, last, cursor(), blink_mode(), *g_first_change + kFrame);
   }
 }
 

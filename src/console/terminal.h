@@ -73,10 +73,11 @@ Terminal* attached_terminal();
 // Pushes the screen to the terminal now if it changed since the last present.
 void present();
 
-// Marks the screen as changed so that the next present sends it out. Presents at once
-// when the first change not yet shown is a frame old; otherwise tells the presenting
-// timer when that frame is due.
-void mark_dirty();
+// Marks the screen as changed so that the next present sends it out: the cells from
+// offset `first` to before `last` (all of them unless told; none where only the cursor
+// changed) and the cursor. Presents at once when the first change not yet shown is a
+// frame old; otherwise tells the presenting timer when that frame is due.
+void mark_dirty(int first = 0, int last = kRows * kCols);
 
 // True when a terminal is attached that shows timed effects at their pace.
 bool effects_paced();

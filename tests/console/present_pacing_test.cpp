@@ -77,6 +77,23 @@ TEST(PresentPacing, TextWrittenBeforeALongComputationIsShownWithoutAnotherWrite)
   console::attach_terminal(nullptr);
 }
 
+// The timer is told only the cells a write changed: what the screen held before is in
+// its frame too, and a cursor moved after the write takes nothing away.
+TEST(PresentPacing, TheTimersFrameHoldsTheScreenWrittenBeforeIt) {
+  TimedTerminal term;
+  console::screen().fill(console::Cell{});
+  console::SCRWRITE("Players", 3, 1, 0x1F);  // no terminal yet: not presented
+  console::attach_terminal(&term);
+  console::SCRWRITE("Sorting  Index ...", 12, 30, 0x1F);
+  console::SETCURSOR(1, 1);
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (term.presents() == 0 && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(term.shown(3, 1, 7), "Players");
+  EXPECT_EQ(term.shown(12, 30, 18), "Sorting  Index ...");
+  console::attach_terminal(nullptr);
+}
+
 TEST(PresentPacing, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
   ScriptedSession s;
   // The key comes long after the last frame.
