@@ -44,6 +44,9 @@ void PresentTimer::present_now(const ScreenCells& cells, const CursorState& curs
                                int blink_mode) {
   std::lock_guard lock(mutex_);
   due_.reset();
+  // What a write shown at once changed is in no note: the copy takes it here.
+  cells_ = cells;
+  copied_whole_ = true;
   terminal_.present(cells, cursor, blink_mode);
 }
 

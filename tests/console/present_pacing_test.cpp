@@ -94,6 +94,26 @@ TEST(PresentPacing, TheTimersFrameHoldsTheScreenWrittenBeforeIt) {
   console::attach_terminal(nullptr);
 }
 
+// A write that is shown at once, because the change before it is a frame old, is in the
+// timer's frames after it too: the timer keeps only the cells each later write changes.
+TEST(PresentPacing, AWriteShownAtOnceStaysInTheTimersLaterFrames) {
+  TimedTerminal term;
+  console::screen().fill(console::Cell{});
+  console::attach_terminal(&term);
+  console::SCRWRITE("AAAA", 5, 1, 0x1F);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the timer shows it
+  console::SCRWRITE("BBBB", 6, 1, 0x1F);                       // a frame late: shown at once
+  const int before = term.presents();
+  console::SCRWRITE("CCCC", 7, 1, 0x1F);  // left to the timer
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (term.presents() == before && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(term.shown(7, 1, 4), "CCCC");
+  EXPECT_EQ(term.shown(6, 1, 4), "BBBB");
+  EXPECT_EQ(term.shown(5, 1, 4), "AAAA");
+  console::attach_terminal(nullptr);
+}
+
 TEST(PresentPacing, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
   ScriptedSession s;
   // The key comes long after the last frame.
