@@ -213,10 +213,7 @@ bool finish_interrupted(const std::string& dir) {
       return false;
     }
     std::printf("%s\n", text.c_str());
-    db::BackupInfo finished;
-    if (recovery.kind == db::Recovery::Kind::Finished &&
-        db::check_backup(dir, recovery.backup, finished).empty())
-      settle_job_cut_short(dir, finished);
+    if (recovery.kind == db::Recovery::Kind::Finished) settle_job_cut_short(dir, recovery.restored);
   }
   if (db::plan_interrupted(dir)) {
     const db::PlanRecovery recovery = db::finish_interrupted_plan(dir);

@@ -215,6 +215,7 @@ Recovery finish_interrupted_restore(const std::string& data_dir) {
     recovery.kind = Recovery::Kind::Finished;
     log_line(log, "interrupted restore of " + in_backups(journal.backup) + " finished");
     log_files(log, info);
+    recovery.restored = info;
   } else {
     recovery.problem = forward;
     BackupInfo as_before;

@@ -43,6 +43,7 @@ struct Recovery {
   std::string backup;   // the backup that was being put back
   std::string before;   // the backup of the files as they were
   std::string problem;  // for RolledBack and Failed: why
+  BackupInfo restored;  // for Finished: the backup as it was checked and put back
 };
 
 // Whether a journal is left in the data folder (a link to a file or a FIFO counts too).

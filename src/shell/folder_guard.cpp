@@ -57,13 +57,6 @@ bool files_handed_over(const state::SharedState& s) {
   return false;
 }
 
-// A restore finished here that put back whole every file a job cut short may have
-// written settles that job's entry, as kestrel-restore does, so that it is not told too.
-void settle_job_put_back(const std::string& dir, const std::string& backup) {
-  db::BackupInfo restored;
-  if (db::check_backup(dir, backup, restored).empty()) db::settle_restored_job(dir, restored);
-}
-
 // Files handed over open would keep the old bytes after a restore replaced them, so a
 // restore is finished only by a start that opens the files itself.
 void finish_restore(const state::SharedState& s, const std::string& dir) {
@@ -74,7 +67,9 @@ void finish_restore(const state::SharedState& s, const std::string& dir) {
   switch (recovery.kind) {
     case db::Recovery::Kind::None: return;
     case db::Recovery::Kind::Finished:
-      settle_job_put_back(dir, recovery.backup);
+      // Every file a job cut short may have written put back whole settles its entry, as
+      // kestrel-restore does, so that it is not told too.
+      db::settle_restored_job(dir, recovery.restored);
       return tell(s, " INTERRUPTED RESTORE FINISHED: " + recovery.backup + " ");
     case db::Recovery::Kind::RolledBack:
       return tell(s, " INTERRUPTED RESTORE UNDONE, FILES AS BEFORE IT - SEE KESTREL.LOG ");
