@@ -8,6 +8,18 @@
 
 namespace reliability {
 
+void take_before_and_after(const std::string& pristine,
+                           const std::function<db::Applied(const std::string& dir)>& apply,
+                           testing_support::Snapshot& before, testing_support::Snapshot& after) {
+  before = testing_support::data_snapshot(pristine);
+  testing_support::TempDir clean;
+  copy_files(pristine, clean.path());
+  const db::Applied applied = apply(clean.path());
+  ASSERT_TRUE(applied.applied) << applied.problem;
+  after = testing_support::data_snapshot(clean.path());
+  ASSERT_NE(before, after);
+}
+
 int walk_apply(const ApplyWalk& walk, testing_support::Fault fault) {
   int walked = 0;
   for (fault.nth = 1;; ++fault.nth) {

@@ -24,6 +24,13 @@ struct ApplyWalk {
   std::function<void(const std::string& dir, const std::string& at)> also;
 };
 
+// The data files of the folder, and of a copy of it with the plan applied without a
+// fault (`apply` makes and applies it there), which must differ. Fatal failures when
+// the plan does not apply; call it under ASSERT_NO_FATAL_FAILURE.
+void take_before_and_after(const std::string& pristine,
+                           const std::function<db::Applied(const std::string& dir)>& apply,
+                           testing_support::Snapshot& before, testing_support::Snapshot& after);
+
 // Walks the fault from its first call on; returns how many runs it reached.
 int walk_apply(const ApplyWalk& walk, testing_support::Fault fault);
 

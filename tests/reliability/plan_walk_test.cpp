@@ -60,14 +60,12 @@ class PlanData : public ::testing::Test {
   void SetUp() override {
     build_data(data);
     data.write();
-    before = testing_support::data_snapshot(pristine.path());
-    testing_support::TempDir clean;
-    reliability::copy_files(pristine.path(), clean.path());
-    const db::Applied applied = db::apply_plan(db::make_plan(clean.path(), "walk", edits()),
-                                               "test");
-    ASSERT_TRUE(applied.applied) << applied.problem;
-    after = testing_support::data_snapshot(clean.path());
-    ASSERT_NE(before, after);
+    ASSERT_NO_FATAL_FAILURE(reliability::take_before_and_after(
+        pristine.path(),
+        [](const std::string& dir) {
+          return db::apply_plan(db::make_plan(dir, "walk", edits()), "test");
+        },
+        before, after));
   }
 
   testing_support::TempDir pristine;

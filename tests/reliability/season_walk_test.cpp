@@ -16,7 +16,6 @@
 #include "support/fault_fs.h"
 #include "support/file_check.h"
 #include "support/fixtures.h"
-#include "walk.h"
 
 namespace {
 
@@ -61,13 +60,12 @@ class SeasonWalk : public ::testing::Test {
   void SetUp() override {
     build_data(data);
     data.write();
-    before = testing_support::data_snapshot(pristine.path());
-    testing_support::TempDir clean;
-    reliability::copy_files(pristine.path(), clean.path());
-    const tools::SeasonApplied done = tools::apply_season(season_plan(clean.path()), 1996, "test");
-    ASSERT_TRUE(done.applied.applied) << done.applied.problem;
-    after = testing_support::data_snapshot(clean.path());
-    ASSERT_NE(before, after);
+    ASSERT_NO_FATAL_FAILURE(reliability::take_before_and_after(
+        pristine.path(),
+        [](const std::string& dir) {
+          return tools::apply_season(season_plan(dir), 1996, "test").applied;
+        },
+        before, after));
   }
 
   testing_support::TempDir pristine;
